@@ -1,0 +1,273 @@
+#include "SocketControl.h"
+
+#include "SocketErrors.h"
+
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace platform::net {
+
+SocketError::SocketError(int number, const QString &description)
+    : std::runtime_error(description.toStdString())
+    , m_number(number)
+    , m_description(description)
+{
+}
+
+SocketControl::SocketControl(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SocketControl::~SocketControl()
+{
+    Close();
+}
+
+void SocketControl::Connect(const QString &remoteHost, const QString &remotePort)
+{
+    if (State() != sckClosed)
+        throw SocketError(sckInvalidOp, tr("Invalid operation at current state"));
+    bool ok = false;
+    const uint port = remotePort.trimmed().toUInt(&ok);
+    if (!ok || port == 0 || port > 65535)
+        throw SocketError(sckInvalidPropertyValue, tr("Invalid port number \"%1\"").arg(remotePort));
+    if (remoteHost.trimmed().isEmpty())
+        throw SocketError(sckInvalidArg, tr("No remote host given"));
+
+    auto *socket = new QTcpSocket(this);
+    adopt(socket);
+    if (m_localPort != 0 && !socket->bind(QHostAddress::AnyIPv4, m_localPort)) {
+        const int number = winsockErrorNumber(socket->error());
+        const QString text = socket->errorString();
+        releaseSocket();
+        throw SocketError(number, text);
+    }
+    socket->connectToHost(remoteHost.trimmed(), quint16(port));
+}
+
+void SocketControl::adopt(QTcpSocket *socket)
+{
+    m_forcedState = -1;
+    m_socket = socket;
+    socket->setParent(this);
+    connect(socket, &QTcpSocket::connected, this, &SocketControl::Connected);
+    connect(socket, &QTcpSocket::readyRead, this, &SocketControl::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &SocketControl::onDisconnected);
+    connect(socket, &QTcpSocket::bytesWritten, this, &SocketControl::onBytesWritten);
+    connect(socket, &QTcpSocket::errorOccurred, this, &SocketControl::onErrorOccurred);
+}
+
+void SocketControl::releaseSocket()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    // A handler of this socket's own signal may be running further up the stack.
+    socket->deleteLater();
+}
+
+void SocketControl::Close()
+{
+    releaseSocket();
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    for (const auto &pending : std::as_const(m_pending)) {
+        if (pending) {
+            pending->abort();
+            pending->deleteLater();
+        }
+    }
+    m_pending.clear();
+    m_forcedState = -1;
+}
+
+void SocketControl::SendData(const QByteArray &data)
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        throw SocketError(sckBadState,
+                          tr("Wrong protocol or connection state for the requested transaction or request"));
+    m_socket->write(data);
+}
+
+QByteArray SocketControl::GetData()
+{
+    return m_socket ? m_socket->readAll() : QByteArray();
+}
+
+qint64 SocketControl::BytesReceived() const
+{
+    return m_socket ? m_socket->bytesAvailable() : 0;
+}
+
+short SocketControl::State() const
+{
+    if (m_forcedState >= 0)
+        return m_forcedState;
+    if (m_server)
+        return sckListening;
+    if (!m_socket)
+        return sckClosed;
+    switch (m_socket->state()) {
+    case QAbstractSocket::UnconnectedState:
+        return sckClosed;
+    case QAbstractSocket::HostLookupState:
+        return sckResolvingHost;
+    case QAbstractSocket::ConnectingState:
+        return sckConnecting;
+    case QAbstractSocket::ConnectedState:
+        return sckConnected;
+    case QAbstractSocket::BoundState:
+        return sckOpen;
+    case QAbstractSocket::ListeningState:
+        return sckListening;
+    case QAbstractSocket::ClosingState:
+        return sckClosing;
+    }
+    return sckClosed;
+}
+
+quint16 SocketControl::LocalPort() const
+{
+    if (m_socket && m_socket->localPort() != 0)
+        return m_socket->localPort();
+    if (m_server)
+        return m_server->serverPort();
+    return m_localPort;
+}
+
+void SocketControl::setLocalPort(quint16 port)
+{
+    m_localPort = port;
+}
+
+QString SocketControl::LocalIP() const
+{
+    if (m_socket && !m_socket->localAddress().isNull())
+        return m_socket->localAddress().toString();
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
+    }
+    return QHostAddress(QHostAddress::LocalHost).toString();
+}
+
+QString SocketControl::RemoteHostIP() const
+{
+    if (!m_requestPeer.isNull())
+        return m_requestPeer.toString();
+    if (!m_socket)
+        return {};
+    QHostAddress peer = m_socket->peerAddress();
+    // An IPv4 peer reached over a dual-stack socket reads as ::ffff:a.b.c.d.
+    bool isV4 = false;
+    const quint32 v4 = peer.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : peer.toString();
+}
+
+quint16 SocketControl::RemotePort() const
+{
+    return m_socket ? m_socket->peerPort() : 0;
+}
+
+void SocketControl::Listen()
+{
+    if (State() != sckClosed)
+        throw SocketError(sckInvalidOp, tr("Invalid operation at current state"));
+    auto *server = new QTcpServer(this);
+    if (!server->listen(QHostAddress::Any, m_localPort)) {
+        const int number = winsockErrorNumber(server->serverError());
+        const QString text = server->errorString();
+        server->deleteLater();
+        throw SocketError(number, text);
+    }
+    m_server = server;
+    connect(server, &QTcpServer::newConnection, this, &SocketControl::onNewConnection);
+}
+
+void SocketControl::onNewConnection()
+{
+    while (m_server && m_server->hasPendingConnections()) {
+        QTcpSocket *socket = m_server->nextPendingConnection();
+        const int requestID = m_nextRequestID++;
+        socket->setParent(this);
+        m_pending.insert(requestID, socket);
+        bool isV4 = false;
+        const quint32 v4 = socket->peerAddress().toIPv4Address(&isV4);
+        m_requestPeer = isV4 ? QHostAddress(v4) : socket->peerAddress();
+        emit ConnectionRequest(requestID);
+        m_requestPeer = QHostAddress();
+        // A request the handler did not accept is refused.
+        if (QPointer<QTcpSocket> left = m_pending.take(requestID)) {
+            left->abort();
+            left->deleteLater();
+        }
+    }
+}
+
+void SocketControl::Accept(int requestID)
+{
+    QPointer<QTcpSocket> socket = m_pending.take(requestID);
+    if (!socket)
+        throw SocketError(sckInvalidArg, tr("No such connection request"));
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+    releaseSocket();
+    adopt(socket);
+    // Data may have come in before the request was accepted.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &SocketControl::onReadyRead, Qt::QueuedConnection);
+}
+
+void SocketControl::onReadyRead()
+{
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        emit DataArrival(m_socket->bytesAvailable());
+}
+
+void SocketControl::onDisconnected()
+{
+    if (!m_socket || sender() != m_socket)
+        return;
+    // Announce what is still unread before the close, so no piece is lost after Close.
+    if (m_socket->bytesAvailable() > 0)
+        emit DataArrival(m_socket->bytesAvailable());
+    if (!m_socket)
+        return;
+    m_forcedState = sckClosing;
+    emit Closed();
+}
+
+void SocketControl::onBytesWritten(qint64 bytes)
+{
+    if (!m_socket)
+        return;
+    const qint64 remaining = m_socket->bytesToWrite();
+    emit SendProgress(bytes, remaining);
+    if (remaining == 0 && m_socket)
+        emit SendComplete();
+}
+
+void SocketControl::onErrorOccurred()
+{
+    if (!m_socket || sender() != m_socket)
+        return;
+    const QAbstractSocket::SocketError error = m_socket->error();
+    // The peer's close is announced by the Close event, not as an error.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    m_forcedState = sckError;
+    emit Error(winsockErrorNumber(error), m_socket->errorString());
+}
+
+} // namespace platform::net

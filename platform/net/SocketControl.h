@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <stdexcept>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace platform::net {
+
+// Connection states as the socket control reports them in State().
+enum SocketState : short {
+    sckClosed = 0,
+    sckOpen = 1,
+    sckListening = 2,
+    sckConnectionPending = 3,
+    sckResolvingHost = 4,
+    sckHostResolved = 5,
+    sckConnecting = 6,
+    sckConnected = 7,
+    sckClosing = 8,
+    sckError = 9,
+};
+
+// Error numbers of the socket control. The FTP client maps exactly these numbers to its
+// own error codes, so every failure this layer reports carries one of them.
+enum SocketErrorNumber : int {
+    sckOutOfMemory = 7,
+    sckInvalidPropertyValue = 380,
+    sckSetNotSupported = 383,
+    sckGetNotSupported = 394,
+    sckOpCanceled = 10004,
+    sckAccessDenied = 10013,
+    sckInvalidArgument = 10014,
+    sckWouldBlock = 10035,
+    sckInProgress = 10036,
+    sckAlreadyComplete = 10037,
+    sckNotSocket = 10038,
+    sckMsgTooBig = 10040,
+    sckPortNotSupported = 10043,
+    sckAddressInUse = 10048,
+    sckAddressNotAvailable = 10049,
+    sckNetworkSubsystemFailed = 10050,
+    sckNetworkUnreachable = 10051,
+    sckNetReset = 10052,
+    sckConnectAborted = 10053,
+    sckConnectionReset = 10054,
+    sckNoBufferSpace = 10055,
+    sckAlreadyConnected = 10056,
+    sckNotConnected = 10057,
+    sckSocketShutdown = 10058,
+    sckTimedout = 10060,
+    sckConnectionRefused = 10061,
+    sckNotInitialized = 10093,
+    sckHostNotFound = 11001,
+    sckHostNotFoundTryAgain = 11002,
+    sckNonRecoverableError = 11003,
+    sckNoData = 11004,
+    sckBadState = 40006,
+    sckInvalidArg = 40014,
+    sckSuccess = 40017,
+    sckUnsupported = 40018,
+    sckInvalidOp = 40020,
+    sckOutOfRange = 40021,
+    sckWrongProtocol = 40026,
+};
+
+// Thrown by a method that fails, as the socket control raises its errors.
+class SocketError : public std::runtime_error {
+public:
+    SocketError(int number, const QString &description);
+    int number() const { return m_number; }
+    QString description() const { return m_description; }
+
+private:
+    int m_number;
+    QString m_description;
+};
+
+// A TCP socket with the members, states and events of the socket control that the
+// download window and the FTP client were written against. Events arrive on the thread
+// that owns the object (the GUI thread), through the event loop, in this order: Connect,
+// then DataArrival for each piece, then Close once the peer has closed and all data has
+// been announced. A wait that dispatches events receives them.
+class SocketControl : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SocketControl(QObject *parent = nullptr);
+    ~SocketControl() override;
+
+    // Starts connecting and returns at once. Throws SocketError when the socket is not
+    // closed or the port is not a number from 1 to 65535.
+    void Connect(const QString &remoteHost, const QString &remotePort);
+    void Close();
+    // Queues the bytes for sending and returns at once; SendProgress and SendComplete follow.
+    void SendData(const QByteArray &data);
+    // Everything that has arrived, removed from the socket.
+    QByteArray GetData();
+    qint64 BytesReceived() const;
+
+    short State() const;
+    quint16 LocalPort() const;
+    void setLocalPort(quint16 port);
+    // The local address of the connection; before a connection stands, the machine's
+    // first non-loopback IPv4 address (loopback when it has none).
+    QString LocalIP() const;
+    // The peer of the connection, or of the pending request inside ConnectionRequest.
+    QString RemoteHostIP() const;
+    quint16 RemotePort() const;
+
+    // Listens on LocalPort on every interface.
+    void Listen();
+    // Takes the pending request as this socket's connection and stops listening.
+    void Accept(int requestID);
+
+signals:
+    void Connected();
+    void DataArrival(qint64 bytesTotal);
+    void ConnectionRequest(int requestID);
+    void SendProgress(qint64 bytesSent, qint64 bytesRemaining);
+    void SendComplete();
+    void Closed();
+    void Error(int number, const QString &description);
+
+private:
+    void adopt(QTcpSocket *socket);
+    void releaseSocket();
+    void onReadyRead();
+    void onDisconnected();
+    void onBytesWritten(qint64 bytes);
+    void onErrorOccurred();
+    void onNewConnection();
+
+    QPointer<QTcpSocket> m_socket;
+    QPointer<QTcpServer> m_server;
+    QMap<int, QPointer<QTcpSocket>> m_pending;
+    int m_nextRequestID = 1;
+    QHostAddress m_requestPeer;
+    quint16 m_localPort = 0;
+    short m_forcedState = -1; // closing after the peer's close, or the error state
+};
+
+} // namespace platform::net

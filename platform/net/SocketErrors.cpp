@@ -1,0 +1,43 @@
+#include "SocketErrors.h"
+
+#include "SocketControl.h"
+
+namespace platform::net {
+
+int winsockErrorNumber(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return sckConnectionRefused;
+    case QAbstractSocket::RemoteHostClosedError:
+        return sckConnectionReset;
+    case QAbstractSocket::HostNotFoundError:
+        return sckHostNotFound;
+    case QAbstractSocket::SocketAccessError:
+        return sckAccessDenied;
+    case QAbstractSocket::SocketResourceError:
+        return sckNoBufferSpace;
+    case QAbstractSocket::SocketTimeoutError:
+        return sckTimedout;
+    case QAbstractSocket::DatagramTooLargeError:
+        return sckMsgTooBig;
+    case QAbstractSocket::NetworkError:
+        return sckNetworkUnreachable;
+    case QAbstractSocket::AddressInUseError:
+        return sckAddressInUse;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return sckAddressNotAvailable;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return sckPortNotSupported;
+    case QAbstractSocket::UnfinishedSocketOperationError:
+        return sckInProgress;
+    case QAbstractSocket::OperationError:
+        return sckInvalidOp;
+    case QAbstractSocket::TemporaryError:
+        return sckWouldBlock;
+    default:
+        return sckNetworkSubsystemFailed;
+    }
+}
+
+} // namespace platform::net

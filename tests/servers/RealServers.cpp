@@ -1,0 +1,26 @@
+#include "RealServers.h"
+
+#include <QFile>
+
+namespace RealServers {
+
+QString fixtureState(const QString &server, const QString &name)
+{
+    QFile file(QStringLiteral(VORNA_TEST_STATE_DIR "/%1/%2").arg(server, name));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+QString httpBaseUrl()
+{
+    const QString port = fixtureState(QStringLiteral("nginx"), QStringLiteral("port"));
+    return port.isEmpty() ? QString() : QStringLiteral("http://127.0.0.1:") + port;
+}
+
+QString httpRoot()
+{
+    return fixtureState(QStringLiteral("nginx"), QStringLiteral("root"));
+}
+
+} // namespace RealServers

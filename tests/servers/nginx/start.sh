@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Starts nginx on a free loopback port as a plain process with its own configuration,
+# serving test files with byte ranges. Writes the port to STATE/port and the served
+# folder's path to STATE/root. Usage: start.sh STATE_DIR
+set -euo pipefail
+state=$1
+mkdir -p "$state/www" "$state/tmp"
+"$(dirname "$0")/stop.sh" "$state" || true
+
+# Test files: a 100 MiB file for whole transfers and a small page.
+[ -f "$state/www/big100.bin" ] || head -c $((100 * 1024 * 1024)) /dev/urandom > "$state/www/big100.bin"
+printf 'hello from nginx\n' > "$state/www/hello.txt"
+
+port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+cat > "$state/nginx.conf" <<CONF
+worker_processes 1;
+daemon off;
+error_log $state/error.log;
+pid $state/nginx.pid;
+events { worker_connections 64; }
+http {
+    access_log off;
+    sendfile on;
+    default_type application/octet-stream;
+    client_body_temp_path $state/tmp;
+    proxy_temp_path $state/tmp;
+    fastcgi_temp_path $state/tmp;
+    uwsgi_temp_path $state/tmp;
+    scgi_temp_path $state/tmp;
+    server {
+        listen 127.0.0.1:$port;
+        root $state/www;
+    }
+}
+CONF
+setsid /usr/sbin/nginx -c "$state/nginx.conf" -p "$state" </dev/null >"$state/nginx.out" 2>&1 &
+echo $! > "$state/launcher.pid"
+for _ in $(seq 100); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        echo "$port" > "$state/port"
+        echo "$state/www" > "$state/root"
+        echo "nginx listening on 127.0.0.1:$port"
+        exit 0
+    fi
+    sleep 0.1
+done
+echo "nginx did not start; see $state/error.log" >&2
+cat "$state/error.log" >&2 || true
+exit 1
