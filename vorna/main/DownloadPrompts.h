@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The questions and messages of a transfer. The main window answers them with dialogs,
+// vorna-get from its flags, tests with scripted answers; no logic opens a dialog itself.
+class DownloadPrompts {
+public:
+    // The "File Exists!" answer, with the codes the dialog keeps in eResumeFile.
+    enum ExistChoice : qint32 { Overwrite = 0, Resume = -1, Cancel = -2 };
+    enum class Icon { None, Error, Warning, Information, Question };
+
+    virtual ~DownloadPrompts() = default;
+
+    // The answer for an existing target file; closing the dialog answers Cancel.
+    virtual ExistChoice askFileExists(const QString &targetFile) = 0;
+    // The chosen path, or empty text when the user cancelled.
+    virtual QString askSavePath(const QString &proposedName, const QString &filter) = 0;
+    // A modal message with an OK button.
+    virtual void showMessage(const QString &text, const QString &title, Icon icon) = 0;
+    // True for Retry, false for Cancel.
+    virtual bool askRetryCancel(const QString &text, const QString &title, Icon icon) = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one record of the running transfer, owned by the main window's logic for its whole
+// life. Byte counts and offsets are 64-bit, so files beyond 2 GiB download and resume.
+struct DownloadSession {
+    QString DownloadURL;    // the URL exactly as the user gave it
+    QString ServerHost;     // host the transfer socket connects to (may carry ":port"), or the proxy
+    QString ServerPort;     // port the transfer socket connects to, as decimal text
+    bool UseProxy = false;  // "Proxy Use" reads as 1
+    bool ProxyFtp = false;  // ftp:// URLs go through the HTTP proxy
+    QString RemoteFileName; // file name taken from the URL, proposed in the save dialog
+    QString TargetFile;     // full path of the local file being written
+
+    bool ResumeMode = false;  // this transfer continues an existing file
+    qint64 ResumeOffset = 0;  // offset in the remote file at which the transfer starts
+    qint64 BytesReceived = 0; // bytes of the target file so far; also the next write offset
+    qint64 TotalSize = 0;     // expected final size; 0 means unknown
+    double StartTime = 0;     // sessionClock() when the request was sent or the transfer began
+    double TransferSpeed = 0; // thousands of bytes per second, two decimals
+    qint16 PercentDone = 0;
+    qint16 ElapsedHours = 0;
+    qint16 ElapsedMinutes = 0;
+    qint16 ElapsedSeconds = 0;
+
+    QByteArray ReceiveBuffer; // data of the last socket read, header taken off
+    QString ResponseHeader;   // response header text collected so far
+
+    bool FtpMode = false;      // the running transfer goes through the FTP client
+    bool Paused = false;       // a pause (for FTP also a stop) was requested
+    bool FtpCompleted = false; // the FTP client reported the transfer complete
+};
+
+// The clock of every time in the session: seconds with fractions, monotonic.
+double sessionClock();
