@@ -1,0 +1,98 @@
+#pragma once
+
+#include "DownloadPrompts.h"
+#include "DownloadSession.h"
+#include "DownloadView.h"
+#include "HttpTransfer.h"
+#include "TransferOutcome.h"
+#include "net/SocketControl.h"
+
+#include <QObject>
+#include <QTimer>
+
+class EventLog;
+class FtpDriver;
+class UrlCleaner;
+
+// The logic of the download window: the start command, pause, resume and stop, the
+// toolbar, the URL box's rules and the two progress timers, on one DownloadSession. It
+// shows and asks through the view and prompts it is given, so it runs without widgets.
+class DownloadController : public QObject {
+    Q_OBJECT
+
+public:
+    // The fast timer ticks about as often as a 1 ms timer did on the system the program
+    // came from (its timer granularity), so an idle program costs no CPU.
+    static constexpr int kFastTickMs = 15;
+
+    DownloadController(DownloadView &view, DownloadPrompts &prompts, EventLog &log, QObject *parent = nullptr);
+    ~DownloadController() override;
+
+    // Optional collaborators; without them "Clean URL" leaves the box alone and ftp://
+    // URLs are refused with a message.
+    void setUrlCleaner(UrlCleaner *cleaner) { m_cleaner = cleaner; }
+    void setFtpDriver(FtpDriver *driver) { m_ftpDriver = driver; }
+
+    DownloadSession &session() { return m_session; }
+    const DownloadSession &session() const { return m_session; }
+    platform::net::SocketControl &downloadSocket() { return m_sckDownload; }
+
+    // Toolbar click by key; unknown keys and disabled buttons do nothing.
+    void onToolbarButton(const QString &key);
+    bool isButtonEnabled(const QString &key) const;
+
+    void BeginDownload();
+    void StartUpdate(const QString &strURL);
+    void StartDownload(const QString &sTargetFile);
+    void Reset();
+    void CloseSocket();
+    static bool TargetFileExists(const QString &path);
+
+    void PauseResume();
+    void StopDownload();
+    void RunDownloadedFile();
+    void CleanUrl();
+
+    // The URL box: its text without outer blanks, and a drop that may start a download.
+    static QString TrimmedUrl(const QString &text);
+    void OnUrlDropped(const QString &text);
+
+    // One tick of each progress timer (the timers call these; tests may too).
+    void UpdateProgressTick();
+    void TimeLeftTick();
+    bool isTimeLeftTimerActive() const { return m_tmrTimeLeft.isActive(); }
+    bool isPaused() const { return m_pauseShowsResume; }
+
+signals:
+    // A transfer has ended, or a start ended without starting one.
+    void transferFinished(TransferOutcome outcome, const QString &text);
+    // Asks the front end to open a file or address with the desktop's default handler.
+    void openRequested(const QString &target);
+
+private:
+    void setButton(const QString &key, bool enabled);
+    void setPausedLook(bool paused);
+    void showStatus(const QString &text);
+    void connectDownloadSocket();
+    void runFtpDriver();
+    void finishCompleted();
+    void failTransfer(const QString &message);
+    void onHttpClosed();
+    bool refuseUrl(const QString &url);
+
+    DownloadView &m_view;
+    DownloadPrompts &m_prompts;
+    EventLog &m_log;
+    UrlCleaner *m_cleaner = nullptr;
+    FtpDriver *m_ftpDriver = nullptr;
+
+    DownloadSession m_session;
+    platform::net::SocketControl m_sckDownload;
+    HttpTransfer m_http;
+    QTimer m_tmrUpdateProgress;
+    QTimer m_tmrTimeLeft;
+
+    QMap<QString, bool> m_buttons;
+    bool m_pauseShowsResume = false; // the "Pause" button shows its resume picture
+    bool m_sizeKnownText = false;    // lblSize shows a size, not "Unknown"
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DownloadSession.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The HTTP/1.0 exchange as the download window speaks it: the request text, the reading
+// of a response header, and the host and port a transfer connects to.
+namespace http {
+
+// The GET request for the session, byte for byte: request line, Accept, Range when
+// resuming, User-Agent, Referer, Host, empty line. Blanks in the target go out as %20
+// and characters beyond ASCII as their percent-encoded UTF-8 bytes.
+QByteArray BuildRequest(const DownloadSession &session);
+
+// True when the URL holds a character that could end or inject a request line.
+bool HasControlCharacter(const QString &url);
+
+// The value after name in header (case-sensitive; the character right after the name is
+// skipped) up to the next CR LF, or no value.
+std::optional<QString> HeaderValue(const QString &header, const QString &name);
+
+// Where the socket connects: the host of ServerHost without a port it may name, and that
+// port, else ServerPort.
+struct Endpoint {
+    QString host;
+    QString port;
+};
+Endpoint ConnectEndpoint(const DownloadSession &session);
+
+// Collects the bytes of one response until its header is whole: everything up to the
+// first CR LF CR LF, over as many reads as it takes. What follows is body data.
+class ResponseHeaderReader {
+public:
+    enum class Result { NeedMore, Complete, Invalid };
+
+    // Feeds one read. On Complete, header(), statusCode() and body() are set; body()
+    // holds the bytes that came after the header in the reads fed so far.
+    Result feed(const QByteArray &data);
+    bool isComplete() const { return m_complete; }
+    const QByteArray &header() const { return m_header; }
+    QByteArray takeBody() { return std::exchange(m_body, {}); }
+    int statusCode() const { return m_statusCode; }
+    QString statusLine() const;
+    void reset() { *this = ResponseHeaderReader(); }
+
+private:
+    QByteArray m_pending;
+    QByteArray m_header;
+    QByteArray m_body;
+    int m_statusCode = 0;
+    bool m_complete = false;
+};
+
+} // namespace http
