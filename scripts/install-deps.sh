@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libcurl4-openssl-dev libgtest-dev
     nginx-light python3 python3-pyftpdlib vsftpd curl
-    xvfb xauth
+    xvfb xauth bc time
 )
 missing=()
 for package in "${packages[@]}"; do

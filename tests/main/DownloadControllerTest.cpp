@@ -1,0 +1,442 @@
+#include "DownloadFixture.h"
+#include "servers/ScriptedHttpServer.h"
+
+#include <QTcpServer>
+
+namespace {
+
+QByteArray body(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 7 + i / 251) & 0xff);
+    return data;
+}
+
+QByteArray okResponse(const QByteArray &content, const QByteArray &status = "HTTP/1.0 200 OK")
+{
+    return ScriptedResponse::response(status, {"Content-Type: application/octet-stream",
+                                               "Content-Length: " + QByteArray::number(content.size())},
+                                      content);
+}
+
+// The "Range: bytes=N-" of a request, or -1.
+qint64 rangeStart(const QByteArray &request)
+{
+    const qsizetype at = request.indexOf("Range: bytes=");
+    if (at < 0)
+        return -1;
+    return request.mid(at + 13, request.indexOf('-', at + 13) - at - 13).toLongLong();
+}
+
+// Serves content, answering a range with 206 and the rest of the content.
+ScriptedHttpServer::Handler rangeServer(const QByteArray &content, int chunk = 0, int pauseMs = 0)
+{
+    return [content, chunk, pauseMs](const QByteArray &request) {
+        const qint64 from = rangeStart(request);
+        const QByteArray whole = from < 0
+            ? okResponse(content)
+            : okResponse(content.mid(from), "HTTP/1.0 206 Partial Content");
+        return chunk > 0 ? ScriptedResponse::inPieces(whole, chunk, pauseMs) : ScriptedResponse{{whole}};
+    };
+}
+
+} // namespace
+
+class Download : public DownloadFixture {};
+
+TEST_F(Download, NewFileArrivesWholeAndTheTickCompletesIt)
+{
+    const QByteArray content = body(5000);
+    ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{okResponse(content)}}; });
+    download("http://" + server.hostAndPort() + "/pub/a.zip", target());
+
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived == 5000; }));
+    EXPECT_EQ(frontEnd.proposedName, "a.zip");
+    EXPECT_EQ(server.requests().value(0), "GET /pub/a.zip HTTP/1.0\r\nAccept: *.*, */*\r\n"
+                                          "User-Agent: Tanvery Software Downloader\r\nReferer: " + server.hostAndPort().toLatin1()
+                                              + "\r\nHost: " + server.hostAndPort().toLatin1() + "\r\n\r\n");
+    EXPECT_EQ(controller.session().TotalSize, 5000);
+    EXPECT_TRUE(frontEnd.log.startsWith("HTTP/1.0 200 OK\r\nContent-Type")); // the header goes to the event log
+
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(readFile(target()), content);
+    EXPECT_EQ(frontEnd.statusBar, "Download Completed");
+    EXPECT_EQ(frontEnd.statusLabel, "Download Completed");
+    EXPECT_TRUE(frontEnd.buttons["Run"]);
+    EXPECT_TRUE(frontEnd.buttons["Download"]);
+    EXPECT_FALSE(frontEnd.buttons["Pause"]);
+    EXPECT_FALSE(frontEnd.buttons["Stop"]);
+    EXPECT_EQ(controller.session().BytesReceived, 0); // Reset
+}
+
+TEST_F(Download, HeaderSplitOverReadsAndBodyThatLooksLikeAHeader)
+{
+    // The body holds "content-type:" and a blank line; none of it may be taken for a header.
+    const QByteArray content = "line one\r\ncontent-type: text/evil\r\n\r\nafter the blank line";
+    ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse::inPieces(okResponse(content), 7); });
+    download("http://" + server.hostAndPort() + "/f.txt", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(readFile(target()), content);
+}
+
+TEST_F(Download, ResumeWithRollbackRewritesTheTailInPlace)
+{
+    const QByteArray content = body(12000);
+    QByteArray partial = content.left(10000);
+    partial.replace(9000, 1000, QByteArray(1000, 'X')); // a damaged tail that rollback repairs
+    writeFile(target(), partial);
+    frontEnd.existAnswer = DownloadPrompts::Resume;
+    ScriptedHttpServer server(rangeServer(content));
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
+
+    EXPECT_EQ(rangeStart(server.requests().value(0)), 8976);
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(readFile(target()), content);
+}
+
+TEST_F(Download, RollbackSettingsDecideTheResumeOffset)
+{
+    struct Case {
+        const char *why;
+        const char *rollback;
+        const char *amount;
+        int fileSize;
+        qint64 expectedOffset;
+    };
+    const Case cases[] = {
+        {"defaults: 1024 back", nullptr, nullptr, 10000, 8976},
+        {"amount not below the length: no rollback", nullptr, nullptr, 500, 500},
+        {"rollback off", "0", nullptr, 10000, 10000},
+        {"amount 0", nullptr, "0", 10000, 10000},
+        {"amount that does not convert reads as 1024", nullptr, "lots", 10000, 8976},
+    };
+    const QByteArray content = body(11000);
+    for (const Case &c : cases) {
+        TempConfigHome home;
+        if (c.rollback)
+            settings::save(settings::kRollback, c.rollback);
+        if (c.amount)
+            settings::save(settings::kRollbackAmount, c.amount);
+        writeFile(target(), content.left(c.fileSize));
+        frontEnd.existAnswer = DownloadPrompts::Resume;
+        outcomes.clear();
+        ScriptedHttpServer server(rangeServer(content));
+        download("http://" + server.hostAndPort() + "/a.zip", target());
+        ASSERT_TRUE(waitForOutcome()) << c.why;
+        EXPECT_EQ(rangeStart(server.requests().value(0)), c.expectedOffset) << c.why;
+        EXPECT_EQ(readFile(target()), content) << c.why;
+    }
+}
+
+TEST_F(Download, RefusalsLeaveTheFileAsItWas)
+{
+    struct Case {
+        const char *why;
+        bool existing;
+        QByteArray response;
+        const char *expectedMessage;
+    };
+    const QByteArray before = "partial data that must survive";
+    const Case cases[] = {
+        {"resume answered with 200", true, okResponse("the whole file again"),
+         "No Resuming Support|Server did not accept resuming."},
+        {"not found", false,
+         ScriptedResponse::response("HTTP/1.0 404 Not Found", {"Content-Type: text/html"}, "<title>Error 404</title>"),
+         "File Not Found|The file requested was not found on the server!"},
+        {"server error", false,
+         ScriptedResponse::response("HTTP/1.1 500 Internal Server Error", {"Content-Type: text/html"}, "oops"),
+         "Download Failed|The server refused the download:\r\nHTTP/1.1 500 Internal Server Error"},
+        {"forbidden on a resume", true,
+         ScriptedResponse::response("HTTP/1.1 403 Forbidden", {}, "no"), "No Resuming Support|"},
+        {"redirection that is not followed", false,
+         ScriptedResponse::response("HTTP/1.1 302 Found", {"Location: http://elsewhere/"}, "moved"),
+         "Download Failed|The server refused the download:\r\nHTTP/1.1 302 Found"},
+    };
+    for (const Case &c : cases) {
+        const QString path = target(QString::fromLatin1(c.why));
+        if (c.existing)
+            writeFile(path, before);
+        frontEnd.existAnswer = DownloadPrompts::Resume;
+        frontEnd.messages.clear();
+        outcomes.clear();
+        ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{c.response}}; });
+        download("http://" + server.hostAndPort() + "/a.zip", path);
+        ASSERT_TRUE(waitForOutcome()) << c.why;
+        EXPECT_EQ(outcomes.first(), TransferOutcome::Failed) << c.why;
+        ASSERT_EQ(frontEnd.messages.size(), 1) << c.why;
+        EXPECT_TRUE(frontEnd.messages.first().startsWith(c.expectedMessage)) << c.why << ": " << frontEnd.messages.first().toStdString();
+        if (c.existing)
+            EXPECT_EQ(readFile(path), before) << c.why;
+        else
+            EXPECT_FALSE(QFile::exists(path)) << c.why;
+        EXPECT_TRUE(frontEnd.buttons["Download"]) << c.why;
+        EXPECT_FALSE(controller.session().ResumeMode) << c.why;
+    }
+}
+
+TEST_F(Download, EarlyCloseIsInterruptedAndPauseResumeFinishesIt)
+{
+    const QByteArray content = body(20000);
+    int requests = 0;
+    ScriptedHttpServer server([&](const QByteArray &request) {
+        ++requests;
+        if (rangeStart(request) < 0) {
+            // Promises 20000 bytes, sends 8000, closes.
+            return ScriptedResponse{{okResponse(content).left(okResponse(content).size() - 12000)}};
+        }
+        return ScriptedResponse{{okResponse(content.mid(rangeStart(request)), "HTTP/1.0 206 Partial Content")}};
+    });
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Interrupted);
+    EXPECT_EQ(frontEnd.statusBar, "Download Interrupted");
+    EXPECT_EQ(readFile(target()), content.left(8000));
+
+    outcomes.clear();
+    controller.onToolbarButton("Pause");
+    EXPECT_TRUE(frontEnd.pausedLook);
+    controller.onToolbarButton("Pause"); // resume
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(rangeStart(server.requests().value(1)), 8000); // no rollback on resume after a pause
+    EXPECT_EQ(readFile(target()), content);
+}
+
+TEST_F(Download, PauseAndResumeInTheMiddleOfASlowTransfer)
+{
+    const QByteArray content = body(64 * 1024);
+    ScriptedHttpServer server(rangeServer(content, 4096, 40));
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived >= 3 * 4096; }));
+
+    controller.onToolbarButton("Pause");
+    EXPECT_EQ(frontEnd.statusBar, "Download Paused");
+    EXPECT_EQ(frontEnd.statusLabel, "Download Paused");
+    EXPECT_FALSE(frontEnd.buttons["Stop"]);
+    EXPECT_FALSE(controller.isTimeLeftTimerActive());
+    const qint64 atPause = QFileInfo(target()).size();
+    EXPECT_LT(atPause, content.size());
+
+    controller.onToolbarButton("Pause");
+    EXPECT_EQ(frontEnd.statusBar, "Download Resumed");
+    EXPECT_TRUE(controller.isTimeLeftTimerActive());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(rangeStart(server.requests().value(1)), atPause);
+    EXPECT_EQ(readFile(target()), content);
+}
+
+TEST_F(Download, StopKeepsTheBytesReceived)
+{
+    const QByteArray content = body(64 * 1024);
+    ScriptedHttpServer server(rangeServer(content, 4096, 40));
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived >= 4096; }));
+    controller.onToolbarButton("Stop");
+    EXPECT_EQ(frontEnd.statusLabel, "Download Aborted");
+    EXPECT_EQ(frontEnd.statusBar, "Download Aborted");
+    EXPECT_TRUE(frontEnd.buttons["Download"]);
+    EXPECT_FALSE(frontEnd.buttons["Pause"]);
+    EXPECT_FALSE(frontEnd.buttons["Stop"]);
+    const QByteArray kept = readFile(target());
+    EXPECT_GE(kept.size(), 4096);
+    EXPECT_EQ(kept, content.left(kept.size()));
+}
+
+TEST_F(Download, ExistingFileAnswers)
+{
+    const QByteArray old = QByteArray(3000, 'o');
+    const QByteArray fresh = "short new content";
+    ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{okResponse(fresh)}}; });
+
+    writeFile(target(), old);
+    frontEnd.existAnswer = DownloadPrompts::Cancel;
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Cancelled);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(readFile(target()), old);
+    EXPECT_TRUE(frontEnd.buttons["Download"]);
+    EXPECT_FALSE(frontEnd.buttons["Stop"]);
+
+    outcomes.clear();
+    frontEnd.existAnswer = DownloadPrompts::Overwrite;
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(readFile(target()), fresh); // nothing of the longer old file is left
+}
+
+TEST_F(Download, ConnectionFailuresAreReportedAndEndTheTransfer)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        closedPort = probe.serverPort();
+    }
+    struct Case {
+        const char *why;
+        QString url;
+        const char *expectedTitle;
+    };
+    const Case cases[] = {
+        {"refused", QStringLiteral("http://127.0.0.1:%1/a.zip").arg(closedPort), "Connection Failed|"},
+        {"unknown host", QStringLiteral("http://no-such-host.invalid/a.zip"), "Connection Failed|"},
+        {"port that is not a number", QStringLiteral("http://127.0.0.1:http/a.zip"), "Connection Failed|"},
+    };
+    for (const Case &c : cases) {
+        outcomes.clear();
+        frontEnd.messages.clear();
+        download(c.url, target());
+        ASSERT_TRUE(waitForOutcome(40000)) << c.why;
+        EXPECT_EQ(outcomes.first(), TransferOutcome::Failed) << c.why;
+        ASSERT_FALSE(frontEnd.messages.isEmpty()) << c.why;
+        EXPECT_TRUE(frontEnd.messages.first().startsWith(c.expectedTitle)) << c.why;
+        EXPECT_TRUE(frontEnd.buttons["Download"]) << c.why;
+        EXPECT_FALSE(QFile::exists(target())) << c.why;
+    }
+}
+
+TEST_F(Download, UnsafeOrUnsupportedUrlsAreRefusedBeforeAnythingIsSent)
+{
+    ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{okResponse("x")}}; });
+    const QString urls[] = {
+        "http://" + server.hostAndPort() + "/a.zip\r\nX-Injected: 1",
+        "http://" + server.hostAndPort() + "/a\n.zip",
+        "gopher://" + server.hostAndPort() + "/a.zip",
+    };
+    for (const QString &url : urls) {
+        outcomes.clear();
+        frontEnd.messages.clear();
+        download(url, target());
+        ASSERT_TRUE(waitForOutcome()) << url.toStdString();
+        EXPECT_EQ(outcomes.first(), TransferOutcome::Cancelled);
+        EXPECT_EQ(frontEnd.messages.size(), 1);
+        EXPECT_TRUE(frontEnd.messages.first().startsWith("Invalid URL|"));
+    }
+    QTest::qWait(100);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(target()));
+}
+
+TEST_F(Download, ProxyCarriesTheWholeUrl)
+{
+    ScriptedHttpServer proxy([&](const QByteArray &) { return ScriptedResponse{{okResponse("via proxy")}}; });
+    settings::save(settings::kProxyUse, "1");
+    settings::save(settings::kProxyIP, "127.0.0.1");
+    settings::save(settings::kProxyPort, QString::number(proxy.port()));
+    download("http://origin.example:8080/dir/file.txt", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_TRUE(proxy.requests().value(0).startsWith("GET http://origin.example:8080/dir/file.txt HTTP/1.0\r\n"));
+    EXPECT_TRUE(proxy.requests().value(0).contains("\r\nHost: 127.0.0.1\r\n"));
+    EXPECT_EQ(readFile(target()), QByteArray("via proxy"));
+}
+
+TEST_F(Download, SaveDialogCancelledStartsNothing)
+{
+    frontEnd.url = "http://127.0.0.1:1/a.zip";
+    frontEnd.savePath.clear();
+    controller.onToolbarButton("Download");
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Cancelled);
+    EXPECT_TRUE(frontEnd.buttons["Download"]);
+    EXPECT_EQ(controller.downloadSocket().State(), platform::net::sckClosed);
+}
+
+TEST_F(Download, UnknownSizeCompletesWhenTheServerCloses)
+{
+    const QByteArray content = body(3000);
+    ScriptedHttpServer server([&](const QByteArray &) {
+        return ScriptedResponse{{ScriptedResponse::response("HTTP/1.0 200 OK", {"Content-Type: text/plain"}, content)}};
+    });
+    download("http://" + server.hostAndPort() + "/a.txt", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(readFile(target()), content);
+    EXPECT_EQ(frontEnd.statusBar, "Download Completed");
+    EXPECT_TRUE(frontEnd.buttons["Download"]);
+    EXPECT_GE(frontEnd.broughtToFront, 1);
+}
+
+TEST(StartUpdate, SplitsHostAndFileName)
+{
+    struct Case {
+        const char *url;
+        bool proxy;
+        const char *expectedHost;
+        const char *expectedFile;
+    };
+    const Case cases[] = {
+        {"http://example.org/pub/a.zip", false, "example.org", "a.zip"},
+        {"http://example.org/", false, "example.org", ""},
+        {"http://example.org:8080/a.zip", false, "example.org:8080", "a.zip"},
+        {"http://example.org/a.zip:extra", false, "example.org", "a.zip"},
+        {"http://example.org/pub/a.zip", true, "proxy", "a.zip"},
+        {"http://example.org", false, "previous", "previous"}, // no path: nothing is split
+    };
+    for (const Case &c : cases) {
+        RecordingFrontEnd frontEnd;
+        DownloadController controller(frontEnd, frontEnd, frontEnd);
+        controller.session().UseProxy = c.proxy;
+        controller.session().ServerHost = c.proxy ? "proxy" : "previous";
+        controller.session().RemoteFileName = "previous";
+        controller.session().BytesReceived = 77;
+        controller.StartUpdate(c.url);
+        EXPECT_EQ(controller.session().ServerHost, QString(c.expectedHost)) << c.url;
+        EXPECT_EQ(controller.session().RemoteFileName, QString(c.expectedFile)) << c.url;
+        EXPECT_EQ(controller.session().DownloadURL, QString(c.url));
+        EXPECT_EQ(controller.session().BytesReceived, 0);
+    }
+}
+
+TEST(UrlBox, TrimAndDrop)
+{
+    EXPECT_EQ(DownloadController::TrimmedUrl("   http://h/a  "), "http://h/a");
+    EXPECT_EQ(DownloadController::TrimmedUrl("\thttp://h/a"), "\thttp://h/a"); // only blanks
+
+    TempConfigHome home;
+    RecordingFrontEnd frontEnd;
+    DownloadController controller(frontEnd, frontEnd, frontEnd);
+    frontEnd.savePath.clear();
+    int starts = 0;
+    QObject::connect(&controller, &DownloadController::transferFinished, [&] { ++starts; });
+    controller.OnUrlDropped("  http://h/a.zip ");
+    EXPECT_EQ(frontEnd.url, "http://h/a.zip");
+    EXPECT_EQ(starts, 0); // "Download Drop" absent: nothing starts
+    settings::save(settings::kDownloadDrop, "1");
+    controller.OnUrlDropped("http://h/b.zip");
+    EXPECT_EQ(starts, 1); // the start command ran (and ended at the save dialog)
+}
+
+TEST(ProgressTicks, LabelsTimeLeftAndElapsedRollover)
+{
+    RecordingFrontEnd frontEnd;
+    DownloadController controller(frontEnd, frontEnd, frontEnd);
+    DownloadSession &session = controller.session();
+    session.TotalSize = 1000;
+    session.BytesReceived = 333;
+    controller.UpdateProgressTick();
+    EXPECT_EQ(frontEnd.labels[DownloadView::Label::Received], "333 Bytes");
+    EXPECT_EQ(frontEnd.labels[DownloadView::Label::Size], "1000 Bytes");
+    EXPECT_EQ(frontEnd.percent, 33);
+
+    session.FtpMode = true; // no socket involved: the clock runs while bytes are missing
+    session.TotalSize = 1024000 + 333;
+    session.TransferSpeed = 10.0;
+    session.ElapsedMinutes = 59;
+    session.ElapsedSeconds = 59;
+    controller.TimeLeftTick();
+    EXPECT_EQ(frontEnd.labels[DownloadView::Label::Elapsed], "01:00:00");
+    EXPECT_EQ(frontEnd.labels[DownloadView::Label::Remaining], "00:01:40");
+    EXPECT_EQ(frontEnd.labels[DownloadView::Label::Speed], "10.00 Kbps");
+    EXPECT_FALSE(frontEnd.buttons["Run"]);
+
+    session.TotalSize = 0;
+    controller.UpdateProgressTick();
+    EXPECT_EQ(frontEnd.labels[DownloadView::Label::Size], "Unknown");
+}
