@@ -45,30 +45,48 @@ ScriptedHttpServer::Handler rangeServer(const QByteArray &content, int chunk = 0
 
 class Download : public DownloadFixture {};
 
-TEST_F(Download, NewFileArrivesWholeAndTheTickCompletesIt)
+TEST_F(Download, NewFileArrivesWhole)
 {
     const QByteArray content = body(5000);
     ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{okResponse(content)}}; });
     download("http://" + server.hostAndPort() + "/pub/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
 
-    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived == 5000; }));
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(readFile(target()), content);
     EXPECT_EQ(frontEnd.proposedName, "a.zip");
     EXPECT_EQ(server.requests().value(0), "GET /pub/a.zip HTTP/1.0\r\nAccept: *.*, */*\r\n"
                                           "User-Agent: Tanvery Software Downloader\r\nReferer: " + server.hostAndPort().toLatin1()
                                               + "\r\nHost: " + server.hostAndPort().toLatin1() + "\r\n\r\n");
-    EXPECT_EQ(controller.session().TotalSize, 5000);
     EXPECT_TRUE(frontEnd.log.startsWith("HTTP/1.0 200 OK\r\nContent-Type")); // the header goes to the event log
-
-    ASSERT_TRUE(waitForOutcome());
-    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
-    EXPECT_EQ(readFile(target()), content);
     EXPECT_EQ(frontEnd.statusBar, "Download Completed");
     EXPECT_EQ(frontEnd.statusLabel, "Download Completed");
+    EXPECT_GE(frontEnd.broughtToFront, 1);
     EXPECT_TRUE(frontEnd.buttons["Run"]);
     EXPECT_TRUE(frontEnd.buttons["Download"]);
     EXPECT_FALSE(frontEnd.buttons["Pause"]);
     EXPECT_FALSE(frontEnd.buttons["Stop"]);
     EXPECT_EQ(controller.session().BytesReceived, 0); // Reset
+}
+
+TEST_F(Download, TheOneSecondTickCompletesATransferWhoseServerStaysConnected)
+{
+    const QByteArray content = body(5000);
+    ScriptedHttpServer server([&](const QByteArray &) {
+        ScriptedResponse response{{okResponse(content)}};
+        response.closeAfter = false;
+        return response;
+    });
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived == 5000; }));
+    EXPECT_EQ(controller.session().TotalSize, 5000);
+    EXPECT_TRUE(outcomes.isEmpty());
+    ASSERT_TRUE(waitForOutcome(3000));
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(frontEnd.labels[DownloadView::Label::Speed], "0");
+    EXPECT_EQ(frontEnd.statusBar, "Download Completed");
+    EXPECT_EQ(controller.downloadSocket().State(), platform::net::sckClosed);
+    EXPECT_EQ(readFile(target()), content);
 }
 
 TEST_F(Download, HeaderSplitOverReadsAndBodyThatLooksLikeAHeader)
@@ -360,7 +378,6 @@ TEST_F(Download, UnknownSizeCompletesWhenTheServerCloses)
     EXPECT_EQ(readFile(target()), content);
     EXPECT_EQ(frontEnd.statusBar, "Download Completed");
     EXPECT_TRUE(frontEnd.buttons["Download"]);
-    EXPECT_GE(frontEnd.broughtToFront, 1);
 }
 
 TEST(StartUpdate, SplitsHostAndFileName)

@@ -342,13 +342,9 @@ void DownloadController::onHttpClosed()
         return;
     }
     m_view.bringToFront();
-    showStatus(kCompletedText);
-    // With an unknown size the one-second tick never sees the end; finish here.
-    if (m_session.TotalSize <= 0) {
-        setButton(kRun, true);
-        Reset();
-        emit transferFinished(TransferOutcome::Completed, kCompletedText);
-    }
+    // Every byte is in (or the size was never known, which no tick would ever finish):
+    // finish now rather than on the next one-second tick.
+    finishCompleted();
 }
 
 void DownloadController::finishCompleted()

@@ -5,6 +5,8 @@
 set -euo pipefail
 state=$1
 mkdir -p "$state/www" "$state/tmp"
+# nginx workers run as an unprivileged user when started by root: they must read the files.
+chmod a+rx "$state" "$state/www"
 "$(dirname "$0")/stop.sh" "$state" || true
 
 # Test files: a 100 MiB file for whole transfers and a small page.
