@@ -349,6 +349,8 @@ void DownloadController::onHttpClosed()
 
 void DownloadController::finishCompleted()
 {
+    // The last piece may have come after the last fast tick; show the final sizes.
+    UpdateProgressTick();
     m_view.setLabelText(DownloadView::Label::Speed, QStringLiteral("0"));
     CloseSocket();
     m_view.setLabelText(DownloadView::Label::Elapsed, textformats::ElapsedText(m_session.ElapsedHours,

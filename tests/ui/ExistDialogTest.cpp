@@ -1,0 +1,96 @@
+// "File Exists!": each way out gives its answer; closing it any other way is Cancel.
+
+#include "MainWindowPrompts.h"
+#include "frmExist.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Opens the dialog without blocking, as exec would show it, and ends it one way.
+DownloadPrompts::ExistChoice answerBy(const std::function<void(frmExist &)> &how,
+                                      DownloadPrompts::ExistChoice previous)
+{
+    frmExist dialog;
+    dialog.eResumeFile = previous;
+    dialog.open();
+    EXPECT_TRUE(dialog.isVisible());
+    how(dialog);
+    EXPECT_FALSE(dialog.isVisible()) << "the dialog hides after an answer";
+    return dialog.eResumeFile;
+}
+
+} // namespace
+
+TEST(ExistDialog, ShowsItsQuestionAndButtons)
+{
+    frmExist dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("File Exists!"));
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("File Already Exists What Would You Like To Do?"));
+    EXPECT_EQ(label->font().family(), QStringLiteral("Tahoma"));
+    EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 9.0);
+    EXPECT_EQ(dialog.cmdOverwrite()->text(), QStringLiteral("&Overwrite"));
+    EXPECT_EQ(dialog.cmdResume()->text(), QStringLiteral("&Resume"));
+    EXPECT_EQ(dialog.cmdCancel()->text(), QStringLiteral("&Cancel"));
+    // Left to right.
+    EXPECT_LT(dialog.cmdOverwrite()->x(), dialog.cmdResume()->x());
+    EXPECT_LT(dialog.cmdResume()->x(), dialog.cmdCancel()->x());
+    EXPECT_EQ(dialog.cmdResume()->size(), QSize(81, 25));
+}
+
+TEST(ExistDialog, EachWayOutGivesItsAnswer)
+{
+    using Choice = DownloadPrompts::ExistChoice;
+    const struct {
+        const char *way;
+        std::function<void(frmExist &)> how;
+        Choice previous;
+        Choice expected;
+    } cases[] = {
+        {"Overwrite", [](frmExist &d) { d.cmdOverwrite()->click(); }, DownloadPrompts::Cancel,
+         DownloadPrompts::Overwrite},
+        {"Resume", [](frmExist &d) { d.cmdResume()->click(); }, DownloadPrompts::Overwrite, DownloadPrompts::Resume},
+        {"Cancel", [](frmExist &d) { d.cmdCancel()->click(); }, DownloadPrompts::Resume, DownloadPrompts::Cancel},
+        // The close box and Escape never leave an earlier answer (Overwrite above all) in place.
+        {"close box", [](frmExist &d) { d.close(); }, DownloadPrompts::Overwrite, DownloadPrompts::Cancel},
+        {"Escape", [](frmExist &d) { QTest::keyClick(&d, Qt::Key_Escape); }, DownloadPrompts::Overwrite,
+         DownloadPrompts::Cancel},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(answerBy(c.how, c.previous), c.expected) << c.way;
+}
+
+TEST(ExistDialog, PromptsAskModallyOverTheOwnerAndReuseOneDialog)
+{
+    QWidget owner;
+    owner.show();
+    MainWindowPrompts prompts(&owner);
+    const auto answerWhenShown = [](const char *button) {
+        QTimer::singleShot(0, [button] {
+            if (auto *dialog = qobject_cast<frmExist *>(QApplication::activeModalWidget()))
+                dialog->findChild<QPushButton *>(QLatin1String(button))->click();
+        });
+        // Should the dialog not come up as expected, the test fails instead of waiting forever.
+        QTimer::singleShot(5000, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+    };
+    answerWhenShown("cmdResume");
+    EXPECT_EQ(prompts.askFileExists(QStringLiteral("/tmp/x")), DownloadPrompts::Resume);
+    frmExist *first = prompts.existDialog();
+    EXPECT_EQ(first->parentWidget(), &owner);
+    EXPECT_TRUE(first->isModal());
+
+    answerWhenShown("cmdOverwrite");
+    EXPECT_EQ(prompts.askFileExists(QStringLiteral("/tmp/x")), DownloadPrompts::Overwrite);
+    EXPECT_EQ(prompts.existDialog(), first);
+}

@@ -1,0 +1,37 @@
+// VORNA: the download manager's window.
+
+#include "DownloadController.h"
+#include "EventLogWindow.h"
+#include "MainWindowPrompts.h"
+#include "Settings.h"
+#include "frmMain.h"
+
+#include <QApplication>
+
+#ifdef VORNA_WITH_FTP
+#include "FtpDownloadDriver.h"
+#endif
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(settings::kApplicationTitle);
+    QApplication::setApplicationDisplayName(settings::kApplicationTitle);
+    // Hidden in the tray, the program still runs; it ends with its main window.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    frmMain window;
+    MainWindowPrompts prompts(&window);
+    EventLogWindow log(&window);
+    DownloadController controller(window, prompts, log);
+#ifdef VORNA_WITH_FTP
+    FtpDownloadDriver ftpDriver(controller.session(), window, prompts, log);
+    controller.setFtpDriver(&ftpDriver);
+#endif
+    window.attach(controller);
+    window.attachEventLog(log);
+    QObject::connect(&window, &frmMain::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,10 @@
+#include "ClipboardUrl.h"
+
+#include "DownloadController.h"
+
+std::optional<QString> ClipboardUrl(const QString &clipboardText)
+{
+    if (!clipboardText.contains(QStringLiteral("http://")) && !clipboardText.contains(QStringLiteral("ftp://")))
+        return std::nullopt;
+    return DownloadController::TrimmedUrl(clipboardText);
+}

@@ -1,0 +1,89 @@
+#include "MainWindowPrompts.h"
+
+#include "FileDialogFilter.h"
+#include "Settings.h"
+#include "frmExist.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace {
+
+QMessageBox::Icon messageIcon(DownloadPrompts::Icon icon)
+{
+    switch (icon) {
+    case DownloadPrompts::Icon::Error:
+        return QMessageBox::Critical;
+    case DownloadPrompts::Icon::Warning:
+        return QMessageBox::Warning;
+    case DownloadPrompts::Icon::Information:
+        return QMessageBox::Information;
+    case DownloadPrompts::Icon::Question:
+        return QMessageBox::Question;
+    case DownloadPrompts::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString titleOrApplication(const QString &title)
+{
+    return title.isEmpty() ? settings::kApplicationTitle : title;
+}
+
+} // namespace
+
+MainWindowPrompts::MainWindowPrompts(QWidget *owner)
+    : m_owner(owner)
+{
+}
+
+MainWindowPrompts::~MainWindowPrompts()
+{
+    if (m_frmExist && !m_frmExist->parent())
+        delete m_frmExist;
+}
+
+frmExist *MainWindowPrompts::existDialog()
+{
+    if (!m_frmExist)
+        m_frmExist = new frmExist(m_owner);
+    return m_frmExist;
+}
+
+DownloadPrompts::ExistChoice MainWindowPrompts::askFileExists(const QString &)
+{
+    return existDialog()->ask();
+}
+
+QString MainWindowPrompts::askSavePath(const QString &proposedName, const QString &filter)
+{
+    // The dialog opens where the last download went, first in the user's download folder.
+    if (m_lastFolder.isEmpty()) {
+        m_lastFolder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (m_lastFolder.isEmpty() || !QDir(m_lastFolder).exists())
+            m_lastFolder = QDir::homePath();
+    }
+    const QString path = QFileDialog::getSaveFileName(m_owner, QString(), QDir(m_lastFolder).filePath(proposedName),
+                                                      FileDialogFilter(filter), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty())
+        m_lastFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
+void MainWindowPrompts::showMessage(const QString &text, const QString &title, Icon icon)
+{
+    QMessageBox box(messageIcon(icon), titleOrApplication(title), text, QMessageBox::Ok, m_owner);
+    box.exec();
+}
+
+bool MainWindowPrompts::askRetryCancel(const QString &text, const QString &title, Icon icon)
+{
+    QMessageBox box(messageIcon(icon), titleOrApplication(title), text, QMessageBox::Retry | QMessageBox::Cancel,
+                    m_owner);
+    return box.exec() == QMessageBox::Retry;
+}

@@ -1,0 +1,58 @@
+#include "frmEventLog.h"
+
+#include "SkinColour.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+int twips(int value)
+{
+    return qRound(value / 15.0);
+}
+
+} // namespace
+
+frmEventLog::frmEventLog(QWidget *owner)
+    : QWidget(owner, Qt::Window)
+    , m_frame1(new QFrame(this))
+    , m_txtHeader(new QPlainTextEdit(m_frame1))
+{
+    setObjectName(QStringLiteral("frmEventLog"));
+    setWindowTitle(QStringLiteral("Event Log"));
+    resize(twips(7728), twips(4980));
+
+    m_frame1->setObjectName(QStringLiteral("Frame1"));
+    m_frame1->setFrameShape(QFrame::Box);
+    m_frame1->setAutoFillBackground(true);
+    QPalette framePalette = m_frame1->palette();
+    framePalette.setColor(QPalette::Window, SkinColour());
+    m_frame1->setPalette(framePalette);
+
+    m_txtHeader->setObjectName(QStringLiteral("txtHeader"));
+    m_txtHeader->setReadOnly(true);
+    // Read-only for the user, but a click still moves the insertion point, and writers
+    // insert there.
+    m_txtHeader->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_txtHeader->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_txtHeader->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.4);
+    m_txtHeader->setFont(font);
+
+    auto *frameLayout = new QVBoxLayout(m_frame1);
+    frameLayout->setContentsMargins(8, 8, 8, 8);
+    frameLayout->addWidget(m_txtHeader);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_frame1);
+}
+
+void frmEventLog::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    emit closed();
+}
