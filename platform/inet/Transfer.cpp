@@ -1,0 +1,401 @@
+#include "Transfer.h"
+
+#include "CurlErrors.h"
+#include "InternetConstants.h"
+#include "LastError.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::inet {
+
+namespace {
+
+constexpr long MaxRedirections = 30;
+
+size_t headerCallback(char *data, size_t size, size_t count, void *transfer)
+{
+    return static_cast<Transfer *>(transfer)->onHeaderLine(data, size * count);
+}
+
+size_t writeCallback(char *data, size_t size, size_t count, void *transfer)
+{
+    return static_cast<Transfer *>(transfer)->onBody(data, size * count);
+}
+
+int debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *transfer)
+{
+    if (type == CURLINFO_HEADER_OUT)
+        static_cast<Transfer *>(transfer)->onRequestSent(data, size);
+    return 0;
+}
+
+int prereqCallback(void *transfer, char *, char *, int, int)
+{
+    static_cast<Transfer *>(transfer)->onRequestStarts();
+    return CURL_PREREQFUNC_OK;
+}
+
+quint32 smallerLimit(quint32 a, quint32 b)
+{
+    if (a == 0)
+        return b;
+    if (b == 0)
+        return a;
+    return std::min(a, b);
+}
+
+bool isSchemeChar(QChar c, bool first)
+{
+    if (c.isLetter() && c.unicode() < 128)
+        return true;
+    return !first && (c.isDigit() || c == u'+' || c == u'-' || c == u'.');
+}
+
+// Checks the address the way the request needs it and encodes what may not stand in a
+// request line as it is (blanks, bytes beyond ASCII as UTF-8). 0 when usable.
+int prepareUrl(const QString &url, QByteArray *encoded)
+{
+    if (url.trimmed().isEmpty())
+        return error::InvalidUrl;
+    const qsizetype colon = url.indexOf(u':');
+    if (colon <= 0)
+        return error::UnrecognizedScheme;
+    for (qsizetype i = 0; i < colon; ++i) {
+        if (!isSchemeChar(url.at(i), i == 0))
+            return error::UnrecognizedScheme;
+    }
+    const QString scheme = url.left(colon).toLower();
+    if (scheme != u"http" && scheme != u"https")
+        return error::UnrecognizedScheme;
+    encoded->clear();
+    for (const char byte : url.toUtf8()) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x20 || value == 0x7f)
+            return error::InvalidUrl;
+        if (value == ' ' || value >= 0x80)
+            *encoded += '%' + QByteArray::number(value, 16).toUpper().rightJustified(2, '0');
+        else
+            *encoded += byte;
+    }
+    CURLU *parsed = curl_url();
+    const CURLUcode result = curl_url_set(parsed, CURLUPART_URL, encoded->constData(), 0);
+    curl_url_cleanup(parsed);
+    return result == CURLUE_OK ? 0 : error::InvalidUrl;
+}
+
+} // namespace
+
+Transfer::Transfer(std::shared_ptr<CurlMulti> multi, Settings settings)
+    : m_multi(std::move(multi))
+    , m_settings(std::move(settings))
+    , m_retriesLeft(m_settings.connectRetries)
+{
+}
+
+Transfer::~Transfer()
+{
+    close();
+}
+
+bool Transfer::configure(const QByteArray &url)
+{
+    m_easy = curl_easy_init();
+    if (!m_easy)
+        return false;
+    CURL *easy = m_easy;
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, MaxRedirections);
+    // Status lines, header queries and the request line keep the HTTP/1.1 forms.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    // A proxy tunnel's own reply is not the server's response.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // Cookies set on the way through redirections go along, as with a browser.
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    const QByteArray agent = m_settings.agent.toUtf8();
+    if (!agent.isEmpty())
+        curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.constData());
+    // libcurl reads 0 as its own 300 s default; ours means no limit.
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+        m_settings.connectTimeout ? long(std::min<quint32>(m_settings.connectTimeout, 0x7fffffff))
+                                  : long(0x7fffffff));
+
+    curl_slist *list = nullptr;
+    if (m_settings.flags & flag::Reload) {
+        list = curl_slist_append(list, "Pragma: no-cache");
+        list = curl_slist_append(list, "Cache-Control: no-cache");
+    }
+    for (QByteArray line : m_settings.extraHeaders.split('\n')) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            list = curl_slist_append(list, line.constData());
+    }
+    m_headerList = list;
+    if (list)
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, headerCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    // The debug hook is libcurl's only view of the request bytes as sent; it needs VERBOSE.
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, debugCallback);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, prereqCallback);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    return true;
+}
+
+bool Transfer::open(const QString &url)
+{
+    QByteArray encoded;
+    if (const int problem = prepareUrl(url, &encoded)) {
+        close();
+        setLastError(problem);
+        return false;
+    }
+    if (!configure(encoded) || !m_multi->add(m_easy, this)) {
+        close();
+        setLastError(error::OutOfHandles);
+        return false;
+    }
+    if (!wait([this] { return m_headersFinal || m_done; }))
+        return false;
+    if (!m_headersFinal) {
+        const int code = m_error ? m_error : error::InvalidServerResponse;
+        close();
+        setLastError(code);
+        return false;
+    }
+    char *effective = nullptr;
+    if (curl_easy_getinfo(static_cast<CURL *>(m_easy), CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK
+        && effective)
+        m_finalUrl = QString::fromUtf8(effective);
+    return true;
+}
+
+bool Transfer::read(char *buffer, quint32 size, quint32 *count)
+{
+    if (!m_open) {
+        setLastError(error::IncorrectHandleState);
+        return false;
+    }
+    if (!count || (!buffer && size > 0)) {
+        setLastError(error::InvalidParameter);
+        return false;
+    }
+    *count = 0;
+    m_highWater = std::max<qsizetype>(1 << 20, qsizetype(size));
+    resumeIfRoom();
+    if (!wait([this, size] { return available() >= qsizetype(size) || m_done; }))
+        return false;
+
+    const qsizetype taken = std::min<qsizetype>(available(), size);
+    if (taken > 0) {
+        std::memcpy(buffer, m_body.constData() + m_bodyPos, size_t(taken));
+        m_bodyPos += taken;
+        *count = quint32(taken);
+        // Compacting only past the half keeps the copying linear in the body's size.
+        if (m_bodyPos > m_body.size() / 2) {
+            m_body.remove(0, m_bodyPos);
+            m_bodyPos = 0;
+        }
+        resumeIfRoom();
+        return true;
+    }
+    if (m_error) {
+        // The bytes before a failure were delivered first; now the failure.
+        setLastError(m_error);
+        return false;
+    }
+    return true; // the end of the body
+}
+
+void Transfer::resumeIfRoom()
+{
+    if (m_paused && m_easy && available() < m_highWater) {
+        m_paused = false;
+        curl_easy_pause(static_cast<CURL *>(m_easy), CURLPAUSE_CONT);
+    }
+}
+
+bool Transfer::wait(const std::function<bool()> &ready)
+{
+    m_activity.restart();
+    QTimer wake; // only ends the wait for events when a time-out falls due
+    wake.setSingleShot(true);
+    while (true) {
+        if (!m_open) {
+            setLastError(error::OperationCancelled);
+            return false;
+        }
+        if (ready())
+            return true;
+        if (const quint32 limit = limitNow()) {
+            const qint64 left = qint64(limit) - m_activity.elapsed();
+            if (left <= 0) {
+                abort(error::Timeout);
+                continue;
+            }
+            wake.start(int(std::min<qint64>(left, 0x7fffffff)));
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+quint32 Transfer::limitNow() const
+{
+    switch (m_phase) {
+    case Phase::Connecting:
+        return 0; // libcurl's connect time-out covers it
+    case Phase::Sending:
+        return smallerLimit(m_settings.sendTimeout, m_settings.dataSendTimeout);
+    case Phase::Receiving:
+        return smallerLimit(m_settings.receiveTimeout, m_settings.dataReceiveTimeout);
+    }
+    return 0;
+}
+
+void Transfer::abort(int error)
+{
+    if (m_easy)
+        m_multi->remove(m_easy);
+    m_done = true;
+    if (!m_error)
+        m_error = error;
+}
+
+void Transfer::close()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    if (m_easy) {
+        m_multi->remove(m_easy);
+        curl_easy_cleanup(static_cast<CURL *>(m_easy));
+        m_easy = nullptr;
+    }
+    curl_slist_free_all(static_cast<curl_slist *>(m_headerList));
+    m_headerList = nullptr;
+    m_body = QByteArray();
+    m_bodyPos = 0;
+}
+
+void Transfer::resetResponse()
+{
+    m_block.clear();
+    m_finalBlock.clear();
+    m_headersFinal = false;
+    m_request.clear();
+    m_redirecting = false;
+    m_phase = Phase::Connecting;
+}
+
+void Transfer::onRequestStarts()
+{
+    m_redirecting = false;
+    // A new connection is up for the first request or for a redirection.
+    m_request.clear();
+    m_phase = Phase::Sending;
+    m_activity.restart();
+}
+
+void Transfer::onRequestSent(const char *data, size_t size)
+{
+    m_request.append(data, qsizetype(size));
+    if (m_request.endsWith("\r\n\r\n")) {
+        m_phase = Phase::Receiving;
+        m_activity.restart();
+    }
+}
+
+size_t Transfer::onHeaderLine(const char *data, size_t size)
+{
+    m_activity.restart();
+    const QByteArray line(data, qsizetype(size));
+    if (line.startsWith("HTTP/"))
+        m_block.clear();
+    m_block += line;
+    if (line == "\r\n" || line == "\n")
+        endHeaderBlock();
+    return size;
+}
+
+void Transfer::endHeaderBlock()
+{
+    if (m_headersFinal)
+        return; // trailers after a chunked body
+    const QList<QByteArray> words = m_block.left(m_block.indexOf('\n')).split(' ');
+    const int status = words.size() > 1 ? words.at(1).toInt() : 0;
+    if (status >= 100 && status < 200 && status != 101)
+        return; // an interim answer; the real one follows
+    // libcurl follows a 3xx that names a Location (but 304, 305 and 306).
+    if (status >= 300 && status < 400 && status != 304 && status != 305 && status != 306) {
+        const HeaderQuery block(m_block, {});
+        const std::optional<QByteArray> location = block.value(33, 0);
+        if (location && !location->isEmpty()) {
+            // libcurl now connects for the next request: its connect time-out applies.
+            m_redirecting = true;
+            m_phase = Phase::Connecting;
+            return;
+        }
+    }
+    takeFinalBlock();
+}
+
+void Transfer::takeFinalBlock()
+{
+    m_finalBlock = m_block;
+    m_headersFinal = true;
+    m_query = HeaderQuery(m_finalBlock, m_request);
+}
+
+size_t Transfer::onBody(const char *data, size_t size)
+{
+    m_activity.restart();
+    if (!m_headersFinal)
+        takeFinalBlock(); // body bytes mean the headers before them were the final ones
+    if (available() >= m_highWater) {
+        m_paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    m_body.append(data, qsizetype(size));
+    return size;
+}
+
+void Transfer::transferDone(int curlCode)
+{
+    const auto code = static_cast<CURLcode>(curlCode);
+    CURL *easy = m_easy;
+    if (code != CURLE_OK) {
+        const bool connectFailed = code == CURLE_COULDNT_CONNECT
+            || (code == CURLE_OPERATION_TIMEDOUT && m_phase == Phase::Connecting);
+        if (connectFailed && !m_headersFinal && m_retriesLeft > 0) {
+            --m_retriesLeft;
+            m_multi->remove(easy);
+            resetResponse();
+            if (m_multi->add(easy, this))
+                return;
+        }
+        FailureContext context;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &context.osErrno);
+        context.requestSent = m_phase == Phase::Receiving;
+        context.redirecting = m_redirecting;
+        m_error = internetErrorFor(code, context);
+    } else if (!m_headersFinal && !m_block.isEmpty()) {
+        takeFinalBlock();
+    }
+    m_multi->remove(easy);
+    m_done = true;
+}
+
+} // namespace platform::inet

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "CurlMulti.h"
+#include "HeaderQuery.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace platform::inet {
+
+// One GET through libcurl's easy handle inside a CurlMulti: it collects the header block
+// of every response and keeps the final one, records the bytes of each request as sent,
+// buffers the body (pausing libcurl when the reader falls behind) and enforces the
+// time-outs that libcurl does not know. Its waits dispatch the thread's events.
+class Transfer : public CurlMulti::Client {
+public:
+    struct Settings {
+        QString agent;
+        quint32 connectTimeout = 0;
+        quint32 connectRetries = 0;
+        quint32 sendTimeout = 0;
+        quint32 receiveTimeout = 0;
+        quint32 dataSendTimeout = 0;
+        quint32 dataReceiveTimeout = 0;
+        quint32 flags = 0;
+        QByteArray extraHeaders;
+    };
+
+    Transfer(std::shared_ptr<CurlMulti> multi, Settings settings);
+    ~Transfer();
+    Transfer(const Transfer &) = delete;
+    Transfer &operator=(const Transfer &) = delete;
+
+    // Starts the request and waits for the final response's headers; false with
+    // lastError() set on failure.
+    bool open(const QString &url);
+    bool read(char *buffer, quint32 size, quint32 *count);
+    const HeaderQuery &headers() const { return m_query; }
+    QString finalUrl() const { return m_finalUrl; }
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // From libcurl's callbacks (in the .cpp).
+    size_t onHeaderLine(const char *data, size_t size);
+    size_t onBody(const char *data, size_t size);
+    void onRequestSent(const char *data, size_t size);
+    void onRequestStarts();
+    void transferDone(int curlCode) override;
+
+private:
+    enum class Phase { Connecting, Sending, Receiving };
+
+    bool configure(const QByteArray &url);
+    bool wait(const std::function<bool()> &ready);
+    void abort(int error);
+    void endHeaderBlock();
+    void takeFinalBlock();
+    void resetResponse();
+    void resumeIfRoom();
+    qsizetype available() const { return m_body.size() - m_bodyPos; }
+    quint32 limitNow() const;
+
+    std::shared_ptr<CurlMulti> m_multi;
+    Settings m_settings;
+    void *m_easy = nullptr;
+    void *m_headerList = nullptr;
+    bool m_open = true;
+    bool m_done = false;
+    int m_error = 0;
+    Phase m_phase = Phase::Connecting;
+    QElapsedTimer m_activity;
+    quint32 m_retriesLeft = 0;
+
+    QByteArray m_block; // the header block being received
+    QByteArray m_finalBlock;
+    bool m_headersFinal = false;
+    bool m_redirecting = false; // a redirection is being followed
+    QByteArray m_request; // the bytes of the latest request as sent
+    HeaderQuery m_query;
+    QString m_finalUrl;
+
+    QByteArray m_body;
+    qsizetype m_bodyPos = 0;
+    qsizetype m_highWater = 1 << 20;
+    bool m_paused = false;
+};
+
+} // namespace platform::inet
