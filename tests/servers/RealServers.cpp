@@ -23,4 +23,24 @@ QString httpRoot()
     return fixtureState(QStringLiteral("nginx"), QStringLiteral("root"));
 }
 
+quint16 ftpPort()
+{
+    return quint16(fixtureState(QStringLiteral("ftp"), QStringLiteral("port")).toUInt());
+}
+
+QString ftpRoot()
+{
+    return fixtureState(QStringLiteral("ftp"), QStringLiteral("root.path"));
+}
+
+QString ftpUser()
+{
+    return fixtureState(QStringLiteral("ftp"), QStringLiteral("user"));
+}
+
+QString ftpPassword()
+{
+    return fixtureState(QStringLiteral("ftp"), QStringLiteral("password"));
+}
+
 } // namespace RealServers

@@ -11,6 +11,15 @@ QString httpBaseUrl();
 // The folder nginx serves; a file put there is downloadable at once.
 QString httpRoot();
 
+// The real FTP server of the real_ftp fixture (pyftpdlib), on 127.0.0.1.
+quint16 ftpPort();
+// The folder the FTP server serves as "/": pub/ holds big100.bin (100 MiB), small.bin and
+// hello.txt; upload/ takes uploads.
+QString ftpRoot();
+// The one user that may write; anonymous users may read.
+QString ftpUser();
+QString ftpPassword();
+
 // Reads one line that a fixture wrote into its state folder.
 QString fixtureState(const QString &server, const QString &name);
 

@@ -10,6 +10,7 @@
 
 #ifdef VORNA_WITH_FTP
 #include "FtpDownloadDriver.h"
+#include "FtpFolderListing.h"
 #endif
 
 int main(int argc, char *argv[])
@@ -30,12 +31,26 @@ int main(int argc, char *argv[])
                                      QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")},
                                      QStringLiteral("Print the event log (response headers, FTP dialogue)."));
-    parser.addOptions({output, overwrite, resume, retries, verbose});
+    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("List the ftp:// folder URL names."));
+    parser.addOptions({output, overwrite, resume, retries, verbose, list});
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("The address to download."));
     parser.process(app);
 
+    if (parser.isSet(list)) {
+        if (parser.positionalArguments().size() != 1) {
+            std::fputs("usage: vorna-get --list ftp://host/dir/\n", stderr);
+            return 2;
+        }
+#ifdef VORNA_WITH_FTP
+        return listFtpFolder(parser.positionalArguments().constFirst());
+#else
+        std::fputs("vorna-get: built without the FTP client\n", stderr);
+        return 2;
+#endif
+    }
+
     if (parser.positionalArguments().size() != 1 || !parser.isSet(output)) {
-        std::fputs("usage: vorna-get [--overwrite | --resume] -o PATH URL\n", stderr);
+        std::fputs("usage: vorna-get [--overwrite | --resume] -o PATH URL\n       vorna-get --list ftp://host/dir/\n", stderr);
         return 2;
     }
     if (parser.isSet(overwrite) && parser.isSet(resume)) {

@@ -1,0 +1,298 @@
+// The download window's FTP driver, headless, against the real FTP server (and a
+// scripted one for a server that cannot resume).
+
+#include "FtpDownloadDriver.h"
+
+#include "CFtpConnection.h"
+#include "DownloadPrompts.h"
+#include "DownloadSession.h"
+#include "DownloadView.h"
+#include "EventLog.h"
+#include "Settings.h"
+#include "common/TempConfigHome.h"
+#include "servers/RealServers.h"
+#include "servers/ScriptedFtpServer.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RecordingView : DownloadView {
+    void setButtonEnabled(const QString &, bool) override {}
+    void setPauseButtonPaused(bool) override {}
+    void setStatusBarText(const QString &text) override { statusBar = text; }
+    void showStatusLabel(const QString &text) override { statusLabel = text; }
+    void showProgressBar() override {}
+    void setLabelText(Label, const QString &) override {}
+    void drawProgressBar(qint16) override {}
+    void bringToFront() override {}
+    QString urlText() const override { return {}; }
+    void setUrlText(const QString &) override {}
+    void setBusyCursor(bool) override {}
+    QString statusBar;
+    QString statusLabel;
+};
+
+// Answers Retry/Cancel from a list (Cancel once it runs out) and records every question.
+struct ScriptedPrompts : DownloadPrompts {
+    ExistChoice askFileExists(const QString &) override { return Cancel; }
+    QString askSavePath(const QString &, const QString &) override { return {}; }
+    void showMessage(const QString &text, const QString &title, Icon) override { messages << title + ": " + text; }
+    bool askRetryCancel(const QString &text, const QString &title, Icon icon) override
+    {
+        questions << text;
+        titles << title;
+        icons << icon;
+        return !retries.isEmpty() && retries.takeFirst();
+    }
+    QStringList messages;
+    QStringList questions;
+    QStringList titles;
+    QList<Icon> icons;
+    QList<bool> retries;
+};
+
+struct RecordingLog : EventLog {
+    void addText(const QString &added) override { text += added; }
+    void replaceAll(const QString &all) override { text = all; }
+    QString text;
+};
+
+QByteArray sha256(const QString &path, qint64 length = -1)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(length < 0 ? file.readAll() : file.read(length));
+    return hash.result().toHex();
+}
+
+class FtpDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(RealServers::ftpPort(), 0) << "the real_ftp fixture did not run";
+        ASSERT_TRUE(dir.isValid());
+        session.TargetFile = dir.filePath(QStringLiteral("target.bin"));
+        session.FtpMode = true;
+        settings::save(settings::kFtpTimeout, QStringLiteral("10"));
+    }
+
+    QString url(const QString &path, const QString &login = {}) const
+    {
+        return QStringLiteral("ftp://") + login + QStringLiteral("127.0.0.1:") + QString::number(RealServers::ftpPort())
+            + path;
+    }
+    QString served(const QString &path) const { return RealServers::ftpRoot() + path; }
+
+    // Runs the driver as the start command does.
+    void start(const QString &address)
+    {
+        session.DownloadURL = address;
+        session.FtpCompleted = false;
+        driver.run();
+    }
+
+    // Calls action once, inside the driver's waits, when the session has passed bytes.
+    void whenReceived(qint64 bytes, std::function<void()> action)
+    {
+        auto *timer = new QTimer(&driver);
+        timer->setInterval(1);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, bytes, action] {
+            if (session.BytesReceived > bytes) {
+                timer->stop();
+                timer->deleteLater();
+                action();
+            }
+        });
+        timer->start();
+    }
+
+    TempConfigHome config;
+    QTemporaryDir dir;
+    DownloadSession session;
+    RecordingView view;
+    ScriptedPrompts prompts;
+    RecordingLog log;
+    FtpDownloadDriver driver{session, view, prompts, log};
+};
+
+TEST_F(FtpDriverTest, AnonymousPassiveAndActiveDownloadsAreByteIdentical)
+{
+    for (const bool passive : {true, false}) {
+        settings::save(settings::kFtpPasv, passive ? QStringLiteral("1") : QStringLiteral("0"));
+        QFile::remove(session.TargetFile);
+        log.text.clear();
+        start(url(QStringLiteral("/pub/big100.bin")));
+        ASSERT_TRUE(session.FtpCompleted) << passive << prompts.questions.join('|').toStdString();
+        EXPECT_EQ(sha256(session.TargetFile), sha256(served(QStringLiteral("/pub/big100.bin"))));
+        EXPECT_EQ(session.TotalSize, 100 * 1024 * 1024);
+        EXPECT_EQ(session.BytesReceived, 100 * 1024 * 1024);
+        EXPECT_GT(session.TransferSpeed, 0);
+        EXPECT_EQ(view.statusLabel, QStringLiteral("Download Completed"));
+        EXPECT_EQ(view.statusBar, QStringLiteral("Download Completed"));
+        EXPECT_TRUE(prompts.questions.isEmpty());
+        // The dialogue, in the event log.
+        EXPECT_TRUE(log.text.contains(QStringLiteral("FTP_CONNECTION_CONNECTED\r\n")));
+        EXPECT_TRUE(log.text.contains(QStringLiteral("USER anonymous\r\n")));
+        EXPECT_TRUE(log.text.contains(QStringLiteral("PASS **********\r\n")));
+        EXPECT_TRUE(log.text.contains(QStringLiteral("FTP_USER_LOGGED\r\n")));
+        EXPECT_TRUE(log.text.contains(QStringLiteral("CWD /pub\r\n")));
+        EXPECT_TRUE(log.text.contains(QStringLiteral("RETR big100.bin\r\n")));
+        EXPECT_TRUE(log.text.contains(QStringLiteral("FTP_TRANSFER_COMLETED\r\n")));
+        EXPECT_EQ(log.text.contains(QStringLiteral("Connecting to: 127.0.0.1:")), passive);
+        EXPECT_EQ(log.text.contains(QStringLiteral("PORT 127,0,0,1,")), !passive);
+        EXPECT_EQ(driver.connection(), nullptr); // released at the end of the run
+    }
+}
+
+TEST_F(FtpDriverTest, UserAndPasswordFromTheUrlAndBothPortForms)
+{
+    const QString login = RealServers::ftpUser() + ':' + RealServers::ftpPassword() + '@';
+    start(url(QStringLiteral("/pub/small.bin"), login));
+    ASSERT_TRUE(session.FtpCompleted);
+    EXPECT_TRUE(log.text.contains(QStringLiteral("USER ") + RealServers::ftpUser() + "\r\n"));
+    EXPECT_FALSE(log.text.contains(RealServers::ftpPassword()));
+
+    QFile::remove(session.TargetFile);
+    start(QStringLiteral("ftp://127.0.0.1/pub/small.bin:%1").arg(RealServers::ftpPort()));
+    ASSERT_TRUE(session.FtpCompleted);
+    EXPECT_EQ(sha256(session.TargetFile), sha256(served(QStringLiteral("/pub/small.bin"))));
+}
+
+// Pause (CancelTransfer) in the middle, then resume from the file's length.
+TEST_F(FtpDriverTest, PauseThenResumeCompletesTheFile)
+{
+    whenReceived(20 * 1024 * 1024, [this] {
+        session.Paused = true;
+        driver.cancelTransfer();
+    });
+    start(url(QStringLiteral("/pub/big100.bin")));
+    EXPECT_FALSE(session.FtpCompleted);
+    EXPECT_TRUE(prompts.questions.isEmpty()); // a failure while paused asks nothing
+    const qint64 partial = QFileInfo(session.TargetFile).size();
+    ASSERT_GT(partial, 20 * 1024 * 1024);
+    ASSERT_LT(partial, 100 * 1024 * 1024);
+    EXPECT_TRUE(log.text.contains(QStringLiteral("ABOR\r\n")));
+
+    session.Paused = false;
+    session.ResumeMode = true;
+    session.ResumeOffset = partial;
+    log.text.clear();
+    start(url(QStringLiteral("/pub/big100.bin")));
+    ASSERT_TRUE(session.FtpCompleted);
+    EXPECT_TRUE(log.text.contains(QStringLiteral("REST %1\r\n").arg(partial)));
+    EXPECT_EQ(sha256(session.TargetFile), sha256(served(QStringLiteral("/pub/big100.bin"))));
+}
+
+TEST_F(FtpDriverTest, StopDropsTheTransfer)
+{
+    bool hadConnection = false;
+    whenReceived(5 * 1024 * 1024, [&] {
+        session.Paused = true;
+        hadConnection = driver.breakConnection();
+    });
+    start(url(QStringLiteral("/pub/big100.bin")));
+    EXPECT_TRUE(hadConnection);
+    EXPECT_FALSE(session.FtpCompleted);
+    EXPECT_LT(QFileInfo(session.TargetFile).size(), 100 * 1024 * 1024);
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    EXPECT_FALSE(driver.breakConnection()); // no connection between runs
+}
+
+TEST_F(FtpDriverTest, FailuresAskRetryOrCancel)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    prompts.retries = {true}; // Retry once, then Cancel
+    start(QStringLiteral("ftp://127.0.0.1:%1/pub/x.bin").arg(closedPort));
+    EXPECT_EQ(prompts.questions, QStringList(2, QStringLiteral("Error occured while conencting to server: \r\n127.0.0.1")));
+    EXPECT_EQ(prompts.titles.first(), QStringLiteral("Vornafetch"));
+    EXPECT_EQ(prompts.icons.first(), DownloadPrompts::Icon::Error);
+    EXPECT_FALSE(session.FtpCompleted);
+
+    prompts.questions.clear();
+    start(url(QStringLiteral("/no/such/dir/x.bin")));
+    EXPECT_EQ(prompts.questions,
+              QStringList(QStringLiteral("Error occured while changing server directory to: \r\n/no/such/dir")));
+
+    prompts.questions.clear();
+    start(url(QStringLiteral("/pub/missing.bin")));
+    ASSERT_EQ(prompts.questions.size(), 1);
+    EXPECT_TRUE(prompts.questions.first().startsWith(QStringLiteral("Server returned the following error:\r\n550")));
+    EXPECT_EQ(prompts.icons.last(), DownloadPrompts::Icon::None);
+}
+
+TEST_F(FtpDriverTest, UnusableUrlsFailCleanly)
+{
+    start(QStringLiteral("ftp://127.0.0.1"));
+    ASSERT_EQ(prompts.messages.size(), 1);
+    start(QStringLiteral("ftp://joe@127.0.0.1/pub/small.bin"));
+    EXPECT_EQ(prompts.messages.size(), 2);
+    EXPECT_FALSE(session.FtpCompleted);
+
+    // A line break in the URL never reaches the server as a command of its own.
+    const QString upload = served(QStringLiteral("/upload/keep.txt"));
+    QFile keep(upload);
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("keep");
+    keep.close();
+    const QString login = RealServers::ftpUser() + ':' + RealServers::ftpPassword() + '@';
+    start(url(QStringLiteral("/upload/x\r\nDELE keep.txt"), login));
+    EXPECT_FALSE(session.FtpCompleted);
+    EXPECT_TRUE(QFile::exists(upload));
+    ASSERT_FALSE(prompts.questions.isEmpty());
+    EXPECT_TRUE(prompts.questions.last().contains(QStringLiteral("line break")));
+    QFile::remove(upload);
+}
+
+TEST(FtpDriverScripted, ServerRefusingRestDownloadsFromZeroAfterOneMessage)
+{
+    TempConfigHome config;
+    QTemporaryDir dir;
+    ScriptedFtpServer server;
+    server.acceptLogin();
+    server.on("PASV", {FtpStep::passive()});
+    server.on("LIST", {FtpStep::send("150 Listing.\r\n"),
+                       FtpStep::sendData("-rw-r--r-- 1 u g 6 Jan 1 2020 file.bin\r\n"), FtpStep::closeData(),
+                       FtpStep::send("226 Done.\r\n")});
+    server.on("REST", {FtpStep::send("504 Restart not supported.\r\n")});
+    server.on("RETR", {FtpStep::send("150 Opening.\r\n"), FtpStep::sendData("ABCDEF"), FtpStep::closeData(),
+                       FtpStep::send("226 Done.\r\n")});
+    DownloadSession session;
+    session.TargetFile = dir.filePath(QStringLiteral("file.bin"));
+    {
+        QFile partial(session.TargetFile);
+        ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+        partial.write("ABC");
+    }
+    session.ResumeMode = true;
+    session.ResumeOffset = 3;
+    session.DownloadURL = QStringLiteral("ftp://127.0.0.1:%1/file.bin").arg(server.port());
+    RecordingView view;
+    ScriptedPrompts prompts;
+    RecordingLog log;
+    FtpDownloadDriver driver(session, view, prompts, log);
+    driver.run();
+    EXPECT_TRUE(session.FtpCompleted);
+    EXPECT_EQ(prompts.messages, QStringList(QStringLiteral("No Resuming Support: Server did not accept resuming.")));
+    EXPECT_TRUE(prompts.questions.isEmpty());
+    QFile result(session.TargetFile);
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), QByteArray("ABCDEF"));
+    EXPECT_TRUE(server.commands().contains("REST 3\r\n"));
+    EXPECT_TRUE(server.commands().contains("CWD \r\n")); // a file in the root: CWD with no argument
+}
+
+} // namespace

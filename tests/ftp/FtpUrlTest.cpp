@@ -1,0 +1,61 @@
+#include "FtpUrl.h"
+
+#include <gtest/gtest.h>
+
+TEST(FtpUrl, SplitsEveryAcceptedForm)
+{
+    struct Case {
+        const char *why;
+        QString url;
+        QString host, port, user, password, directory, file;
+        bool hasUser;
+    };
+    const Case cases[] = {
+        {"plain", "ftp://host/pub/file.zip", "host", "21", "", "", "/pub", "file.zip", false},
+        {"user and password", "ftp://joe:s3cret@host/pub/file.zip", "host", "21", "joe", "s3cret", "/pub",
+         "file.zip", true},
+        {"port after the file name", "ftp://host/pub/file.zip:2121", "host", "2121", "", "", "/pub", "file.zip", false},
+        {"port after the host", "ftp://host:2121/dir/file", "host", "2121", "", "", "/dir", "file", false},
+        {"everything", "ftp://u:p@10.0.0.1:2121/a/b/c.bin", "10.0.0.1", "2121", "u", "p", "/a/b", "c.bin", true},
+        {"file in the root", "ftp://host/file.zip", "host", "21", "", "", "", "file.zip", false},
+        {"short host name", "ftp://a.b/x/y.bin", "a.b", "21", "", "", "/x", "y.bin", false},
+        {"colon in the file name is no port", "ftp://host/pub/a:b.txt", "host", "21", "", "", "/pub", "a:b.txt", false},
+        {"password holding @", "ftp://u:p@ss@host/f", "host", "21", "u", "p@ss", "", "f", true},
+        {"IPv6 literal with port", "ftp://[::1]:2121/f", "::1", "2121", "", "", "", "f", false},
+        {"scheme in capitals", "FTP://host/f", "host", "21", "", "", "", "f", false},
+    };
+    for (const Case &c : cases) {
+        const FtpUrl url = FtpUrl::split(c.url);
+        ASSERT_TRUE(url.valid) << c.why << ": " << url.error.toStdString();
+        EXPECT_EQ(url.host, c.host) << c.why;
+        EXPECT_EQ(url.port, c.port) << c.why;
+        EXPECT_EQ(url.hasUser, c.hasUser) << c.why;
+        EXPECT_EQ(url.user, c.user) << c.why;
+        EXPECT_EQ(url.password, c.password) << c.why;
+        EXPECT_EQ(url.directory, c.directory) << c.why;
+        EXPECT_EQ(url.fileName, c.file) << c.why;
+    }
+}
+
+TEST(FtpUrl, AFolderUrlKeepsItsWholePathAsTheDirectory)
+{
+    const FtpUrl url = FtpUrl::split("ftp://u:p@host:2121/pub/sub dir/", FtpUrl::Names::Folder);
+    ASSERT_TRUE(url.valid) << url.error.toStdString();
+    EXPECT_EQ(url.host, "host");
+    EXPECT_EQ(url.port, "2121");
+    EXPECT_EQ(url.directory, "/pub/sub dir/");
+    EXPECT_TRUE(url.fileName.isEmpty());
+    EXPECT_FALSE(FtpUrl::split("ftp://host", FtpUrl::Names::Folder).valid);
+}
+
+TEST(FtpUrl, RefusesWhatCannotBeSplit)
+{
+    for (const QString &url : {QStringLiteral("ftp://host"), QStringLiteral("ftp://joe@host/f"),
+                              QStringLiteral("ftp://host:abc/f"), QStringLiteral("ftp://host:99999/f"),
+                              QStringLiteral("ftp:///f"), QStringLiteral("ftp://host/dir/"),
+                              QStringLiteral("http://host/f"), QStringLiteral("ftp://[::1/f")}) {
+        const FtpUrl split = FtpUrl::split(url);
+        EXPECT_FALSE(split.valid) << url.toStdString();
+        EXPECT_FALSE(split.error.isEmpty()) << url.toStdString();
+    }
+}

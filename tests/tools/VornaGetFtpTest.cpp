@@ -1,0 +1,24 @@
+#include "VornaGetFixture.h"
+
+TEST_F(VornaGet, DownloadsOverFtpByteForByte)
+{
+    const ToolRun run = vornaGet({"-o", target(), QStringLiteral("ftp://127.0.0.1:%1/pub/big100.bin").arg(RealServers::ftpPort())});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Download Completed")) << run.out.toStdString();
+    EXPECT_EQ(sha1(target()), sha1(RealServers::ftpRoot() + "/pub/big100.bin"));
+}
+
+TEST_F(VornaGet, ListsAnFtpFolder)
+{
+    const ToolRun run = vornaGet({"--list", QStringLiteral("ftp://127.0.0.1:%1/pub/").arg(RealServers::ftpPort())});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    const auto big = std::find_if(lines.begin(), lines.end(), [](const QString &line) { return line.endsWith("\tbig100.bin"); });
+    ASSERT_NE(big, lines.end()) << run.out.toStdString();
+    EXPECT_TRUE(big->startsWith(QStringLiteral("file\t%1\t").arg(100 * 1024 * 1024))) << big->toStdString();
+    EXPECT_TRUE(run.out.contains("\thello.txt\n"));
+
+    const ToolRun missing = vornaGet({"--list", QStringLiteral("ftp://127.0.0.1:%1/nowhere/").arg(RealServers::ftpPort())});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_FALSE(missing.err.isEmpty());
+}

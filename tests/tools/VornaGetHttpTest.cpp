@@ -1,0 +1,50 @@
+#include "VornaGetFixture.h"
+
+TEST_F(VornaGet, DownloadsOverHttpByteForByte)
+{
+    const ToolRun run = vornaGet({"-o", target(), RealServers::httpBaseUrl() + "/big100.bin"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Download Completed")) << run.out.toStdString();
+    EXPECT_EQ(sha1(target()), sha1(RealServers::httpRoot() + "/big100.bin"));
+}
+
+TEST_F(VornaGet, AnExistingFileIsLeftAloneWithoutAFlagAndResumedWithOne)
+{
+    const QString source = RealServers::httpRoot() + "/big100.bin";
+    QFile in(source);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile partial(target());
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(in.read(10'000'000));
+    partial.close();
+
+    const ToolRun refused = vornaGet({"-o", target(), RealServers::httpBaseUrl() + "/big100.bin"});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(QFileInfo(target()).size(), 10'000'000);
+
+    const ToolRun resumed = vornaGet({"--resume", "-o", target(), RealServers::httpBaseUrl() + "/big100.bin"});
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
+    EXPECT_EQ(sha1(target()), sha1(source));
+}
+
+TEST_F(VornaGet, FailuresExitNonZeroWithTheMessage)
+{
+    struct Case {
+        const char *why;
+        QStringList arguments;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"not found", {"-o", target(), RealServers::httpBaseUrl() + "/no-such-file"},
+         "The file requested was not found on the server!"},
+        {"unsupported scheme", {"-o", target(), "gopher://127.0.0.1/x"}, "Only http:// and ftp://"},
+        {"no output", {RealServers::httpBaseUrl() + "/hello.txt"}, "usage:"},
+    };
+    for (const Case &c : cases) {
+        const ToolRun run = vornaGet(c.arguments);
+        EXPECT_NE(run.exitCode, 0) << c.why;
+        EXPECT_TRUE(run.err.contains(c.expected)) << c.why << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(target())) << c.why;
+    }
+}
+

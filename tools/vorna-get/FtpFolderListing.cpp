@@ -1,0 +1,72 @@
+#include "FtpFolderListing.h"
+
+#include "CFTPFiles.h"
+#include "CFtpConnection.h"
+#include "FtpError.h"
+#include "FtpSettings.h"
+#include "FtpUrl.h"
+#include "Settings.h"
+#include "net/SocketControl.h"
+
+#include <cstdio>
+
+namespace {
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+int failed(const CFtpConnection &client, const QString &step)
+{
+    print(stderr, QStringLiteral("vorna-get: %1 failed: %2 (error %3)")
+                      .arg(step, client.GetFtpErrorDescription().isEmpty() ? client.GetLastServerResponse().trimmed()
+                                                                           : client.GetFtpErrorDescription())
+                      .arg(client.FtpGetLastError()));
+    return 1;
+}
+
+} // namespace
+
+int listFtpFolder(const QString &text)
+{
+    const FtpUrl url = FtpUrl::split(text, FtpUrl::Names::Folder);
+    if (!url.valid) {
+        print(stderr, QStringLiteral("vorna-get: ") + url.error);
+        return 2;
+    }
+    // The same settings and login as a download of a file in that folder.
+    CFtpConnection client;
+    const qint16 timeout = settings::readInt16(settings::kFtpTimeout, QStringLiteral("30"));
+    client.setTimeout(timeout == 0 ? 30 : timeout);
+    client.setPassiveMode(settings::readIsNonZero(settings::kFtpPasv, QStringLiteral("1")));
+    client.setUserName(url.hasUser ? url.user : QStringLiteral("anonymous"));
+    client.setPassword(url.hasUser ? url.password : ftpsettings::urlAnonymousPassword());
+    try {
+        if (!client.Connect(url.host, url.port))
+            return failed(client, QStringLiteral("Connecting to ") + url.host);
+        if (!client.SetCurrentDirectory(url.directory))
+            return failed(client, QStringLiteral("Changing to ") + url.directory);
+        CFTPFiles files;
+        if (!client.EnumFiles(files))
+            return failed(client, QStringLiteral("Listing ") + url.directory);
+        print(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7")
+                          .arg("type", "size", "modified", "permissions", "owner", "group", "name"));
+        for (const CFTPFile &file : files) {
+            print(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7")
+                              .arg(file.IsDirectory() ? "dir" : "file")
+                              .arg(file.FileSize())
+                              .arg(file.LastWriteTime().toString(Qt::ISODate), file.Permissions(), file.Owner(),
+                                   file.Group(), file.Filename()));
+        }
+        client.CloseConnection();
+    } catch (const FtpError &error) {
+        print(stderr, QStringLiteral("vorna-get: %1 (error %2, %3)").arg(error.description()).arg(error.number()).arg(error.source()));
+        return 1;
+    } catch (const platform::net::SocketError &error) {
+        print(stderr, QStringLiteral("vorna-get: %1 (socket error %2)").arg(error.description()).arg(error.number()));
+        return 1;
+    }
+    return 0;
+}

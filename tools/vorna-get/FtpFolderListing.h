@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// Lists the folder an ftp:// URL names with the FTP client, printing each entry's
+// fields on a line; returns the process exit status.
+int listFtpFolder(const QString &url);

@@ -1,0 +1,222 @@
+#pragma once
+
+#include "CFTPFiles.h"
+#include "CTimeout.h"
+#include "FtpError.h"
+#include "FtpSocketContainer.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The program's own FTP client. Every command is sent on the control connection and the
+// calling method then waits for the reply in a loop that keeps dispatching events, so the
+// rest of the program, including the user's Pause and Stop, runs while a method waits and
+// may call into the client again.
+//
+// Failures: a method returns its failure result with the error code and description set
+// (FtpGetLastError, GetFtpErrorDescription). An error that is not one of the socket
+// control's reaches the caller as an FtpError whose number carries the re-raise offset and
+// whose source names the procedure.
+class CFtpConnection : public QObject {
+    Q_OBJECT
+
+public:
+    // StateChanged codes.
+    enum State : qint32 {
+        FTP_CONNECTION_RESOLVING_HOST = 0,
+        FTP_CONNECTION_HOST_RESOLVED = 1,
+        FTP_CONNECTION_CONNECTED = 2,
+        FTP_CONNECTION_AUTHENTICATION = 3,
+        FTP_USER_LOGGED = 4,
+        FTP_ESTABLISHING_DATA_CONNECTION = 5,
+        FTP_DATA_CONNECTION_ESTABLISHED = 6,
+        FTP_RETRIEVING_DIRECTORY_INFO = 7,
+        FTP_DIRECTORY_INFO_COMPLETED = 8,
+        FTP_TRANSFER_STARTING = 9,
+        FTP_TRANSFER_COMLETED = 10,
+    };
+
+    explicit CFtpConnection(QObject *parent = nullptr);
+    ~CFtpConnection() override;
+
+    void DoEvents2();
+    qint32 FtpGetLastError() const { return m_errorCode; }
+    QString CurrentDirectory() const { return m_currentDirectory; }
+    QString GetLastServerResponse() const;
+    qint32 TransferMode() const { return m_transferMode; }
+    void setTransferMode(qint32 NewValue);
+    bool PassiveMode() const { return m_passiveMode; }
+    void setPassiveMode(bool NewValue) { m_passiveMode = NewValue; }
+    bool EnumFiles(CFTPFiles &oFiles);
+    bool SetCurrentDirectory(const QString &sNewDirectory);
+    QString FtpServer() const { return m_ftpServer; }
+    void setFtpServer(const QString &NewValue) { m_ftpServer = NewValue; }
+    QString FtpServerPort() const { return m_ftpServerPort; }
+    void setFtpServerPort(const QString &NewValue) { m_ftpServerPort = NewValue; }
+    void setFtpServerPort(quint16 NewValue) { m_ftpServerPort = QString::number(NewValue); }
+    QString Password() const { return m_password; }
+    void setPassword(const QString &NewValue) { m_password = NewValue; }
+    QString UserName() const { return m_userName; }
+    void setUserName(const QString &NewValue) { m_userName = NewValue; }
+    bool Connect(const QString &sFTPServer = {}, const QString &sFTPServerPort = {});
+    bool RenameFile(const QString &sOldFileName, const QString &sNewFileName);
+    bool DeleteFile(const QString &sFileName);
+    bool RemoveDirectory(const QString &sDirName);
+    bool CreateDirectory(const QString &sDirName);
+    bool DownloadFile(const QString &sFileName, const QString &sLocalFileName, qint32 vTransferMode,
+                      qint64 lStartPoint);
+    void BreakeConnection();
+    bool UploadFile(const QString &sLocalFileName, const QString &sRemoteFileName, qint32 vTransferMode,
+                    qint64 lStartPoint = 0);
+    qint16 Timeout() const { return m_timeoutValue; }
+    void setTimeout(qint16 NewValue);
+    bool Busy() const { return m_busy; }
+    QString GetCurrentDirectory();
+    bool CancelTransfer();
+    bool SetParentAsCurrentDirectory();
+    QString GetFtpErrorDescription() const { return m_errorDescription; }
+    bool CloseConnection();
+
+    // The name a log shows for a StateChanged code; empty for any other code.
+    static QString stateName(qint32 state);
+    // The program-wide PORT listening port counter: 1100 first, then one more each time,
+    // back to 1100 after 32767.
+    static qint32 NextDataPort();
+
+signals:
+    void StateChanged(qint32 State);
+    void DownloadProgress(qint64 lBytes);
+    void UploadProgress(qint64 lBytes);
+    void ReplyMessage(const QString &sMessage);
+    // DownloadFile's listing found the file: its size, for the session's TotalSize.
+    void TotalSizeFound(qint64 size);
+
+private:
+    enum class Watch { None, Control, Data };
+    enum class WaitResult { Ready, TimedOut };
+    struct Exchange {
+        bool answered = false; // false: refused before sending, or timed out
+        QByteArray reply;
+    };
+    class BusyScope;
+
+    platform::net::SocketControl &control() { return m_sockets.sckControl(); }
+    platform::net::SocketControl &data() { return m_sockets.sckData(); }
+    // The data socket may be closed from a handler nested inside one of its own events;
+    // its close then waits until that event has been handled, and the socket reads as
+    // closed meanwhile.
+    void closeData();
+    short dataState();
+    bool dataEnded();
+    // Closes the data socket at once, before a new data connection.
+    void resetData();
+    class DataHandlerScope;
+
+    // Waits, dispatching events, until ready() holds or the time-out passes (error 58).
+    // Errors of the watched socket, and a control connection that closed while its reply
+    // is awaited, end the wait as socket errors.
+    WaitResult waitFor(const std::function<bool()> &ready, Watch watch);
+    bool hasCompleteReply() const;
+    // Sends one command line and echoes it (echo replaces the logged line when given).
+    // False, with error 61, when the argument holds CR or LF: nothing is sent then.
+    bool sendCommand(const QByteArray &verb, const QString &argument, const QByteArray &echo = {});
+    // sendCommand, then waits for one complete reply and takes it from the reply buffer.
+    Exchange exchange(const QByteArray &verb, const QString &argument = {}, const QByteArray &echo = {});
+    // Records a negative reply's error: MapReplyCode, or error 60 for a reply without a code.
+    void mapFailure(const QByteArray &reply);
+    // Runs a procedure under the common error handling: a socket error of the table ends
+    // it quietly with failed's result; any other error is raised again, offset, with the
+    // procedure as its source.
+    template <typename Result, typename Body>
+    Result guarded(const char *procedure, Result failed, Body body);
+    [[noreturn]] void reraise(const char *procedure, qint32 number, const QString &description);
+
+    int GetReplyCode(const QByteArray &text) const;
+    bool MapSocketError(qint32 number, const QString &description);
+    void MapReplyCode(int code);
+    void setError(qint32 code, const QString &description);
+
+    int ProcessUSERCommand();
+    int ProcessPASSCommand();
+    bool ProcessPWDCommand();
+    bool ProcessCWDCommand(const QString &sNewDirectory);
+    bool ProcessCDUPCommand();
+    bool ProcessTYPECommand(qint32 mode);
+    bool ProcessMKDCommand(const QString &sDirName);
+    bool ProcessRMDCommand(const QString &sDirName);
+    bool ProcessDELECommand(const QString &sFileName);
+    bool ProcessRNFRCommand(const QString &sOldFileName);
+    bool ProcessRNTOCommand(const QString &sNewFileName);
+    bool ProcessQUITCommand();
+    bool ProcessABORCommand();
+    bool ProcessPASVCommand();
+    bool MakePassiveDataConnection(const QByteArray &reply);
+    bool ProcessPORTCommand();
+    bool ProcessRESTCommand(qint64 lStartPoint);
+    bool ProcessRETRCommand(const QString &sFileName, qint64 lStartPoint);
+    bool ProcessSTORCommand(const QString &sLocalFileName, const QString &sRemoteFileName, qint64 lStartPoint);
+    void UploadData(qint64 lStartPoint);
+    void finishUpload();
+    bool ProcessLISTCommand();
+    bool sendUploadPiece(const QByteArray &piece);
+    bool openDownloadFile(qint64 lStartPoint);
+
+    // Event handlers.
+    void onControlDataArrival();
+    void onControlError(int number, const QString &description);
+    void onDataConnectionRequest(int requestID);
+    void onDataArrival(qint64 bytesTotal);
+    void onDataSendComplete();
+    void onDataSendProgress(qint64 bytesSent);
+    void onDataError(int number, const QString &description);
+    // An error inside an event handler cannot travel through the event loop: it is kept
+    // and raised by the wait that runs below the handler.
+    void keepHandlerError(const FtpError &error);
+    void throwKeptError();
+    void abortTransfer();
+    void closeLocalFile();
+
+    int m_dataHandlerDepth = 0;
+    bool m_dataClosePending = false;
+
+    FtpSocketContainer m_sockets;
+    CTimeout m_timeout;
+
+    QString m_ftpServer;
+    QString m_ftpServerPort = QStringLiteral("21");
+    QString m_userName;
+    QString m_password;
+    bool m_passiveMode = false;
+    qint32 m_transferMode = 0;
+    qint16 m_timeoutValue = 0;
+    bool m_busy = false;
+    QString m_currentDirectory;
+    QString m_controlPeer; // the control connection's peer, the only host data may come from
+
+    QByteArray m_replyBuffer;
+    QByteArray m_lastServerResponse;
+    qint32 m_errorCode = 0;
+    QString m_errorDescription;
+    std::optional<std::pair<int, QString>> m_controlError;
+    std::optional<std::pair<int, QString>> m_dataError;
+    std::optional<FtpError> m_keptError;
+
+    QByteArray m_dataBuffer;
+    QByteArray m_preBuffer;
+    QString m_localFile;
+    QFile m_file;
+    bool m_fileOpen = false;
+    bool m_downloading = false;
+    bool m_uploading = false;
+    qint64 m_downloadBytes = 0;
+    qint64 m_uploadBytes = 0;
+    qint16 m_blockSize = 4096;
+    qint64 m_blockCount = 0;
+    qint64 m_nextBlock = 0;
+    qint16 m_lastBlockSize = 0;
+};

@@ -1,0 +1,153 @@
+// The commands that use only the control connection.
+
+#include "CFtpConnection.h"
+
+#include "CFtpConnectionGuard.h"
+#include "FtpReply.h"
+#include "FtpSettings.h"
+
+namespace {
+
+constexpr char kMaskedPassLine[] = "PASS **********\r\n";
+
+} // namespace
+
+int CFtpConnection::ProcessUSERCommand()
+{
+    return guarded("ProcessUSERCommand", 0, [this] {
+        emit StateChanged(FTP_CONNECTION_AUTHENTICATION);
+        if (m_userName.isEmpty())
+            m_userName = QStringLiteral("anonymous");
+        if (m_password.isEmpty()) {
+            if (m_userName != QLatin1String("anonymous"))
+                return 0;
+            m_password = ftpsettings::anonymousPassword();
+        }
+        const Exchange result = exchange("USER ", m_userName);
+        if (!result.answered)
+            return 0;
+        const int code = GetReplyCode(result.reply);
+        if (code == 230 || code == 331)
+            return code;
+        mapFailure(result.reply);
+        return 0;
+    });
+}
+
+int CFtpConnection::ProcessPASSCommand()
+{
+    return guarded("ProcessPASSCommand", 0, [this] {
+        // The log never shows the password itself.
+        const Exchange result = exchange("PASS ", m_password, kMaskedPassLine);
+        if (!result.answered)
+            return 0;
+        // The reply is whole, a multi-line 230 included up to its "230 " line.
+        const int code = GetReplyCode(result.reply);
+        if (code != 230)
+            mapFailure(result.reply);
+        return code;
+    });
+}
+
+bool CFtpConnection::ProcessPWDCommand()
+{
+    return guarded("ProcessPWDCommand", false, [this] {
+        const Exchange result = exchange("PWD");
+        if (!result.answered)
+            return false;
+        if (GetReplyCode(result.reply) != 257) {
+            mapFailure(result.reply);
+            return false;
+        }
+        const QString reply = QString::fromUtf8(result.reply);
+        const qsizetype open = reply.indexOf(QLatin1Char('"'));
+        const qsizetype close = open < 0 ? -1 : reply.indexOf(QLatin1Char('"'), open + 1);
+        if (close < 0)
+            return false;
+        m_currentDirectory = reply.mid(open + 1, close - open - 1);
+        return true;
+    });
+}
+
+namespace {
+
+// The result of a command that succeeds on one reply code.
+template <typename Exchange, typename MapFailure>
+bool succeeded(const Exchange &result, int successCode, MapFailure mapFailure)
+{
+    if (!result.answered)
+        return false;
+    if (ftpreply::code(result.reply) == successCode)
+        return true;
+    mapFailure(result.reply);
+    return false;
+}
+
+} // namespace
+
+#define FTP_SIMPLE_COMMAND(Procedure, Verb, Argument, SuccessCode)                                     \
+    guarded(Procedure, false, [&] {                                                                    \
+        return succeeded(exchange(Verb, Argument), SuccessCode,                                        \
+                         [this](const QByteArray &reply) { mapFailure(reply); });                       \
+    })
+
+bool CFtpConnection::ProcessCWDCommand(const QString &sNewDirectory)
+{
+    return FTP_SIMPLE_COMMAND("ProcessCWDCommand", "CWD ", sNewDirectory, 250);
+}
+
+bool CFtpConnection::ProcessCDUPCommand()
+{
+    return FTP_SIMPLE_COMMAND("ProcessCDUPCommand", "CDUP", QString(), 250);
+}
+
+bool CFtpConnection::ProcessTYPECommand(qint32 mode)
+{
+    return FTP_SIMPLE_COMMAND("ProcessTYPECommand", "TYPE ",
+                              mode == 0 ? QStringLiteral("A") : QStringLiteral("I"), 200);
+}
+
+bool CFtpConnection::ProcessMKDCommand(const QString &sDirName)
+{
+    return FTP_SIMPLE_COMMAND("ProcessMKDCommand", "MKD ", sDirName, 257);
+}
+
+bool CFtpConnection::ProcessRMDCommand(const QString &sDirName)
+{
+    return FTP_SIMPLE_COMMAND("ProcessRMDCommand", "RMD ", sDirName, 250);
+}
+
+bool CFtpConnection::ProcessDELECommand(const QString &sFileName)
+{
+    return FTP_SIMPLE_COMMAND("ProcessDELECommand", "DELE ", sFileName, 250);
+}
+
+bool CFtpConnection::ProcessRNFRCommand(const QString &sOldFileName)
+{
+    return FTP_SIMPLE_COMMAND("ProcessRNFRCommand", "RNFR ", sOldFileName, 350);
+}
+
+bool CFtpConnection::ProcessRNTOCommand(const QString &sNewFileName)
+{
+    return FTP_SIMPLE_COMMAND("ProcessRNTOCommand", "RNTO ", sNewFileName, 250);
+}
+
+bool CFtpConnection::ProcessQUITCommand()
+{
+    return FTP_SIMPLE_COMMAND("ProcessQUITCommand", "QUIT", QString(), 221);
+}
+
+bool CFtpConnection::ProcessABORCommand()
+{
+    return guarded("ProcessABORCommand", false, [this] {
+        const Exchange result = exchange("ABOR");
+        if (!result.answered)
+            return false;
+        // A transfer command waiting further down the stack finds this line and ends its wait.
+        m_replyBuffer = "226\r\n";
+        if (GetReplyCode(result.reply) == 426)
+            return true;
+        mapFailure(result.reply);
+        return false;
+    });
+}

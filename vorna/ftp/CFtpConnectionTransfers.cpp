@@ -1,0 +1,553 @@
+// Data connections (PASV, PORT) and the transfers over them (RETR, STOR).
+
+#include "CFtpConnection.h"
+
+#include "CFtpConnectionGuard.h"
+#include "FtpReply.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+
+using namespace platform::net;
+
+namespace {
+
+qint32 s_nextDataPort = 0; // unset until the first PORT of the program run
+
+// Listening ports tried by one PORT before it gives up.
+constexpr int kPortAttempts = 50;
+
+} // namespace
+
+void CFtpConnection::closeData()
+{
+    if (m_dataHandlerDepth > 0)
+        m_dataClosePending = true;
+    else
+        data().Close();
+}
+
+short CFtpConnection::dataState()
+{
+    return m_dataClosePending ? short(sckClosed) : data().State();
+}
+
+bool CFtpConnection::dataEnded()
+{
+    const short state = dataState();
+    return state == sckClosed || state == sckClosing || state == sckError;
+}
+
+void CFtpConnection::resetData()
+{
+    m_dataClosePending = false;
+    data().Close();
+    m_dataError.reset();
+}
+
+qint32 CFtpConnection::NextDataPort()
+{
+    if (s_nextDataPort == 0 || s_nextDataPort >= 32767)
+        s_nextDataPort = 1100;
+    else
+        ++s_nextDataPort;
+    return s_nextDataPort;
+}
+
+// ---- opening the data connection ----------------------------------------------------
+
+bool CFtpConnection::ProcessPASVCommand()
+{
+    return guarded("ProcessPASVCommand", false, [this] {
+        emit StateChanged(FTP_ESTABLISHING_DATA_CONNECTION);
+        const Exchange result = exchange("PASV");
+        if (!result.answered)
+            return false;
+        if (GetReplyCode(result.reply) == 227)
+            return MakePassiveDataConnection(result.reply);
+        mapFailure(result.reply);
+        return false;
+    });
+}
+
+bool CFtpConnection::MakePassiveDataConnection(const QByteArray &reply)
+{
+    return guarded("MakePassiveDataConnection", false, [&] {
+        // h1,h2,h3,h4,p1,p2, with or without the parentheses around them.
+        static const QRegularExpression numbers(
+            QStringLiteral("(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3}),(\\d{1,3})"));
+        const QString text = QString::fromUtf8(reply);
+        const qsizetype open = text.indexOf(QLatin1Char('('));
+        const QRegularExpressionMatch match = numbers.match(text, open < 0 ? 3 : open);
+        bool inRange = match.hasMatch();
+        for (int i = 1; inRange && i <= 6; ++i)
+            inRange = match.captured(i).toInt() <= 255;
+        if (!inRange) {
+            setError(ftperror::InvalidReply,
+                     tr("Invalid server reply: %1").arg(text.trimmed()));
+            return false;
+        }
+        // The data connection goes to the host the control connection talks to, whatever
+        // address the reply names: a server must not send the client to another host.
+        const QString host = m_controlPeer;
+        const int port = match.captured(5).toInt() * 256 + match.captured(6).toInt();
+        resetData();
+        data().setLocalPort(0);
+        data().Connect(host, QString::number(port));
+        if (waitFor([this] { return dataState() == sckConnected; }, Watch::Data) == WaitResult::TimedOut)
+            return false;
+        emit StateChanged(FTP_DATA_CONNECTION_ESTABLISHED);
+        emit ReplyMessage(QStringLiteral("Connecting to: %1:%2\r\n").arg(host).arg(port));
+        return true;
+    });
+}
+
+bool CFtpConnection::ProcessPORTCommand()
+{
+    return guarded("ProcessPORTCommand", false, [this] {
+        emit StateChanged(FTP_ESTABLISHING_DATA_CONNECTION);
+        bool isV4 = false;
+        const quint32 local = QHostAddress(control().LocalIP()).toIPv4Address(&isV4);
+        if (!isV4) {
+            setError(ftperror::codeForSocketError(sckAddressNotAvailable),
+                     tr("PORT needs an IPv4 address; the control connection has %1.").arg(control().LocalIP()));
+            return false;
+        }
+        qint32 port = 0;
+        std::optional<SocketError> lastFailure;
+        for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
+            port = NextDataPort();
+            try {
+                resetData();
+                data().setLocalPort(quint16(port));
+                data().Listen();
+                lastFailure.reset();
+                break;
+            } catch (const SocketError &error) {
+                lastFailure = error; // taken: the next port is tried
+            }
+        }
+        if (lastFailure)
+            throw *lastFailure;
+        const QString argument = QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                     .arg(local >> 24)
+                                     .arg((local >> 16) & 0xff)
+                                     .arg((local >> 8) & 0xff)
+                                     .arg(local & 0xff)
+                                     .arg(port / 256)
+                                     .arg(port % 256);
+        const Exchange result = exchange("PORT ", argument);
+        if (!result.answered)
+            return false;
+        if (GetReplyCode(result.reply) == 200) {
+            emit StateChanged(FTP_DATA_CONNECTION_ESTABLISHED);
+            return true;
+        }
+        mapFailure(result.reply);
+        return false;
+    });
+}
+
+void CFtpConnection::onDataConnectionRequest(int requestID)
+{
+    DataHandlerScope scope(*this);
+    // Only the server we talk to may open the data connection; any other peer is refused.
+    if (data().RemoteHostIP() != m_controlPeer)
+        return;
+    try {
+        data().Accept(requestID);
+    } catch (const SocketError &error) {
+        m_dataError = std::make_pair(error.number(), error.description());
+    }
+}
+
+void CFtpConnection::onDataError(int number, const QString &description)
+{
+    m_dataError = std::make_pair(number, description);
+}
+
+// ---- receiving ----------------------------------------------------------------------
+
+void CFtpConnection::onDataArrival(qint64 bytesTotal)
+{
+    if (bytesTotal == 0 || m_dataClosePending)
+        return;
+    DataHandlerScope scope(*this);
+    QByteArray piece = data().GetData();
+    while (!piece.isEmpty()) {
+        if (m_downloading) {
+            if (m_fileOpen) {
+                if (m_file.write(piece) != piece.size()) {
+                    const QString reason = m_file.errorString();
+                    abortTransfer();
+                    keepHandlerError(FtpError(ftperror::kFileAccessError, QString(), reason));
+                    return;
+                }
+                m_downloadBytes += piece.size();
+                emit DownloadProgress(m_downloadBytes);
+            } else {
+                // Until RETR has seen its 150 reply nothing more is taken: the handler
+                // returns, so the wait below it can open the file, which then takes the rest.
+                m_preBuffer += piece;
+                break;
+            }
+        } else {
+            m_dataBuffer += piece;
+        }
+        DoEvents2();
+        piece = dataState() == sckConnected ? data().GetData() : QByteArray();
+    }
+    m_timeout.Reset();
+}
+
+bool CFtpConnection::ProcessRESTCommand(qint64 lStartPoint)
+{
+    return guarded("ProcessRESTCommand", false, [&] {
+        const Exchange result = exchange("REST ", QString::number(lStartPoint));
+        if (!result.answered)
+            return false;
+        if (GetReplyCode(result.reply) == 350)
+            return true;
+        mapFailure(result.reply);
+        return false;
+    });
+}
+
+bool CFtpConnection::openDownloadFile(qint64 lStartPoint)
+{
+    m_file.setFileName(m_localFile);
+    if (lStartPoint == 0 && QFile::exists(m_localFile) && !QFile::remove(m_localFile))
+        throw FtpError(ftperror::kFileAccessError, QString(), m_file.errorString());
+    // ReadWrite rather than WriteOnly: an existing file is written in place, never shortened.
+    if (!m_file.open(QIODevice::ReadWrite) || (lStartPoint > 0 && !m_file.seek(lStartPoint)))
+        throw FtpError(ftperror::kFileAccessError, QString(), m_file.errorString());
+    m_fileOpen = true;
+    if (!m_preBuffer.isEmpty()) {
+        if (m_file.write(m_preBuffer) != m_preBuffer.size())
+            throw FtpError(ftperror::kFileAccessError, QString(), m_file.errorString());
+        m_downloadBytes += m_preBuffer.size();
+        m_preBuffer.clear();
+        emit DownloadProgress(m_downloadBytes);
+    }
+    // What came after the pre-buffer and is still waiting in the socket.
+    if (m_fileOpen && dataState() == sckConnected && data().BytesReceived() > 0)
+        QMetaObject::invokeMethod(
+            this, [this] { onDataArrival(data().BytesReceived()); }, Qt::QueuedConnection);
+    return true;
+}
+
+bool CFtpConnection::ProcessRETRCommand(const QString &sFileName, qint64 lStartPoint)
+{
+    return guarded("ProcessRETRCommand", false, [&] {
+        m_dataBuffer.clear();
+        if (!sendCommand("RETR ", sFileName))
+            return false;
+        QByteArray reply;
+        const auto finalReply = [&] {
+            if (!m_downloading) {
+                // Cancelled or broken while waiting: whatever the buffer holds is the answer.
+                reply = m_replyBuffer;
+                return true;
+            }
+            while (hasCompleteReply()) {
+                const int code = GetReplyCode(m_replyBuffer);
+                if (code != 150 && code != 125) {
+                    reply = ftpreply::takeComplete(m_replyBuffer);
+                    return true;
+                }
+                // Taken before the file opens: the first progress report may already run a
+                // handler that issues a command of its own (a pause sends ABOR).
+                ftpreply::takeComplete(m_replyBuffer);
+                openDownloadFile(lStartPoint);
+                emit StateChanged(FTP_TRANSFER_STARTING);
+            }
+            return false;
+        };
+        if (waitFor(finalReply, Watch::Control) == WaitResult::TimedOut)
+            return false;
+        const int code = GetReplyCode(reply);
+        if (code == 226 || code == 250)
+            return true;
+        mapFailure(reply);
+        return false;
+    });
+}
+
+bool CFtpConnection::DownloadFile(const QString &sFileName, const QString &sLocalFileName,
+                                  qint32 vTransferMode, qint64 lStartPoint)
+{
+    CFTPFiles files;
+    if (EnumFiles(files)) {
+        for (const CFTPFile &file : files) {
+            if (file.Filename().compare(sFileName, Qt::CaseInsensitive) == 0) {
+                emit TotalSizeFound(file.FileSize());
+                break;
+            }
+        }
+    }
+    m_preBuffer.clear();
+    BusyScope busy(*this);
+    // Errors reach the caller, but never with the transfer half set up.
+    struct EndOnError {
+        CFtpConnection &client;
+        bool armed = true;
+        ~EndOnError()
+        {
+            if (armed) {
+                client.closeLocalFile();
+                client.m_downloading = false;
+            }
+        }
+    } endOnError{*this};
+
+    if (!ProcessTYPECommand(vTransferMode))
+        return false;
+    m_transferMode = vTransferMode;
+    if (!(m_passiveMode ? ProcessPASVCommand() : ProcessPORTCommand()))
+        return false;
+    if (lStartPoint > 0) {
+        m_downloadBytes = lStartPoint;
+        if (!ProcessRESTCommand(lStartPoint))
+            return false;
+    } else {
+        m_downloadBytes = 0;
+    }
+    m_downloading = true;
+    m_localFile = sLocalFileName;
+    if (!ProcessRETRCommand(sFileName, lStartPoint))
+        return false;
+    const WaitResult ended = waitFor([this] { return dataEnded(); }, Watch::None);
+    endOnError.armed = false;
+    if (ended == WaitResult::TimedOut) {
+        closeLocalFile();
+        m_downloading = false;
+        return false;
+    }
+    emit StateChanged(FTP_TRANSFER_COMLETED);
+    closeLocalFile();
+    m_downloading = false;
+    m_downloadBytes = 0;
+    if (m_lastServerResponse.startsWith("426")) {
+        MapReplyCode(426);
+        return false;
+    }
+    return true;
+}
+
+// ---- sending ------------------------------------------------------------------------
+
+bool CFtpConnection::ProcessSTORCommand(const QString &sLocalFileName, const QString &sRemoteFileName,
+                                        qint64 lStartPoint)
+{
+    return guarded("ProcessSTORCommand", false, [&] {
+        m_dataBuffer.clear();
+        if (!sendCommand("STOR ", sRemoteFileName))
+            return false;
+        QByteArray reply;
+        const auto finalReply = [&] {
+            while (hasCompleteReply()) {
+                const int code = GetReplyCode(m_replyBuffer);
+                if (code != 150 && code != 125) {
+                    reply = ftpreply::takeComplete(m_replyBuffer);
+                    return true;
+                }
+                ftpreply::takeComplete(m_replyBuffer);
+                emit StateChanged(FTP_TRANSFER_STARTING);
+                m_localFile = sLocalFileName;
+                UploadData(lStartPoint);
+            }
+            return false;
+        };
+        if (waitFor(finalReply, Watch::Control) == WaitResult::TimedOut)
+            return false;
+        const int code = GetReplyCode(reply);
+        if (code == 226 || code == 250)
+            return true;
+        mapFailure(reply);
+        return false;
+    });
+}
+
+bool CFtpConnection::sendUploadPiece(const QByteArray &piece)
+{
+    if (waitFor([this] { return dataState() == sckConnected; }, Watch::Data) == WaitResult::TimedOut)
+        return false;
+    // An empty last piece (a length that is a whole number of blocks, or an empty file)
+    // brings no send-complete event: the upload ends here.
+    if (piece.isEmpty())
+        finishUpload();
+    else
+        data().SendData(piece);
+    return true;
+}
+
+void CFtpConnection::UploadData(qint64 lStartPoint)
+{
+    const auto readPiece = [this](qint64 size) {
+        const QByteArray piece = m_file.read(size);
+        if (piece.size() != size)
+            throw FtpError(ftperror::kFileAccessError, QString(), m_file.errorString());
+        return piece;
+    };
+    try {
+        if (!m_fileOpen) {
+            m_fileOpen = true;
+            m_file.setFileName(m_localFile);
+            if (!m_file.open(QIODevice::ReadOnly))
+                throw FtpError(ftperror::kFileNotFound, QString(), m_file.errorString());
+            qint64 remaining = m_file.size();
+            if (lStartPoint > 0) {
+                if (!m_file.seek(lStartPoint))
+                    throw FtpError(ftperror::kFileAccessError, QString(), m_file.errorString());
+                m_uploadBytes = lStartPoint;
+                remaining = qMax<qint64>(0, remaining - lStartPoint);
+            }
+            m_blockCount = remaining / m_blockSize;
+            m_lastBlockSize = qint16(remaining % m_blockSize);
+            m_nextBlock = 0;
+            QByteArray piece;
+            if (m_blockCount != 0) {
+                piece = readPiece(m_blockSize);
+                m_nextBlock = 1;
+            } else {
+                piece = readPiece(m_lastBlockSize);
+            }
+            sendUploadPiece(piece);
+        } else if (m_nextBlock > 0 && m_nextBlock < m_blockCount) {
+            const QByteArray piece = readPiece(m_blockSize);
+            ++m_nextBlock;
+            data().SendData(piece);
+        } else if (m_nextBlock == 0) {
+            finishUpload();
+        } else {
+            const QByteArray piece = readPiece(m_lastBlockSize);
+            m_nextBlock = 0;
+            sendUploadPiece(piece);
+        }
+    } catch (const SocketError &error) {
+        closeLocalFile();
+        if (!MapSocketError(error.number(), error.description()))
+            reraise("UploadData", error.number(), error.description());
+    } catch (const FtpError &error) {
+        closeLocalFile();
+        if (!MapSocketError(error.number(), error.description()))
+            reraise("UploadData", error.number(), error.description());
+    }
+}
+
+void CFtpConnection::finishUpload()
+{
+    closeData();
+    closeLocalFile();
+    emit StateChanged(FTP_TRANSFER_COMLETED);
+    m_uploadBytes = 0;
+    m_blockCount = 0;
+    m_lastBlockSize = 0;
+    m_fileOpen = false;
+    m_uploading = false;
+}
+
+void CFtpConnection::onDataSendComplete()
+{
+    DataHandlerScope scope(*this);
+    if (m_uploading) {
+        try {
+            UploadData(0);
+        } catch (const FtpError &error) {
+            keepHandlerError(error);
+        }
+    }
+    m_timeout.Reset();
+}
+
+void CFtpConnection::onDataSendProgress(qint64 bytesSent)
+{
+    if (!m_uploading)
+        return;
+    m_uploadBytes += bytesSent;
+    emit UploadProgress(m_uploadBytes);
+}
+
+bool CFtpConnection::UploadFile(const QString &sLocalFileName, const QString &sRemoteFileName,
+                                qint32 vTransferMode, qint64 lStartPoint)
+{
+    BusyScope busy(*this);
+    struct EndOnError {
+        CFtpConnection &client;
+        bool armed = true;
+        ~EndOnError()
+        {
+            if (armed) {
+                client.closeLocalFile();
+                client.m_uploading = false;
+            }
+        }
+    } endOnError{*this};
+
+    if (vTransferMode != m_transferMode) {
+        if (!ProcessTYPECommand(vTransferMode))
+            return false;
+        m_transferMode = vTransferMode;
+    }
+    if (!(m_passiveMode ? ProcessPASVCommand() : ProcessPORTCommand()))
+        return false;
+    if (lStartPoint > 0 && !ProcessRESTCommand(lStartPoint))
+        return false;
+    m_localFile = sLocalFileName;
+    m_uploading = true;
+    m_fileOpen = false;
+    m_uploadBytes = 0;
+    if (!ProcessSTORCommand(sLocalFileName, sRemoteFileName, lStartPoint))
+        return false;
+    endOnError.armed = false;
+    // The server has confirmed the upload; the close is only waited for to report it.
+    if (waitFor([this] { return dataEnded(); }, Watch::None) == WaitResult::Ready)
+        emit StateChanged(FTP_TRANSFER_COMLETED);
+    return true;
+}
+
+// ---- ending a transfer --------------------------------------------------------------
+
+void CFtpConnection::closeLocalFile()
+{
+    if (m_file.isOpen())
+        m_file.close();
+}
+
+void CFtpConnection::abortTransfer()
+{
+    closeData();
+    if (m_downloading || m_uploading) {
+        closeLocalFile();
+        m_dataBuffer.clear();
+        m_downloadBytes = 0;
+        m_uploadBytes = 0;
+        m_downloading = false;
+        m_uploading = false;
+    }
+    m_fileOpen = false;
+}
+
+bool CFtpConnection::CancelTransfer()
+{
+    BusyScope busy(*this);
+    const bool result = ProcessABORCommand();
+    if (m_downloading || m_uploading) {
+        closeLocalFile();
+        m_dataBuffer.clear();
+        m_downloadBytes = 0;
+        m_uploadBytes = 0;
+        m_downloading = false;
+        m_uploading = false;
+    }
+    m_fileOpen = false;
+    m_timeout.StopTimer();
+    return result;
+}
+
+void CFtpConnection::BreakeConnection()
+{
+    abortTransfer();
+    m_busy = false;
+    m_timeout.StopTimer();
+}

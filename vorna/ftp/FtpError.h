@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// An error the FTP client raises to its caller: a number, the procedure that raised it
+// ("CFtpConnection.ProcessRETRCommand") and a description.
+class FtpError : public std::runtime_error {
+public:
+    FtpError(qint32 number, const QString &source, const QString &description);
+    qint32 number() const { return m_number; }
+    QString source() const { return m_source; }
+    QString description() const { return m_description; }
+
+private:
+    qint32 m_number;
+    QString m_source;
+    QString m_description;
+};
+
+namespace ftperror {
+
+// The client's own error codes (FtpGetLastError). 0 to 36 follow the socket errors, 37 to
+// 57 the server's replies.
+enum Code : qint32 {
+    GreetingServiceReadyLater = 37,
+    Reply331 = 38,
+    Reply332 = 39,
+    Reply350 = 40,
+    ServiceNotAvailable = 41,
+    TransferAborted = 43,
+    TimedOut = 58,
+    TransferInProgress = 59,
+    // Beyond the socket and reply codes: failures the client detects itself.
+    InvalidReply = 60,    // a reply without a three-digit code, a 227 reply without its address
+    InvalidArgument = 61, // a command argument that holds CR or LF
+};
+
+// Added to an unknown error's number when a procedure raises it again.
+constexpr quint32 kReraiseOffset = 0x800403E8u;
+
+// The client's code for a socket error number, or -1 when the number is not one of the
+// socket control's.
+qint32 codeForSocketError(int number);
+// The client's code for a negative reply, or -1; description receives the text the
+// client stores with it (left untouched for 331, 332 and 350).
+qint32 codeForReply(int replyCode, QString *description);
+// The number an unknown error carries after one more procedure raised it again.
+qint32 reraisedNumber(qint32 number);
+
+// Numbers of local file failures, as the runtime reports them.
+constexpr qint32 kFileNotFound = 53;
+constexpr qint32 kFileAccessError = 75;
+constexpr qint32 kDiskFull = 61;
+
+} // namespace ftperror
