@@ -1,0 +1,316 @@
+// GetURL against scripted servers on loopback: events and their order, redirections,
+// headers, the not-found page, time-outs, both failure reports, and HeadersOnly.
+#include "EventRecorder.h"
+#include "InternetErrorText.h"
+#include "RoutedServer.h"
+#include "ctlLumbro.h"
+
+#include <automation/AutomationError.h>
+
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace platform::automation;
+using tragget::ctlLumbro;
+
+namespace {
+
+QByteArray bodyOf(int size)
+{
+    QByteArray body;
+    for (int i = 0; body.size() < size; ++i)
+        body += QByteArray::number(i % 10);
+    return body.left(size);
+}
+
+struct Fixture {
+    std::shared_ptr<ctlLumbro> control = std::make_shared<ctlLumbro>();
+    EventRecorder events{*control};
+};
+
+} // namespace
+
+TEST(LumbroFetch, PlainFetchRaisesItsEventsInOrder)
+{
+    RoutedServer server;
+    server.page("/dir/page.html", bodyOf(3000));
+    Fixture f;
+    f.control->setChunkSize(tragget::lbr1024Bytes);
+    const QString url = server.url(QStringLiteral("/dir/page.html"));
+    QString strURL = url;
+    f.control->GetURL(strURL);
+
+    EXPECT_EQ(f.events.lines, (QStringList{
+        "ReadURLStarted",
+        "Status(Getting File Information)",
+        "Status(Redirected to URL: " + url + ")",
+        "Status(Reading File " + url + ")",
+        "ReadURLProgress(1024,3000)",
+        "ReadURLProgress(2048,3000)",
+        "ReadURLProgress(3000,3000)",
+        "Status(Reading File " + url + " OK)",
+        "ReadURLCompleted",
+        "Status(Ready)",
+    }));
+    EXPECT_EQ(f.control->Status(), tragget::lbrReady);
+    EXPECT_EQ(f.control->rawContent(), bodyOf(3000));
+    EXPECT_EQ(f.control->FileURL(), url);
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrContentLength), QLatin1String("3000"));
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrContentType), QLatin1String("text/html"));
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrStatusCode), QLatin1String("200"));
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrStatusText), QLatin1String("OK"));
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrRequestMethod2), QLatin1String("GET"));
+    EXPECT_TRUE(f.control->GetFileInfo(tragget::lbrRequestHeaders).startsWith("GET /dir/page.html HTTP/1.1\r\n"));
+    // The agent the request actually carried, and the raw headers without separators.
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrUserAgent), QLatin1String("VORNA UserAgent"));
+    EXPECT_TRUE(server.requests().value(0).contains("User-Agent: VORNA UserAgent\r\n"));
+    EXPECT_TRUE(f.control->GetFileInfo(tragget::lbrRawHeaders).startsWith("HTTP/1.1 200 OKContent-Type: text/html"));
+    EXPECT_TRUE(f.control->GetFileInfo(tragget::lbrResponseHeaders).startsWith("HTTP/1.1 200 OK\r\nContent-Type"));
+    EXPECT_EQ(f.control->GetFileInfo(15), QString());
+    EXPECT_EQ(f.control->GetFileInfo(-1), QString());
+}
+
+TEST(LumbroFetch, OmittedArgumentFetchesFileUrlAndHandsItBack)
+{
+    RoutedServer server;
+    server.page("/a.txt", "alpha");
+    Fixture f;
+    f.control->setFileURL(server.url(QStringLiteral("/a.txt")));
+    QList<Variant> args{Variant(QString())};
+    f.control->call(0x60030017, args);
+    EXPECT_EQ(args[0].toText(), server.url(QStringLiteral("/a.txt")));
+    EXPECT_EQ(f.control->rawContent(), QByteArray("alpha"));
+    f.control->call(u"GetURL"); // left off entirely
+    EXPECT_EQ(f.control->rawContent(), QByteArray("alphaalpha"));
+}
+
+TEST(LumbroFetch, ResponseWithoutLengthReportsProgressOnceAtTheEnd)
+{
+    RoutedServer server;
+    ScriptedResponse r = ScriptedResponse::inPieces(
+        ScriptedResponse::response("HTTP/1.0 200 OK", {"Content-Type: text/plain"}, bodyOf(2500)), 700, 20);
+    server.route("/nolength", r);
+    Fixture f;
+    QString url = server.url(QStringLiteral("/nolength"));
+    f.control->GetURL(url);
+    EXPECT_EQ(f.events.count(QStringLiteral("ReadURLProgress")), 1);
+    EXPECT_TRUE(f.events.lines.contains(QStringLiteral("ReadURLProgress(2500,2500)")));
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrContentLength), QLatin1String("2500"));
+    EXPECT_EQ(f.control->rawContent().size(), 2500);
+}
+
+TEST(LumbroFetch, SecondFetchAppendsAndKeepsTheSecondHeaders)
+{
+    RoutedServer server;
+    server.page("/one", "first|", "text/one");
+    server.page("/two", "second", "text/two");
+    Fixture f;
+    QString one = server.url(QStringLiteral("/one"));
+    QString two = server.url(QStringLiteral("/two"));
+    f.control->GetURL(one);
+    f.control->GetURL(two);
+    EXPECT_EQ(f.control->rawContent(), QByteArray("first|second"));
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrContentType), QLatin1String("text/two"));
+    EXPECT_EQ(f.control->GetRawHTML(), QLatin1String("first|second"));
+
+    f.events.lines.clear();
+    f.control->Reset();
+    EXPECT_EQ(f.events.lines, QStringList{"Status(Reset OK)"});
+    EXPECT_EQ(f.control->Status(), tragget::lbrNone);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(f.control->GetFileInfo(i), QString()) << i;
+    EXPECT_EQ(f.control->GetRawHTML(), QString());
+    EXPECT_EQ(f.control->FileURL(), two); // FileURL and UserAgent survive a reset
+}
+
+TEST(LumbroFetch, RedirectionOnTheSameHostKeepsItsHostAndTakesTheNewPath)
+{
+    RoutedServer server;
+    server.route("/old/start.html", "HTTP/1.1 302 Found", {"Location: /new/final.html?x=1", "Content-Length: 0"}, {});
+    server.page("/new/final.html?x=1", "final");
+    Fixture f;
+    QString url = server.url(QStringLiteral("/old/start.html"));
+    f.control->GetURL(url);
+    const QString expected = server.url(QStringLiteral("/new/final.html?x=1"));
+    EXPECT_EQ(f.control->FileURL(), expected);
+    EXPECT_EQ(url, server.url(QStringLiteral("/old/start.html"))); // the caller's own text stays
+    EXPECT_TRUE(f.events.lines.contains("Status(Redirected to URL: " + expected + ")"));
+    EXPECT_TRUE(f.events.lines.contains("Status(Reading File " + url + " OK)"));
+    EXPECT_EQ(f.control->rawContent(), QByteArray("final"));
+}
+
+TEST(LumbroFetch, RedirectionToAnotherHostNamesThatHost)
+{
+    RoutedServer target;
+    target.page("/landing/file.bin", "elsewhere");
+    RoutedServer origin;
+    origin.route("/go", "HTTP/1.1 301 Moved Permanently",
+                 {"Location: " + target.url(QStringLiteral("/landing/file.bin")).toLatin1(), "Content-Length: 0"}, {});
+    Fixture f;
+    QString url = origin.url(QStringLiteral("/go"));
+    f.control->GetURL(url);
+    EXPECT_EQ(f.control->FileURL(), target.url(QStringLiteral("/landing/file.bin")));
+    EXPECT_EQ(f.control->rawContent(), QByteArray("elsewhere"));
+    EXPECT_EQ(f.control->Status(), tragget::lbrReady);
+}
+
+TEST(LumbroFetch, NotFoundPageFailsAndKeepsNothingOfIt)
+{
+    RoutedServer server;
+    server.route("/missing.html", "HTTP/1.1 404 Not Found", {"Content-Type: text/html"},
+                 "<html><head><title>Error 404</title></head><body>gone</body></html>");
+    Fixture f;
+    QString url = server.url(QStringLiteral("/missing.html"));
+    try {
+        f.control->GetURL(url);
+        ADD_FAILURE() << "no failure";
+    } catch (const AutomationError &e) {
+        EXPECT_EQ(e.number(), std::int32_t(0x80040035));
+        EXPECT_EQ(e.number(), -2147221451);
+        EXPECT_EQ(e.source(), QLatin1String("GetURL"));
+        EXPECT_EQ(e.description(), QLatin1String("File not found"));
+    }
+    EXPECT_EQ(f.control->Status(), tragget::lbrNone);
+    EXPECT_TRUE(f.control->rawContent().isEmpty());
+    EXPECT_EQ(f.events.statuses().last(), QLatin1String("Error"));
+    EXPECT_EQ(f.events.count(QStringLiteral("ReadURLCompleted")), 0);
+}
+
+TEST(LumbroFetch, FailuresGoToTheErrorEventOrToTheCaller)
+{
+    struct Case {
+        const char *what;
+        QString url;
+        qint32 number;
+    };
+    QTcpServer closed; // a port that refuses: listen, note it, close
+    closed.listen(QHostAddress::LocalHost);
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const Case cases[] = {
+        {"unresolved host", QStringLiteral("http://no-such-host.invalid/x"), 12007},
+        {"refused connection", QStringLiteral("http://127.0.0.1:%1/x").arg(port), 12029},
+        {"unknown scheme", QStringLiteral("gopher://127.0.0.1/x"), 12006},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString text = tragget::InternetErrorText(c.number);
+        {
+            Fixture f;
+            f.control->setRetryCountToConnect(0);
+            QString url = c.url;
+            try {
+                f.control->GetURL(url);
+                ADD_FAILURE() << "no failure";
+            } catch (const AutomationError &e) {
+                EXPECT_EQ(e.number(), c.number);
+                EXPECT_EQ(e.source(), QLatin1String("GetURL"));
+                EXPECT_EQ(e.description(), text);
+            }
+            EXPECT_EQ(f.events.lines, (QStringList{"ReadURLStarted", "Status(Error)"}));
+            EXPECT_EQ(f.control->Status(), tragget::lbrNone);
+        }
+        {
+            Fixture f;
+            f.control->setRetryCountToConnect(0);
+            f.control->setRaiseErrorEvent(1); // any non-zero value
+            QString url = c.url;
+            EXPECT_NO_THROW(f.control->GetURL(url));
+            EXPECT_EQ(f.events.lines,
+                      (QStringList{"ReadURLStarted", "Status(Error)",
+                                   QStringLiteral("Error(%1,%2)").arg(c.number).arg(text)}));
+        }
+    }
+}
+
+TEST(LumbroFetch, SilentServerEndsInTheTimeOut)
+{
+    RoutedServer server;
+    ScriptedResponse stall;
+    stall.pieces << ScriptedResponse::response("HTTP/1.1 200 OK", {"Content-Length: 5000"}, "only a little")
+                 << QByteArray("never");
+    stall.pauseMs = 20000;
+    stall.closeAfter = false;
+    server.route("/slow", stall);
+    Fixture f;
+    f.control->setReceiveTimeout(300);
+    f.control->setDataReceiveTimeout(300);
+    QString url = server.url(QStringLiteral("/slow"));
+    try {
+        f.control->GetURL(url);
+        ADD_FAILURE() << "no failure";
+    } catch (const AutomationError &e) {
+        EXPECT_EQ(e.number(), 12002);
+        EXPECT_EQ(e.description(), QLatin1String("The request has timed out."));
+    }
+    EXPECT_EQ(f.control->Status(), tragget::lbrNone);
+    // The headers were in before the read failed.
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrContentLength), QString()); // refused: not ready
+    EXPECT_TRUE(f.events.lines.contains("Status(Reading File " + url + " OK)"));
+}
+
+TEST(LumbroFetch, HeadersOnlyStopsBeforeTheBody)
+{
+    RoutedServer server;
+    server.route("/start", "HTTP/1.1 302 Found", {"Location: /big.bin", "Content-Length: 0"}, {});
+    const QByteArray big = bodyOf(4 * 1024 * 1024);
+    ScriptedResponse slowBig = ScriptedResponse::inPieces(
+        ScriptedResponse::response("HTTP/1.1 200 OK", {"Content-Type: application/x-big",
+                                                       "Content-Length: " + QByteArray::number(big.size())}, big),
+        256 * 1024, 200);
+    server.route("/big.bin", slowBig);
+    Fixture f;
+    f.control->put(0x6803000F, Variant(true));
+    EXPECT_TRUE(f.control->get(u"HeadersOnly").toBool());
+    QString url = server.url(QStringLiteral("/start"));
+    f.control->GetURL(url);
+    EXPECT_EQ(f.control->Status(), tragget::lbrReady);
+    EXPECT_EQ(f.control->FileURL(), server.url(QStringLiteral("/big.bin")));
+    EXPECT_TRUE(f.control->rawContent().isEmpty());
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrContentType), QLatin1String("application/x-big"));
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrContentLength), QString::number(big.size()));
+    const QString redirected = "Status(Redirected to URL: " + server.url(QStringLiteral("/big.bin")) + ")";
+    EXPECT_EQ(f.events.lines, (QStringList{"ReadURLStarted", "Status(Getting File Information)", redirected,
+                                           "ReadURLCompleted", "Status(Ready)"}));
+}
+
+TEST(LumbroFetch, HandlerMayFetchAgainInTheMiddleOfAFetch)
+{
+    RoutedServer server;
+    ScriptedResponse outer = ScriptedResponse::inPieces(
+        ScriptedResponse::response("HTTP/1.1 200 OK", {"Content-Length: 4096"}, QByteArray(4096, 'o')), 1024, 30);
+    server.route("/outer", outer);
+    server.page("/inner", "inner");
+    Fixture f;
+    f.control->setChunkSize(tragget::lbr1024Bytes);
+    bool nested = false;
+    f.events.onEvent = [&](DispId id, QList<Variant> &) {
+        if (id == 3 && !nested) {
+            nested = true;
+            QString inner = server.url(QStringLiteral("/inner"));
+            f.control->GetURL(inner);
+        }
+    };
+    QString url = server.url(QStringLiteral("/outer"));
+    f.control->GetURL(url);
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(f.control->rawContent().count('o'), 4096);
+    EXPECT_TRUE(f.control->rawContent().contains("inner"));
+    EXPECT_EQ(f.control->Status(), tragget::lbrReady);
+}
+
+TEST(LumbroFetch, InternetErrorTextsAreThoseOfTheTable)
+{
+    const QString none = QStringLiteral("Error details not available.");
+    EXPECT_EQ(tragget::InternetErrorText(12032), none);
+    EXPECT_EQ(tragget::InternetErrorText(12035), none);
+    EXPECT_EQ(tragget::InternetErrorText(12999), none);
+    EXPECT_EQ(tragget::InternetErrorText(0), none);
+    EXPECT_EQ(tragget::InternetErrorText(12021), tragget::InternetErrorText(12022));
+    EXPECT_EQ(tragget::InternetErrorText(12021), QLatin1String("A required registry value could not be located. "));
+    EXPECT_EQ(tragget::InternetErrorText(12011), QLatin1String("The request option can not be set, only queried. "));
+    EXPECT_EQ(tragget::InternetErrorText(12007), QLatin1String("The server name could not be resolved."));
+    EXPECT_EQ(tragget::InternetErrorText(12033), QLatin1String("The request to the proxy was invalid"));
+    EXPECT_EQ(tragget::InternetErrorText(12036), QLatin1String("The request failed because the handle already exists."));
+}

@@ -1,0 +1,203 @@
+#include "html/HtmlExtraction.h"
+
+#include <gtest/gtest.h>
+
+using namespace tragget::html;
+
+namespace {
+
+const QString Page = QStringLiteral("http://h.example/dir/page.html");
+
+struct CleanCase {
+    const char *reason;
+    QByteArray input;
+    QByteArray expected;
+};
+
+TEST(CleanHTML, TurnsLineBreaksAndTabsIntoBlanksAndHalvesPairsOfBlanks)
+{
+    const CleanCase cases[] = {
+        { "plain text stays", "<a href=x>", "<a href=x>" },
+        { "tab separates like a blank", "<a\thref", "<a href" },
+        { "CR LF becomes one blank", "<img\r\nsrc", "<img src" },
+        { "vertical tab and form feed",
+            "a\x0b\x0c"
+            "b",
+            "a b" },
+        { "two blanks become one", "a  b", "a b" },
+        { "three become two", "a   b", "a  b" },
+        { "four become two", "a    b", "a  b" },
+        { "one left-to-right pass", "a     b", "a   b" },
+        { "empty", "", "" },
+    };
+    for (const CleanCase &c : cases) {
+        EXPECT_EQ(CleanHTML(c.input), c.expected) << c.reason;
+        EXPECT_EQ(CleanHTML(QString::fromLatin1(c.input)), QString::fromLatin1(c.expected)) << c.reason;
+    }
+}
+
+struct ResolveCase {
+    const char *reason;
+    QString fileURL;
+    QString link;
+    QString expected;
+};
+
+TEST(ResolveURL, ResolvesAsABrowserDoes)
+{
+    const QString root = QStringLiteral("http://h.example/");
+    const ResolveCase cases[] = {
+        { "relative, case kept", Page, "Pics/Logo.GIF", "http://h.example/dir/Pics/Logo.GIF" },
+        { "one folder up", Page, "../up.html", "http://h.example/up.html" },
+        { "above the root yields nothing", Page, "../../x.html", "" },
+        { "three folders up yields nothing", Page, "../../../x.html", "" },
+        { "leading slash: host's root", Page, "/top.html", "http://h.example/top.html" },
+        { "dot segment", Page, "./x.html", "http://h.example/dir/x.html" },
+        { "backslashes count as slashes", Page, "sub\\file.html", "http://h.example/dir/sub/file.html" },
+        { "fragment cut", Page, "x.html#part", "http://h.example/dir/x.html" },
+        { "fragment only yields nothing", Page, "#part", "" },
+        { "https taken as is", Page, "https://Secure.example/A.html", "https://Secure.example/A.html" },
+        { "mailto taken as is", Page, "mailto:Someone@Example.com", "mailto:Someone@Example.com" },
+        { "any scheme taken as is", Page, "ftp://files.example/f.zip", "ftp://files.example/f.zip" },
+        { "scheme-relative takes the page's scheme", Page, "//cdn.example/lib.js",
+            "http://cdn.example/lib.js" },
+        { "FileURL ending in / is a folder", "http://h.example/dir/", "x.html",
+            "http://h.example/dir/x.html" },
+        { "https FileURL keeps its scheme", "https://h.example/dir/page.html", "x.html",
+            "https://h.example/dir/x.html" },
+        { "port kept", "http://h.example:8080/a/b.html", "c.html", "http://h.example:8080/a/c.html" },
+        { "FileURL without path", "http://h.example", "x.html", "http://h.example/x.html" },
+        { "climbing from the root", root, "../x.html", "" },
+        { "FileURL's query dropped", "http://h.example/dir/p.php?id=1", "q.html",
+            "http://h.example/dir/q.html" },
+        { "FileURL with backslashes", "http://h.example\\dir\\page.html", "x.html",
+            "http://h.example/dir/x.html" },
+    };
+    for (const ResolveCase &c : cases) {
+        const Resolved resolved = ResolveURL(c.link, c.fileURL);
+        EXPECT_EQ(resolved.url, c.expected) << c.reason;
+        EXPECT_EQ(resolved.failure, 0) << c.reason;
+    }
+}
+
+TEST(ResolveURL, ShortFileURLFailsOnlyForRelativeLinks)
+{
+    EXPECT_EQ(ResolveURL("x.html", "http://").failure, IndexOutOfRangeError);
+    EXPECT_EQ(ResolveURL("x.html", "").failure, IndexOutOfRangeError);
+    const Resolved absolute = ResolveURL("http://a.example/b", "");
+    EXPECT_EQ(absolute.failure, 0);
+    EXPECT_EQ(absolute.url, "http://a.example/b");
+}
+
+struct ScanCase {
+    const char *reason;
+    TagKind kind;
+    QByteArray content;
+    QList<ExtractedUrl> expected;
+};
+
+TEST(ExtractTagURLs, FindsTagsAndTakesTheirValuesAsWritten)
+{
+    using E = ExtractedUrl;
+    const auto I = TagKind::Image;
+    const auto L = TagKind::Link;
+    const ScanCase cases[] = {
+        { "capital tag and attribute; value keeps its case", I, "<IMG SRC=\"Pics/Logo.GIF\">",
+            { E { "http://h.example/dir/Pics/Logo.GIF", "Logo.GIF" } } },
+        { "link's query cut", L, "<a href=\"../up.html?x=1\">up</a>",
+            { E { "http://h.example/up.html", "up.html" } } },
+        { "fragment-only link gives nothing", L, "<a href=\"#top\">t</a>", {} },
+        { "quoted value ends at its closing quote", L, "<a href=\"x.html\" title=\"What?\">",
+            { E { "http://h.example/dir/x.html", "x.html" } } },
+        { "unquoted value starts right after =", I, "<img src=pic.gif>",
+            { E { "http://h.example/dir/pic.gif", "pic.gif" } } },
+        { "unquoted value ends at a blank", I, "<img src=pic.gif alt=x>",
+            { E { "http://h.example/dir/pic.gif", "pic.gif" } } },
+        { "single quotes", L, "<a href='q.html'>", { E { "http://h.example/dir/q.html", "q.html" } } },
+        { "blanks around =", L, "<a href = \"s.html\">", { E { "http://h.example/dir/s.html", "s.html" } } },
+        { "climbing above the root gives nothing", L, "<a href=\"../../../x.html\">", {} },
+        { "climbing one folder resolves against the host", L, "<a href=\"../x.html\">",
+            { E { "http://h.example/x.html", "x.html" } } },
+        { "mailto taken as it stands", L, "<a href=\"mailto:Someone@Example.com\">",
+            { E { "mailto:Someone@Example.com", "mailto:Someone@Example.com" } } },
+        { "https taken as it stands", L, "<a href=\"https://secure.example/x.html\">",
+            { E { "https://secure.example/x.html", "x.html" } } },
+        { "tag name followed by a line break", L, "<a\r\nhref=\"n.html\">",
+            { E { "http://h.example/dir/n.html", "n.html" } } },
+        { "tag name followed by a tab", I, "<img\tsrc=\"t.gif\">",
+            { E { "http://h.example/dir/t.gif", "t.gif" } } },
+        { "attribute after a line break", I, "<img alt=\"a\"\nsrc=\"b.gif\">",
+            { E { "http://h.example/dir/b.gif", "b.gif" } } },
+        { "srcset is not src", I, "<img srcset=\"a.png 2x\" src=\"b.png\">",
+            { E { "http://h.example/dir/b.png", "b.png" } } },
+        { "hreflang is not href", L, "<a hreflang=\"en\" href=\"p.html\">",
+            { E { "http://h.example/dir/p.html", "p.html" } } },
+        { "an image keeps its query, = included", I, "<img src=\"img.php?id=3&s=2#f\">",
+            { E { "http://h.example/dir/img.php?id=3&s=2", "img.php?id=3&s=2" } } },
+        { "= inside a path stays", L, "<a href=\"a=b.html\">",
+            { E { "http://h.example/dir/a=b.html", "a=b.html" } } },
+        { "tag without the attribute, empty value", L, "<a name=\"top\"></a><a href=\"\">", {} },
+        { "other tags starting alike are not found", L, "<abbr title=x><area href=\"m.html\"><address>", {} },
+        { "img without blank is not found", I, "<image src=\"x.gif\">", {} },
+        { "root-relative link", L, "<a href=\"/r.html\">", { E { "http://h.example/r.html", "r.html" } } },
+        { "entries in page order, duplicates kept", L,
+            "<a href=\"1.html\"><a href=\"2.html\"><a href=\"1.html\">",
+            { E { "http://h.example/dir/1.html", "1.html" }, E { "http://h.example/dir/2.html", "2.html" },
+                E { "http://h.example/dir/1.html", "1.html" } } },
+        { "the other kind of tag is ignored", I, "<a href=\"x.html\"><img src=\"y.gif\">",
+            { E { "http://h.example/dir/y.gif", "y.gif" } } },
+    };
+    for (const ScanCase &c : cases) {
+        const ScanResult result = ExtractTagURLs(c.content, Page, c.kind);
+        EXPECT_EQ(result.failure, 0) << c.reason;
+        ASSERT_EQ(result.entries.size(), c.expected.size()) << c.reason;
+        for (qsizetype i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(result.entries[i].url, c.expected[i].url) << c.reason;
+            EXPECT_EQ(result.entries[i].name, c.expected[i].name) << c.reason;
+        }
+    }
+}
+
+TEST(ExtractTagURLs, TextCutOffInsideATagFailsAfterTheEntriesBeforeIt)
+{
+    const ScanResult cut = ExtractTagURLs("<a href=\"a.html\">A</a> <a href=\"b", Page, TagKind::Link);
+    EXPECT_EQ(cut.failure, InvalidArgumentError);
+    ASSERT_EQ(cut.entries.size(), 1);
+    EXPECT_EQ(cut.entries[0].url, "http://h.example/dir/a.html");
+
+    EXPECT_EQ(ExtractTagURLs("<img src=\"x.gif\"", Page, TagKind::Image).failure, InvalidArgumentError);
+    // A cut-off tag of the other kind does not matter.
+    EXPECT_EQ(ExtractTagURLs("<img src=\"x.gif\"", Page, TagKind::Link).failure, 0);
+}
+
+TEST(ExtractTagURLs, RelativeLinkAgainstTooShortFileURLFails)
+{
+    const ScanResult result
+        = ExtractTagURLs("<a href=\"http://a.example/x\"><a href=\"y.html\">", "http://", TagKind::Link);
+    EXPECT_EQ(result.failure, IndexOutOfRangeError);
+    ASSERT_EQ(result.entries.size(), 1);
+    EXPECT_EQ(result.entries[0].url, "http://a.example/x");
+}
+
+TEST(TagUrlScanner, GivesOneStepPerTagSoTheHostCanRunBetweenTags)
+{
+    TagUrlScanner scanner(
+        "<a href=\"1.html\"> <a name=\"x\"> <A HREF=\"#f\"> <a href=\"2.html\">", Page, TagKind::Link);
+    QList<bool> hadEntry;
+    while (const auto step = scanner.next()) {
+        ASSERT_EQ(step->failure, 0);
+        hadEntry << step->entry.has_value();
+    }
+    EXPECT_EQ(hadEntry, (QList<bool> { true, false, false, true }));
+    EXPECT_FALSE(scanner.next().has_value());
+}
+
+TEST(TagUrlScanner, StopsAfterAFailure)
+{
+    TagUrlScanner scanner("<img src=\"a.gif\"><img src=", Page, TagKind::Image);
+    ASSERT_TRUE(scanner.next()->entry.has_value());
+    EXPECT_EQ(scanner.next()->failure, InvalidArgumentError);
+    EXPECT_FALSE(scanner.next().has_value());
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+#include "OpenInShell.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace tragget {
+
+void OpenInShell(QWidget *, const QString &document)
+{
+    QDesktopServices::openUrl(QUrl(document));
+}
+
+} // namespace tragget

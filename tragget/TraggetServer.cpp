@@ -1,0 +1,59 @@
+// The library's four entry points and the classes its factories make.
+#include "GeneralPage.h"
+#include "HLinks.h"
+#include "OptionsPage.h"
+#include "TraggetServer.h"
+#include "TraggetTypeLibrary.h"
+#include "URLImages.h"
+#include "ctlLumbro.h"
+
+#include <automation/ServerModule.h>
+
+namespace tragget {
+
+namespace {
+
+platform::automation::Guid clsidOf(const char16_t *name)
+{
+    return typelib::library().findCoClass(name)->clsid;
+}
+
+// Pages are widgets that a frame may hold while events are still on their way to them.
+template <typename Page>
+std::shared_ptr<platform::automation::Unknown> makePage()
+{
+    Page *page = new Page;
+    return std::shared_ptr<platform::automation::Unknown>(
+        static_cast<platform::automation::PropertyPage *>(page), [page](platform::automation::Unknown *) {
+            page->setParent(nullptr);
+            page->deleteLater();
+        });
+}
+
+} // namespace
+
+platform::automation::ServerModule &traggetModule()
+{
+    using platform::automation::Unknown;
+    static platform::automation::ServerModule module(
+        typelib::library(),
+        {
+            {clsidOf(u"ctlLumbro"), [] { return std::static_pointer_cast<Unknown>(std::make_shared<ctlLumbro>()); }},
+            {clsidOf(u"URLImages"), [] { return std::static_pointer_cast<Unknown>(std::make_shared<URLImages>()); }},
+            {clsidOf(u"HLinks"), [] { return std::static_pointer_cast<Unknown>(std::make_shared<HLinks>()); }},
+            {clsidOf(u"General"), [] { return makePage<GeneralPage>(); }},
+            {clsidOf(u"Options"), [] { return makePage<OptionsPage>(); }},
+        });
+    return module;
+}
+
+} // namespace tragget
+
+namespace {
+platform::automation::ServerModule &traggetServerModule()
+{
+    return tragget::traggetModule();
+}
+} // namespace
+
+PLATFORM_AUTOMATION_EXPORT_SERVER(traggetServerModule)

@@ -1,0 +1,314 @@
+// GetURL and what goes with it: the header cache, TrackRedirect, GetFileInfo and the
+// resets.
+#include "ctlLumbro.h"
+
+#include "HLinks.h"
+#include "InternetErrorText.h"
+#include "LumbroErrors.h"
+#include "TraggetTypeLibrary.h"
+#include "URLImages.h"
+
+#include <automation/Variant.h>
+#include <inet/InternetSession.h>
+#include <inet/LastError.h>
+#include <inet/UrlRequest.h>
+
+#include <QCoreApplication>
+#include <QUrl>
+
+namespace tragget {
+
+using platform::automation::AutomationError;
+using platform::automation::Variant;
+using platform::inet::InternetSession;
+using platform::inet::UrlRequest;
+namespace query = platform::inet::query;
+namespace dispid = typelib::dispid;
+
+namespace {
+
+struct HeaderQuery {
+    quint32 level;
+    int member;
+};
+
+// In the order the fetch asks for them; the user agent goes into the property itself.
+constexpr HeaderQuery kHeaderQueries[] = {
+    {query::ContentType, lbrContentType},
+    {query::ContentLength, lbrContentLength},
+    {query::LastModified, lbrLastModified},
+    {query::Version, lbrHtmlVersion},
+    {query::StatusCode, lbrStatusCode},
+    {query::StatusText, lbrStatusText},
+    {query::RawHeaders, lbrRawHeaders},
+    {query::RawHeadersCrLf, lbrResponseHeaders},
+    {query::Forwarded, lbrForwarded},
+    {query::Server, lbrServerInfo},
+    {query::RequestMethod, lbrRequestMethod},
+    {query::FlagRequestHeaders | query::Pragma, lbrPragmaHeaders},
+    {query::FlagRequestHeaders | query::RawHeadersCrLf, lbrRequestHeaders},
+    {query::FlagRequestHeaders | query::UserAgent, lbrUserAgent},
+    {query::FlagRequestHeaders | query::RequestMethod, lbrRequestMethod2},
+};
+
+// The header's text with every zero byte removed; empty when it cannot be read (missing,
+// or longer than the 1024-byte buffer).
+QString QueryHeader(const UrlRequest &request, quint32 level)
+{
+    const std::optional<QByteArray> value = request.queryInfo(level, 1024);
+    if (!value)
+        return {};
+    QByteArray bytes = *value;
+    bytes.replace('\0', QByteArray());
+    return QString::fromLatin1(bytes);
+}
+
+void processPendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+int defaultPort(const QString &scheme)
+{
+    return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(defaultPort(a.scheme().toLower())) == b.port(defaultPort(b.scheme().toLower()));
+}
+
+} // namespace
+
+qint32 ctlLumbro::chunkBytes() const
+{
+    switch (m_props.chunkSize) {
+    case lbr1024Bytes: return 1024;
+    case lbr2048Bytes: return 2048;
+    default: return 32767;
+    }
+}
+
+std::unique_ptr<InternetSession> ctlLumbro::openSession()
+{
+    std::unique_ptr<InternetSession> session = InternetSession::open(m_props.userAgent);
+    if (!session)
+        return nullptr;
+    // In this order; a value the client refuses is simply not applied.
+    session->setOption(platform::inet::option::ConnectTimeout, quint32(m_props.connectionTimeout));
+    session->setOption(platform::inet::option::ReceiveTimeout, quint32(m_props.receiveTimeout));
+    session->setOption(platform::inet::option::SendTimeout, quint32(m_props.sendTimeout));
+    session->setOption(platform::inet::option::ConnectRetries, quint32(m_props.retryCountToConnect));
+    session->setOption(platform::inet::option::DataSendTimeout, quint32(m_props.dataSendTimeout));
+    session->setOption(platform::inet::option::DataReceiveTimeout, quint32(m_props.dataReceiveTimeout));
+    return session;
+}
+
+void ctlLumbro::fillHeaderCache(const UrlRequest &request)
+{
+    for (const HeaderQuery &q : kHeaderQueries) {
+        const QString value = QueryHeader(request, q.level);
+        if (q.member == lbrUserAgent)
+            m_props.userAgent = value;
+        else
+            m_headerCache[q.member] = value;
+    }
+}
+
+void ctlLumbro::TrackRedirect(const UrlRequest &request)
+{
+    const QString &requestHeaders = m_headerCache[lbrRequestHeaders];
+    const qsizetype lineEnd = requestHeaders.indexOf(QLatin1String("\r\n"));
+    if (lineEnd < 0)
+        throw runtime::error(runtime::InvalidArgument, QStringLiteral("GetURL"));
+    const QString requestLine = requestHeaders.left(lineEnd);
+    // The method is taken to be four characters with its blank, as in "GET ".
+    const qsizetype targetEnd = requestLine.indexOf(QLatin1Char(' '), 4);
+    if (targetEnd < 0)
+        throw runtime::error(runtime::InvalidArgument, QStringLiteral("GetURL"));
+    const QString target = requestLine.mid(4, targetEnd - 4);
+
+    if (target.contains(QLatin1String("http://"))) {
+        m_props.fileURL = target; // an absolute request target already names the host
+        return;
+    }
+
+    QString base = m_props.fileURL;
+    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    // Scheme and host as FileURL writes them; past "://" so that https works as http does.
+    const qsizetype schemeEnd = base.indexOf(QLatin1String("://"));
+    const qsizetype hostEnd = base.indexOf(QLatin1Char('/'), schemeEnd >= 0 ? schemeEnd + 3 : 7);
+    QString prefix = base.left(hostEnd);
+
+    // A redirection to another scheme, host or port: the final request's own origin,
+    // not FileURL's host with the new path.
+    const QUrl finalUrl(request.finalUrl());
+    if (finalUrl.isValid() && !finalUrl.host().isEmpty() && !sameOrigin(finalUrl, QUrl(m_props.fileURL)))
+        prefix = finalUrl.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                   | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash)
+                     .toString(QUrl::FullyEncoded);
+
+    m_props.fileURL = prefix + target;
+    raiseStatus(QStringLiteral("Redirected to URL: ") + m_props.fileURL);
+}
+
+void ctlLumbro::readBody(UrlRequest &request, const QString &strURL, int *failedCode)
+{
+    const QString lengthText = m_headerCache[lbrContentLength].trimmed();
+    const qint32 expected = lengthText.isEmpty() ? 0 : Variant(lengthText).toInt32();
+    QByteArray buffer(chunkBytes(), '\0');
+    // Room for the announced body at once: growing by doubling would hold the old and
+    // the new copy together, twice the body, at the end of a large fetch. Reserved pages
+    // cost nothing until bytes arrive, so an overstated length does no harm.
+    if (expected > 0)
+        m_rawContent.reserve(m_rawContent.size() + expected);
+    raiseStatus(QStringLiteral("Reading File ") + strURL);
+
+    qint32 received = 0;
+    for (;;) {
+        quint32 count = 0;
+        if (!request.readFile(buffer.data(), quint32(buffer.size()), &count)) {
+            *failedCode = platform::inet::lastError();
+            processPendingEvents();
+            break;
+        }
+        if (count == 0) {
+            processPendingEvents();
+            break;
+        }
+        // The whole buffer is searched: the new bytes and what earlier reads left behind.
+        if (buffer.contains(kNotFoundMarker))
+            throw AutomationError(libraryError(kNotFoundPage), QStringLiteral("GetURL"),
+                                  QStringLiteral("File not found"));
+        if (qint64(received) + count > INT32_MAX)
+            throw runtime::error(runtime::Overflow, QStringLiteral("GetURL"));
+        received += qint32(count);
+        if (expected != 0)
+            raiseEvent(dispid::EventReadURLProgress, {Variant(received), Variant(expected)});
+        m_rawContent.append(buffer.constData(), count);
+        processPendingEvents();
+    }
+    // Also after a failed read: the count says how much came before the failure.
+    if (expected == 0) {
+        m_headerCache[lbrContentLength] = QString::number(received);
+        raiseEvent(dispid::EventReadURLProgress, {Variant(received), Variant(received)});
+    }
+}
+
+void ctlLumbro::GetURL()
+{
+    QString omitted;
+    GetURL(omitted);
+}
+
+void ctlLumbro::GetURL(QString &strURL)
+{
+    const auto keepAlive = weak_from_this().lock();
+    m_status = lbrBusy;
+    if (!strURL.isEmpty())
+        m_props.fileURL = strURL; // as given: no blank removal, no change notification
+    else
+        strURL = m_props.fileURL;
+    const QString url = strURL;
+
+    std::unique_ptr<InternetSession> session;
+    std::unique_ptr<UrlRequest> request;
+    int failedCode = 0;
+    std::optional<AutomationError> pending;
+    try {
+        raiseEvent(dispid::EventReadURLStarted);
+        session = openSession();
+        if (!session) {
+            failedCode = platform::inet::lastError();
+        } else {
+            request = session->openUrl(url);
+            if (!request) {
+                failedCode = platform::inet::lastError();
+                session->close();
+                session.reset();
+            } else {
+                raiseStatus(QStringLiteral("Getting File Information"));
+                fillHeaderCache(*request);
+                TrackRedirect(*request);
+                // HeadersOnly: the redirect is resolved and the headers are cached; closing
+                // the handle now stops the transfer before the body.
+                if (!m_headersOnly) {
+                    readBody(*request, url, &failedCode);
+                    raiseStatus(QStringLiteral("Reading File ") + url + QStringLiteral(" OK"));
+                }
+                request->close();
+                request.reset();
+            }
+        }
+        if (session) {
+            session->close();
+            session.reset();
+        }
+        if (failedCode == 0) {
+            raiseEvent(dispid::EventReadURLCompleted);
+            m_status = lbrReady;
+            raiseStatus(QStringLiteral("Ready"));
+            return;
+        }
+    } catch (const AutomationError &error) {
+        pending = error;
+    }
+
+    qint32 number = 0;
+    QString description;
+    if (failedCode != 0) {
+        number = failedCode;
+        description = InternetErrorText(failedCode);
+    } else if (pending) {
+        number = pending->number();
+        description = pending->description();
+    } else {
+        return;
+    }
+    if (request)
+        request->close();
+    if (session)
+        session->close();
+    raiseStatus(QStringLiteral("Error"));
+    m_status = lbrNone;
+    if (m_props.raiseErrorEvent != kVariantFalse)
+        raiseErrorEvent(number, description);
+    else
+        throw AutomationError(number, QStringLiteral("GetURL"), description);
+}
+
+QString ctlLumbro::GetFileInfo(qint32 info) const
+{
+    if (m_status != lbrReady || info < 0 || info >= kInfoRequestCount)
+        return {};
+    return info == lbrUserAgent ? m_props.userAgent : m_headerCache[info];
+}
+
+void ctlLumbro::ResetHLinks()
+{
+    if (m_hLinks)
+        m_hLinks->removeAll();
+}
+
+void ctlLumbro::ResetURLImages()
+{
+    if (m_urlImages)
+        m_urlImages->removeAll();
+}
+
+void ctlLumbro::Reset()
+{
+    ResetHLinks();
+    ResetURLImages();
+    m_rawContent.clear();
+    for (QString &text : m_headerCache)
+        text.clear();
+    m_status = lbrNone;
+    raiseStatus(QStringLiteral("Reset OK"));
+}
+
+} // namespace tragget
