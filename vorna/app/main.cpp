@@ -4,6 +4,7 @@
 #include "EventLogWindow.h"
 #include "MainWindowPrompts.h"
 #include "Settings.h"
+#include "LumbroUrlCleaner.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@ int main(int argc, char *argv[])
     MainWindowPrompts prompts(&window);
     EventLogWindow log(&window);
     DownloadController controller(window, prompts, log);
+    LumbroUrlCleaner urlCleaner;
+    if (urlCleaner.isAvailable())
+        controller.setUrlCleaner(&urlCleaner);
 #ifdef VORNA_WITH_FTP
     FtpDownloadDriver ftpDriver(controller.session(), window, prompts, log);
     controller.setFtpDriver(&ftpDriver);

@@ -126,8 +126,13 @@ void DownloadController::CleanUrl()
     if (url.isEmpty() || !m_cleaner)
         return;
     m_view.setBusyCursor(true);
-    if (const std::optional<QString> finalUrl = m_cleaner->finalUrl(url))
-        m_view.setUrlText(*finalUrl);
+    try {
+        if (const std::optional<QString> finalUrl = m_cleaner->finalUrl(url))
+            m_view.setUrlText(*finalUrl);
+    } catch (const std::exception &error) {
+        m_prompts.showMessage(QStringLiteral("An unexpected error has occurred\r\n") + QString::fromUtf8(error.what()),
+                              settings::kApplicationTitle, DownloadPrompts::Icon::None);
+    }
     m_view.setBusyCursor(false);
 }
 
