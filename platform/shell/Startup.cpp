@@ -31,7 +31,7 @@ QString quotedExecArgument(const QString &argument)
 QString StartupEntryPath()
 {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores relative paths.
+    // A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
     if (configHome.isEmpty() || QDir::isRelativePath(configHome))
         configHome = QDir::homePath() + QStringLiteral("/.config");
     return configHome + QStringLiteral("/autostart/VORNA.desktop");

@@ -5,6 +5,7 @@
 #include "CFtpConnectionGuard.h"
 #include "FtpReply.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
 
@@ -194,7 +195,10 @@ void CFtpConnection::onDataArrival(qint64 bytesTotal)
         } else {
             m_dataBuffer += piece;
         }
-        DoEvents2();
+        // Yield to the rest of the program before the next piece, but without
+        // DoEvents2's sleep: data is flowing, and a millisecond per piece capped the
+        // transfer rate at what the socket buffers in that time.
+        QCoreApplication::processEvents();
         piece = dataState() == sckConnected ? data().GetData() : QByteArray();
     }
     m_timeout.Reset();
