@@ -222,7 +222,9 @@ bool Transfer::read(char *buffer, quint32 size, quint32 *count)
 
 void Transfer::resumeIfRoom()
 {
-    if (m_paused && m_easy && available() < m_highWater) {
+    // Resuming only once half the buffer is free: resuming on every read that took a
+    // few bytes paused and resumed libcurl once per read, which cost more than the data.
+    if (m_paused && m_easy && available() <= m_highWater / 2) {
         m_paused = false;
         curl_easy_pause(static_cast<CURL *>(m_easy), CURLPAUSE_CONT);
     }
