@@ -262,7 +262,9 @@ void DownloadController::StartDownload(const QString &sTargetFile)
     if (lower.startsWith(QStringLiteral("ftp://")) && !m_session.ProxyFtp) {
         m_session.FtpMode = true;
         runFtpDriver();
-        setButton(kDownload, true);
+        // A paused transfer keeps "Download" off: a new start would take over its session.
+        if (!m_session.Paused)
+            setButton(kDownload, true);
     } else if (lower.startsWith(QStringLiteral("ftp://")) || lower.startsWith(QStringLiteral("http://"))) {
         connectDownloadSocket();
     } else {

@@ -1,0 +1,104 @@
+// The download window's commands on FTP transfers: start, pause, resume and stop through
+// the window's logic and the FTP driver, against the real FTP server.
+#include "FtpDownloadDriver.h"
+#include "main/DownloadFixture.h"
+#include "servers/RealServers.h"
+
+#include <QCryptographicHash>
+#include <QTimer>
+
+namespace {
+
+QByteArray sha1(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&file);
+    return hash.result();
+}
+
+} // namespace
+
+class FtpWindowCommands : public DownloadFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(RealServers::ftpPort(), 0) << "the real_ftp fixture did not run";
+        controller.setFtpDriver(&driver);
+        url = QStringLiteral("ftp://127.0.0.1:%1/pub/big100.bin").arg(RealServers::ftpPort());
+        source = RealServers::ftpRoot() + "/pub/big100.bin";
+    }
+
+    // Presses a toolbar button from inside the driver's waits once bytes have arrived.
+    void pressWhenReceived(qint64 bytes, const QString &key)
+    {
+        auto *timer = new QTimer(&controller);
+        timer->setInterval(1);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, bytes, key] {
+            if (controller.session().BytesReceived > bytes) {
+                timer->stop();
+                timer->deleteLater();
+                controller.onToolbarButton(key);
+            }
+        });
+        timer->start();
+    }
+
+    FtpDownloadDriver driver{controller.session(), frontEnd, frontEnd, frontEnd};
+    QString url;
+    QString source;
+};
+
+TEST_F(FtpWindowCommands, DownloadsInPassiveAndActiveMode)
+{
+    for (const char *pasv : {"1", "0"}) {
+        settings::save(settings::kFtpPasv, pasv);
+        QFile::remove(target());
+        outcomes.clear();
+        frontEnd.log.clear();
+        download(url, target());
+        ASSERT_FALSE(outcomes.isEmpty()) << pasv; // the driver runs inside the start command
+        EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << pasv;
+        EXPECT_EQ(sha1(target()), sha1(source)) << pasv;
+        EXPECT_TRUE(frontEnd.log.contains(QByteArray(pasv) == "1" ? "PASV" : "PORT ")) << pasv;
+        EXPECT_TRUE(frontEnd.buttons["Download"]);
+    }
+}
+
+TEST_F(FtpWindowCommands, PauseAndResumeContinueTheFile)
+{
+    pressWhenReceived(20 * 1024 * 1024, "Pause");
+    download(url, target());
+    EXPECT_TRUE(outcomes.isEmpty());
+    EXPECT_TRUE(controller.isPaused());
+    EXPECT_EQ(frontEnd.statusLabel, "Download Paused");
+    EXPECT_EQ(frontEnd.statusBar, "Download Paused");
+    EXPECT_FALSE(frontEnd.buttons["Download"]);
+    EXPECT_FALSE(frontEnd.buttons["Stop"]);
+    const qint64 partial = QFileInfo(target()).size();
+    EXPECT_GT(partial, 20 * 1024 * 1024);
+    EXPECT_LT(partial, 100 * 1024 * 1024);
+
+    controller.onToolbarButton("Pause"); // resume: the driver runs to the end
+    ASSERT_EQ(outcomes.size(), 1);
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_TRUE(frontEnd.log.contains(QStringLiteral("REST %1\r\n").arg(partial)));
+    EXPECT_EQ(sha1(target()), sha1(source));
+}
+
+TEST_F(FtpWindowCommands, StopAbortsAndKeepsThePartialFile)
+{
+    pressWhenReceived(5 * 1024 * 1024, "Stop");
+    download(url, target());
+    ASSERT_FALSE(outcomes.isEmpty());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Aborted);
+    EXPECT_EQ(frontEnd.statusLabel, "Download Aborted");
+    EXPECT_TRUE(frontEnd.buttons["Download"]);
+    EXPECT_FALSE(frontEnd.buttons["Pause"]);
+    EXPECT_FALSE(frontEnd.buttons["Stop"]);
+    const qint64 kept = QFileInfo(target()).size();
+    EXPECT_GT(kept, 5 * 1024 * 1024);
+    EXPECT_LT(kept, 100 * 1024 * 1024);
+}
