@@ -87,12 +87,16 @@ int prepareUrl(const QString &url, QByteArray *encoded)
     return result == CURLUE_OK ? 0 : error::InvalidUrl;
 }
 
+constexpr quint32 kMaxConnectRetries = 20;
+
 } // namespace
 
 Transfer::Transfer(std::shared_ptr<CurlMulti> multi, Settings settings)
     : m_multi(std::move(multi))
     , m_settings(std::move(settings))
-    , m_retriesLeft(m_settings.connectRetries)
+    // 0xFFFFFFFF (a host's -1) would retry a refused connect for hours: a bound keeps
+    // "retry a lot" from hanging the host.
+    , m_retriesLeft(std::min<quint32>(m_settings.connectRetries, kMaxConnectRetries))
 {
 }
 

@@ -189,11 +189,14 @@ TEST(InternetSession, RetriesARefusedConnectThenGivesUp)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closed.serverPort();
     closed.close();
-    Options options;
-    options.connectRetries = 3;
-    auto session = openSession(options);
-    EXPECT_EQ(session->openUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)), nullptr);
-    EXPECT_EQ(lastError(), error::CannotConnect);
+    // 0xFFFFFFFF is what a host's retry count of -1 becomes: it must end too.
+    for (const quint32 retries : {3u, 0xFFFFFFFFu}) {
+        Options options;
+        options.connectRetries = retries;
+        auto session = openSession(options);
+        EXPECT_EQ(session->openUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)), nullptr) << retries;
+        EXPECT_EQ(lastError(), error::CannotConnect) << retries;
+    }
 }
 
 TEST(InternetSession, HttpsSpeaksTlsAndReportsAFailedHandshake)
