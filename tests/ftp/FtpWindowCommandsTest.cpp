@@ -1,25 +1,11 @@
 // The download window's commands on FTP transfers: start, pause, resume and stop through
 // the window's logic and the FTP driver, against the real FTP server.
 #include "FtpDownloadDriver.h"
+#include "common/FileHash.h"
 #include "main/DownloadFixture.h"
 #include "servers/RealServers.h"
 
-#include <QCryptographicHash>
 #include <QTimer>
-
-namespace {
-
-QByteArray sha1(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(&file);
-    return hash.result();
-}
-
-} // namespace
 
 class FtpWindowCommands : public DownloadFixture {
 protected:
@@ -61,7 +47,7 @@ TEST_F(FtpWindowCommands, DownloadsInPassiveAndActiveMode)
         download(url, target());
         ASSERT_FALSE(outcomes.isEmpty()) << pasv; // the driver runs inside the start command
         EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << pasv;
-        EXPECT_EQ(sha1(target()), sha1(source)) << pasv;
+        EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source)) << pasv;
         EXPECT_TRUE(frontEnd.log.contains(QByteArray(pasv) == "1" ? "PASV" : "PORT ")) << pasv;
         EXPECT_TRUE(frontEnd.buttons["Download"]);
     }
@@ -85,7 +71,7 @@ TEST_F(FtpWindowCommands, PauseAndResumeContinueTheFile)
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
     EXPECT_TRUE(frontEnd.log.contains(QStringLiteral("REST %1\r\n").arg(partial)));
-    EXPECT_EQ(sha1(target()), sha1(source));
+    EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source));
 }
 
 TEST_F(FtpWindowCommands, StopAbortsAndKeepsThePartialFile)

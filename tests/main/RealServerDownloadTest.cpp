@@ -1,19 +1,8 @@
 #include "DownloadFixture.h"
+#include "common/FileHash.h"
 #include "servers/RealServers.h"
 
-#include <QCryptographicHash>
-
 namespace {
-
-QByteArray sha1OfFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(&file);
-    return hash.result();
-}
 
 void copyPrefix(const QString &from, const QString &to, qint64 bytes)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/FileHash.h"
 #include "common/TempConfigHome.h"
 #include "servers/RealServers.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -30,16 +30,6 @@ inline ToolRun vornaGet(const QStringList &arguments)
             QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
-inline QByteArray sha1(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(&file);
-    return hash.result();
-}
-
 } // namespace vornaget
 
 class VornaGet : public ::testing::Test {
@@ -50,6 +40,5 @@ protected:
     QTemporaryDir dir;
 };
 
-using vornaget::sha1;
 using vornaget::ToolRun;
 using vornaget::vornaGet;

@@ -5,7 +5,7 @@ TEST_F(VornaGet, DownloadsOverFtpByteForByte)
     const ToolRun run = vornaGet({"-o", target(), QStringLiteral("ftp://127.0.0.1:%1/pub/big100.bin").arg(RealServers::ftpPort())});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("Download Completed")) << run.out.toStdString();
-    EXPECT_EQ(sha1(target()), sha1(RealServers::ftpRoot() + "/pub/big100.bin"));
+    EXPECT_EQ(sha1OfFile(target()), sha1OfFile(RealServers::ftpRoot() + "/pub/big100.bin"));
 }
 
 TEST_F(VornaGet, ListsAnFtpFolder)

@@ -5,7 +5,7 @@ TEST_F(VornaGet, DownloadsOverHttpByteForByte)
     const ToolRun run = vornaGet({"-o", target(), RealServers::httpBaseUrl() + "/big100.bin"});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("Download Completed")) << run.out.toStdString();
-    EXPECT_EQ(sha1(target()), sha1(RealServers::httpRoot() + "/big100.bin"));
+    EXPECT_EQ(sha1OfFile(target()), sha1OfFile(RealServers::httpRoot() + "/big100.bin"));
 }
 
 TEST_F(VornaGet, AnExistingFileIsLeftAloneWithoutAFlagAndResumedWithOne)
@@ -24,7 +24,7 @@ TEST_F(VornaGet, AnExistingFileIsLeftAloneWithoutAFlagAndResumedWithOne)
 
     const ToolRun resumed = vornaGet({"--resume", "-o", target(), RealServers::httpBaseUrl() + "/big100.bin"});
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
-    EXPECT_EQ(sha1(target()), sha1(source));
+    EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source));
 }
 
 TEST_F(VornaGet, FailuresExitNonZeroWithTheMessage)

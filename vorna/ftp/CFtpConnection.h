@@ -210,6 +210,13 @@ private:
     QByteArray m_preBuffer;
     QString m_localFile;
     QFile m_file;
+    // Ends a transfer that an error leaves early: the local file closed, its flag cleared.
+    struct EndOnError {
+        CFtpConnection &client;
+        bool &transferFlag;
+        bool armed = true;
+        ~EndOnError();
+    };
     bool m_fileOpen = false;
     bool m_downloading = false;
     bool m_uploading = false;

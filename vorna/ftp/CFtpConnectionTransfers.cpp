@@ -292,17 +292,7 @@ bool CFtpConnection::DownloadFile(const QString &sFileName, const QString &sLoca
     m_preBuffer.clear();
     BusyScope busy(*this);
     // Errors reach the caller, but never with the transfer half set up.
-    struct EndOnError {
-        CFtpConnection &client;
-        bool armed = true;
-        ~EndOnError()
-        {
-            if (armed) {
-                client.closeLocalFile();
-                client.m_downloading = false;
-            }
-        }
-    } endOnError{*this};
+    EndOnError endOnError{*this, m_downloading};
 
     if (!ProcessTYPECommand(vTransferMode))
         return false;
@@ -476,17 +466,7 @@ bool CFtpConnection::UploadFile(const QString &sLocalFileName, const QString &sR
                                 qint32 vTransferMode, qint64 lStartPoint)
 {
     BusyScope busy(*this);
-    struct EndOnError {
-        CFtpConnection &client;
-        bool armed = true;
-        ~EndOnError()
-        {
-            if (armed) {
-                client.closeLocalFile();
-                client.m_uploading = false;
-            }
-        }
-    } endOnError{*this};
+    EndOnError endOnError{*this, m_uploading};
 
     if (vTransferMode != m_transferMode) {
         if (!ProcessTYPECommand(vTransferMode))
@@ -554,4 +534,12 @@ void CFtpConnection::BreakeConnection()
     abortTransfer();
     m_busy = false;
     m_timeout.StopTimer();
+}
+
+CFtpConnection::EndOnError::~EndOnError()
+{
+    if (armed) {
+        client.closeLocalFile();
+        transferFlag = false;
+    }
 }
