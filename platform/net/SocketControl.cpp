@@ -52,11 +52,35 @@ void SocketControl::adopt(QTcpSocket *socket)
     m_forcedState = -1;
     m_socket = socket;
     socket->setParent(this);
-    connect(socket, &QTcpSocket::connected, this, &SocketControl::Connected);
-    connect(socket, &QTcpSocket::readyRead, this, &SocketControl::onReadyRead);
-    connect(socket, &QTcpSocket::disconnected, this, &SocketControl::onDisconnected);
-    connect(socket, &QTcpSocket::bytesWritten, this, &SocketControl::onBytesWritten);
-    connect(socket, &QTcpSocket::errorOccurred, this, &SocketControl::onErrorOccurred);
+    connect(socket, &QTcpSocket::connected, this, [this] { dispatch([this] { emit Connected(); }); });
+    connect(socket, &QTcpSocket::readyRead, this, [this] { dispatch([this] { onReadyRead(); }); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        dispatch([this, socket] {
+            if (socket == m_socket)
+                onDisconnected();
+        });
+    });
+    connect(socket, &QTcpSocket::bytesWritten, this,
+            [this](qint64 bytes) { dispatch([this, bytes] { onBytesWritten(bytes); }); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+        dispatch([this, socket] {
+            if (socket == m_socket)
+                onErrorOccurred();
+        });
+    });
+}
+
+template <typename Handler>
+void SocketControl::dispatch(Handler handler)
+{
+    ++m_dispatchDepth;
+    handler();
+    if (--m_dispatchDepth == 0) {
+        for (const QPointer<QTcpSocket> &socket : std::exchange(m_retired, {})) {
+            if (socket)
+                socket->deleteLater();
+        }
+    }
 }
 
 void SocketControl::releaseSocket()
@@ -67,8 +91,10 @@ void SocketControl::releaseSocket()
     m_socket = nullptr;
     socket->disconnect(this);
     socket->abort();
-    // A handler of this socket's own signal may be running further up the stack.
-    socket->deleteLater();
+    if (m_dispatchDepth > 0)
+        m_retired << socket;
+    else
+        socket->deleteLater();
 }
 
 void SocketControl::Close()
@@ -237,7 +263,7 @@ void SocketControl::onReadyRead()
 
 void SocketControl::onDisconnected()
 {
-    if (!m_socket || sender() != m_socket)
+    if (!m_socket)
         return;
     // Announce what is still unread before the close, so no piece is lost after Close.
     if (m_socket->bytesAvailable() > 0)
@@ -260,7 +286,7 @@ void SocketControl::onBytesWritten(qint64 bytes)
 
 void SocketControl::onErrorOccurred()
 {
-    if (!m_socket || sender() != m_socket)
+    if (!m_socket)
         return;
     const QAbstractSocket::SocketError error = m_socket->error();
     // The peer's close is announced by the Close event, not as an error.

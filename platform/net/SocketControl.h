@@ -132,6 +132,11 @@ signals:
 private:
     void adopt(QTcpSocket *socket);
     void releaseSocket();
+    // Runs one of the socket's event handlers. A handler may close this control and
+    // wait, dispatching events, before it returns: the socket whose signal is still on
+    // the stack is then deleted only after the outermost handler has returned.
+    template <typename Handler>
+    void dispatch(Handler handler);
     void onReadyRead();
     void onDisconnected();
     void onBytesWritten(qint64 bytes);
@@ -139,6 +144,8 @@ private:
     void onNewConnection();
 
     QPointer<QTcpSocket> m_socket;
+    QList<QPointer<QTcpSocket>> m_retired; // released while a handler ran
+    int m_dispatchDepth = 0;
     QPointer<QTcpServer> m_server;
     QMap<int, QPointer<QTcpSocket>> m_pending;
     int m_nextRequestID = 1;

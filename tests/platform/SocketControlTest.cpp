@@ -2,6 +2,7 @@
 #include "net/SocketControl.h"
 
 #include <QTcpServer>
+#include <QTest>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -151,4 +152,37 @@ TEST(SocketControl, UnknownHostIsReportedAsHostNotFound)
     socket.Connect(QStringLiteral("no-such-host.invalid"), QStringLiteral("80"));
     ASSERT_TRUE(waitUntil([&] { return recorder.errorNumber != 0; }, 30000));
     EXPECT_EQ(recorder.errorNumber, sckHostNotFound);
+}
+
+TEST(SocketControl, AHandlerMayCloseItsSocketAndWaitBeforeReturning)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    SocketControl socket;
+    int arrivals = 0;
+    bool waited = false;
+    QObject::connect(&socket, &SocketControl::DataArrival, [&](qint64) {
+        ++arrivals;
+        socket.GetData();
+        socket.Close();
+        // A wait that dispatches events, as the FTP client's waits do, with the closed
+        // socket's own signal still on the stack.
+        for (int i = 0; i < 50; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        waited = true;
+    });
+    socket.Connect(QStringLiteral("127.0.0.1"), QString::number(server.serverPort()));
+    ASSERT_TRUE(waitUntil([&] { return server.hasPendingConnections(); }));
+    QTcpSocket *peer = server.nextPendingConnection();
+    ASSERT_TRUE(waitUntil([&] { return socket.State() == sckConnected; }));
+    peer->write("one piece");
+    peer->flush();
+    ASSERT_TRUE(waitUntil([&] { return waited; }));
+    peer->write("more that nobody reads");
+    peer->disconnectFromHost();
+    QTest::qWait(100);
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(socket.State(), sckClosed);
 }
