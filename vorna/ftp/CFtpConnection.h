@@ -163,6 +163,11 @@ private:
     void UploadData(qint64 lStartPoint);
     void finishUpload();
     bool ProcessLISTCommand();
+    // Sends a command that runs a data transfer and waits for its final reply; each
+    // preliminary 150/125 reply is taken off and reported to onPreliminary, and the wait
+    // ends with whatever the buffer holds once abandoned() says so. True on 226 or 250.
+    bool runTransferCommand(const QByteArray &verb, const QString &argument,
+                            const std::function<void()> &onPreliminary, const std::function<bool()> &abandoned);
     bool sendUploadPiece(const QByteArray &piece);
     bool openDownloadFile(qint64 lStartPoint);
 

@@ -10,29 +10,7 @@ using namespace platform::net;
 
 bool CFtpConnection::ProcessLISTCommand()
 {
-    return guarded("ProcessLISTCommand", false, [this] {
-        if (!sendCommand("LIST", QString()))
-            return false;
-        QByteArray reply;
-        const auto finalReply = [&] {
-            while (hasCompleteReply()) {
-                const int code = GetReplyCode(m_replyBuffer);
-                if (code != 150 && code != 125) {
-                    reply = ftpreply::takeComplete(m_replyBuffer);
-                    return true;
-                }
-                ftpreply::takeComplete(m_replyBuffer);
-            }
-            return false;
-        };
-        if (waitFor(finalReply, Watch::Control) == WaitResult::TimedOut)
-            return false;
-        const int code = GetReplyCode(reply);
-        if (code == 226 || code == 250)
-            return true;
-        mapFailure(reply);
-        return false;
-    });
+    return guarded("ProcessLISTCommand", false, [this] { return runTransferCommand("LIST", QString(), {}, {}); });
 }
 
 bool CFtpConnection::EnumFiles(CFTPFiles &oFiles)

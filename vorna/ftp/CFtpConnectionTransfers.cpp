@@ -244,36 +244,16 @@ bool CFtpConnection::ProcessRETRCommand(const QString &sFileName, qint64 lStartP
 {
     return guarded("ProcessRETRCommand", false, [&] {
         m_dataBuffer.clear();
-        if (!sendCommand("RETR ", sFileName))
-            return false;
-        QByteArray reply;
-        const auto finalReply = [&] {
-            if (!m_downloading) {
-                // Cancelled or broken while waiting: whatever the buffer holds is the answer.
-                reply = m_replyBuffer;
-                return true;
-            }
-            while (hasCompleteReply()) {
-                const int code = GetReplyCode(m_replyBuffer);
-                if (code != 150 && code != 125) {
-                    reply = ftpreply::takeComplete(m_replyBuffer);
-                    return true;
-                }
-                // Taken before the file opens: the first progress report may already run a
-                // handler that issues a command of its own (a pause sends ABOR).
-                ftpreply::takeComplete(m_replyBuffer);
+        return runTransferCommand(
+            "RETR ", sFileName,
+            [&] {
+                // The 150 reply is taken before the file opens: the first progress report may
+                // already run a handler that issues a command of its own (a pause sends ABOR).
                 openDownloadFile(lStartPoint);
                 emit StateChanged(FTP_TRANSFER_STARTING);
-            }
-            return false;
-        };
-        if (waitFor(finalReply, Watch::Control) == WaitResult::TimedOut)
-            return false;
-        const int code = GetReplyCode(reply);
-        if (code == 226 || code == 250)
-            return true;
-        mapFailure(reply);
-        return false;
+            },
+            // Cancelled or broken while waiting: whatever the buffer holds is the answer.
+            [this] { return !m_downloading; });
     });
 }
 
@@ -335,31 +315,48 @@ bool CFtpConnection::ProcessSTORCommand(const QString &sLocalFileName, const QSt
 {
     return guarded("ProcessSTORCommand", false, [&] {
         m_dataBuffer.clear();
-        if (!sendCommand("STOR ", sRemoteFileName))
-            return false;
-        QByteArray reply;
-        const auto finalReply = [&] {
-            while (hasCompleteReply()) {
-                const int code = GetReplyCode(m_replyBuffer);
-                if (code != 150 && code != 125) {
-                    reply = ftpreply::takeComplete(m_replyBuffer);
-                    return true;
-                }
-                ftpreply::takeComplete(m_replyBuffer);
+        return runTransferCommand(
+            "STOR ", sRemoteFileName,
+            [&] {
                 emit StateChanged(FTP_TRANSFER_STARTING);
                 m_localFile = sLocalFileName;
                 UploadData(lStartPoint);
-            }
-            return false;
-        };
-        if (waitFor(finalReply, Watch::Control) == WaitResult::TimedOut)
-            return false;
-        const int code = GetReplyCode(reply);
-        if (code == 226 || code == 250)
-            return true;
-        mapFailure(reply);
-        return false;
+            },
+            {});
     });
+}
+
+bool CFtpConnection::runTransferCommand(const QByteArray &verb, const QString &argument,
+                                        const std::function<void()> &onPreliminary,
+                                        const std::function<bool()> &abandoned)
+{
+    if (!sendCommand(verb, argument))
+        return false;
+    QByteArray reply;
+    const auto finalReply = [&] {
+        if (abandoned && abandoned()) {
+            reply = m_replyBuffer;
+            return true;
+        }
+        while (hasCompleteReply()) {
+            const int code = GetReplyCode(m_replyBuffer);
+            if (code != 150 && code != 125) {
+                reply = ftpreply::takeComplete(m_replyBuffer);
+                return true;
+            }
+            ftpreply::takeComplete(m_replyBuffer);
+            if (onPreliminary)
+                onPreliminary();
+        }
+        return false;
+    };
+    if (waitFor(finalReply, Watch::Control) == WaitResult::TimedOut)
+        return false;
+    const int code = GetReplyCode(reply);
+    if (code == 226 || code == 250)
+        return true;
+    mapFailure(reply);
+    return false;
 }
 
 bool CFtpConnection::sendUploadPiece(const QByteArray &piece)
