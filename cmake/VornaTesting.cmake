@@ -2,14 +2,17 @@ include(GoogleTest)
 
 # vorna_add_gtest(NAME SOURCES ... LIBS ... [FIXTURES f ...])
 # One test executable whose GoogleTest cases run as separate CTest tests, headless.
-# FIXTURES names real servers (see tests/servers) that the cases need running.
+# FIXTURES names the real server (see tests/servers) that the cases need running.
 function(vorna_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;FIXTURES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vorna_test_support GTest::gtest)
     set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     if(ARG_FIXTURES)
-        list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}")
+        # A real server is shared by every case that needs it; the FTP server serves one
+        # session at a time well, but cases run side by side sometimes waited out their
+        # time-outs, so the cases of one server take turns.
+        list(APPEND props FIXTURES_REQUIRED "${ARG_FIXTURES}" RESOURCE_LOCK "${ARG_FIXTURES}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
