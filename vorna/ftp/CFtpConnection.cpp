@@ -228,16 +228,8 @@ void CFtpConnection::onControlDataArrival()
     m_lastServerResponse = chunk;
     m_timeout.Reset();
     if (GetReplyCode(chunk) == 426) {
-        if (m_downloading || m_uploading) {
-            closeData();
-            closeLocalFile();
-            m_dataBuffer.clear();
-            m_downloadBytes = 0;
-            m_uploadBytes = 0;
-            m_downloading = false;
-            m_uploading = false;
-            m_fileOpen = false;
-        }
+        if (m_downloading || m_uploading)
+            abortTransfer();
         control().Close();
         m_busy = false;
     }
