@@ -1,0 +1,120 @@
+#include "TargetFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace platform::file {
+
+TargetFile::~TargetFile()
+{
+    close();
+}
+
+bool TargetFile::fail(int error)
+{
+    m_error = QString::fromLocal8Bit(std::strerror(error));
+    return false;
+}
+
+bool TargetFile::open(const QString &path)
+{
+    close();
+    m_error.clear();
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return fail(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) {
+            m_error = QStringLiteral("Another download is writing to this file.");
+            return false;
+        }
+        return fail(error);
+    }
+    m_fd = fd;
+    m_path = path;
+    return true;
+}
+
+qint64 TargetFile::length()
+{
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0)
+        return fail(errno), -1;
+    return info.st_size;
+}
+
+bool TargetFile::truncate()
+{
+    return ::ftruncate(m_fd, 0) == 0 || fail(errno);
+}
+
+bool TargetFile::reserve(qint64 size)
+{
+    if (size <= 0)
+        return true;
+    if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+        return true;
+    const int error = errno;
+    if (error == EOPNOTSUPP || error == ENOSYS || error == ENODEV || error == EINVAL)
+        return true;
+    return fail(error);
+}
+
+bool TargetFile::writeAt(qint64 offset, QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::pwrite(m_fd, data, size_t(left), off_t(offset));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        data += written;
+        offset += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool TargetFile::readAt(qint64 offset, qint64 size, QByteArray *out)
+{
+    out->resize(size);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(m_fd, out->data() + done, size_t(size - done), off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            out->clear();
+            return fail(errno);
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    out->resize(done);
+    return true;
+}
+
+bool TargetFile::close()
+{
+    if (m_fd < 0)
+        return true;
+    const int fd = std::exchange(m_fd, -1);
+    return ::close(fd) == 0 || fail(errno);
+}
+
+} // namespace platform::file

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace platform::file {
+
+// The local file a download writes, held open for the whole download. It is opened
+// without shortening it (a resume writes into it in place) and locked against a second
+// download into the same file, every write is checked as it is made, and every failure
+// keeps the system's own reason ("No space left on device").
+class TargetFile {
+public:
+    TargetFile() = default;
+    ~TargetFile();
+    TargetFile(const TargetFile &) = delete;
+    TargetFile &operator=(const TargetFile &) = delete;
+
+    // Opens or creates path for reading and writing and takes an exclusive advisory lock
+    // on it. Fails, with nothing changed on disk, when another download holds the lock.
+    bool open(const QString &path);
+    bool isOpen() const { return m_fd >= 0; }
+    QString path() const { return m_path; }
+
+    // The file's length on disk now.
+    qint64 length();
+    // Drops every byte, for a download that starts over.
+    bool truncate();
+    // Reserves disk space for a file of size bytes without changing its length, so a full
+    // disk shows before the first byte arrives. Succeeds where the file system offers no
+    // reservation: the checked writes still catch a full disk then.
+    bool reserve(qint64 size);
+    // Writes all of bytes at offset.
+    bool writeAt(qint64 offset, QByteArrayView bytes);
+    // Reads size bytes at offset; fewer when the file ends before.
+    bool readAt(qint64 offset, qint64 size, QByteArray *out);
+    // Releases the lock and closes; false when the system reports a failure at the close.
+    bool close();
+
+    QString errorString() const { return m_error; }
+
+private:
+    bool fail(int error);
+
+    int m_fd = -1;
+    QString m_path;
+    QString m_error;
+};
+
+} // namespace platform::file
