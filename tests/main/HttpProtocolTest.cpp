@@ -1,5 +1,7 @@
 #include "HttpProtocol.h"
 
+#include "SplitPatterns.h"
+
 #include <gtest/gtest.h>
 
 using namespace http;
@@ -15,17 +17,25 @@ DownloadSession sessionFor(const QString &url, const QString &host)
     return session;
 }
 
+DownloadSession proxyFor(const QString &url)
+{
+    DownloadSession session = sessionFor(url, "10.0.0.1");
+    session.UseProxy = true;
+    return session;
+}
+
 } // namespace
 
 TEST(HttpRequest, DirectRequestIsExactlyTheseBytes)
 {
     const DownloadSession session = sessionFor("http://example.org/pub/a.zip", "example.org");
-    EXPECT_EQ(BuildRequest(session), QByteArray("GET /pub/a.zip HTTP/1.0\r\n"
-                                                "Accept: *.*, */*\r\n"
-                                                "User-Agent: Tanvery Software Downloader\r\n"
-                                                "Referer: example.org\r\n"
-                                                "Host: example.org\r\n"
-                                                "\r\n"));
+    EXPECT_EQ(BuildRequest(session),
+        QByteArray("GET /pub/a.zip HTTP/1.0\r\n"
+                   "Accept: *.*, */*\r\n"
+                   "User-Agent: Tanvery Software Downloader\r\n"
+                   "Referer: example.org\r\n"
+                   "Host: example.org\r\n"
+                   "\r\n"));
 }
 
 TEST(HttpRequest, VariantsOfTheRequestLineAndRange)
@@ -43,19 +53,66 @@ TEST(HttpRequest, VariantsOfTheRequestLineAndRange)
     DownloadSession proxy = sessionFor("http://h/a.zip", "10.0.0.1");
     proxy.UseProxy = true;
     const Case cases[] = {
-        {"resume asks an open range", resume, "GET /a.zip HTTP/1.0\r\nAccept: *.*, */*\r\nRange: bytes=8976-\r\n"},
-        {"offsets beyond 4 GiB stay exact", big, "GET /a.zip HTTP/1.0\r\nAccept: *.*, */*\r\nRange: bytes=5368709120-\r\n"},
-        {"a port stays in the target's host part", sessionFor("http://h:8080/d/f", "h:8080"), "GET /d/f HTTP/1.0\r\n"},
-        {"the proxy gets the whole URL", proxy, "GET http://h/a.zip HTTP/1.0\r\n"},
-        {"blanks go out as %20", sessionFor("http://h/my file.zip", "h"), "GET /my%20file.zip HTTP/1.0\r\n"},
-        {"non-ASCII goes out percent-encoded", sessionFor(QString::fromUtf8("http://h/\xc3\xa9.txt"), "h"),
-         "GET /%C3%A9.txt HTTP/1.0\r\n"},
+        { "resume asks an open range", resume,
+            "GET /a.zip HTTP/1.0\r\nAccept: *.*, */*\r\nRange: bytes=8976-\r\n" },
+        { "offsets beyond 4 GiB stay exact", big,
+            "GET /a.zip HTTP/1.0\r\nAccept: *.*, */*\r\nRange: bytes=5368709120-\r\n" },
+        { "a port stays in the target's host part", sessionFor("http://h:8080/d/f", "h:8080"),
+            "GET /d/f HTTP/1.0\r\n" },
+        { "the proxy gets the whole URL", proxy, "GET http://h/a.zip HTTP/1.0\r\n" },
+        { "blanks go out as %20", sessionFor("http://h/my file.zip", "h"),
+            "GET /my%20file.zip HTTP/1.0\r\n" },
+        { "non-ASCII goes out percent-encoded", sessionFor(QString::fromUtf8("http://h/\xc3\xa9.txt"), "h"),
+            "GET /%C3%A9.txt HTTP/1.0\r\n" },
+        { "a URL without a path asks for /", sessionFor("http://example.com", "example.com"),
+            "GET / HTTP/1.0\r\n" },
+        { "a URL with a port and no path asks for /", sessionFor("http://h:8080", "h:8080"),
+            "GET / HTTP/1.0\r\n" },
+        { "a query right after the host keeps its /", sessionFor("http://h?q=1", "h"),
+            "GET /?q=1 HTTP/1.0\r\n" },
+        { "the proxy gets a path too", proxyFor("http://h"), "GET http://h/ HTTP/1.0\r\n" },
+        { "the proxy gets the host in ASCII",
+            proxyFor(QString::fromUtf8("http://u@h\xc3\xa9llo.example:81/a")),
+            "GET http://u@xn--hllo-bpa.example:81/a HTTP/1.0\r\n" },
     };
     for (const Case &c : cases)
-        EXPECT_TRUE(BuildRequest(c.session).startsWith(c.expectedStart)) << c.why << "\n" << BuildRequest(c.session).toStdString();
+        EXPECT_TRUE(BuildRequest(c.session).startsWith(c.expectedStart))
+            << c.why << "\n"
+            << BuildRequest(c.session).toStdString();
 
     EXPECT_TRUE(BuildRequest(proxy).contains("\r\nHost: 10.0.0.1\r\n"));
-    EXPECT_TRUE(BuildRequest(sessionFor("http://h:8080/d/f", "h:8080")).contains("Referer: h:8080\r\nHost: h:8080\r\n\r\n"));
+    EXPECT_TRUE(BuildRequest(sessionFor("http://h:8080/d/f", "h:8080"))
+                    .contains("Referer: h:8080\r\nHost: h:8080\r\n\r\n"));
+}
+
+TEST(HttpRequest, NonAsciiHostGoesOutInItsAsciiForm)
+{
+    struct Case {
+        const char *why;
+        const char *url;
+        const char *host;
+        QByteArray expectedHostLines;
+    };
+    const Case cases[] = {
+        { "a port after the name stays", "http://h\xc3\xa9llo.example:8080/a", "h\xc3\xa9llo.example:8080",
+            "Referer: xn--hllo-bpa.example:8080\r\nHost: xn--hllo-bpa.example:8080\r\n" },
+        { "without a port",
+            "http://b\xc3\xbc"
+            "cher.example",
+            "b\xc3\xbc"
+            "cher.example",
+            "Referer: xn--bcher-kva.example\r\nHost: xn--bcher-kva.example\r\n" },
+        { "an ASCII name keeps its letter case", "http://Example.COM/a", "Example.COM",
+            "Referer: Example.COM\r\nHost: Example.COM\r\n" },
+        { "an IPv6 literal is left as it is", "http://[::1]:81/a", "[::1]:81",
+            "Referer: [::1]:81\r\nHost: [::1]:81\r\n" },
+    };
+    for (const Case &c : cases) {
+        const QByteArray request
+            = BuildRequest(sessionFor(QString::fromUtf8(c.url), QString::fromUtf8(c.host)));
+        EXPECT_TRUE(request.contains(c.expectedHostLines)) << c.why << "\n" << request.toStdString();
+        EXPECT_FALSE(std::any_of(request.begin(), request.end(), [](char b) { return b & 0x80; })) << c.why;
+    }
 }
 
 TEST(HttpRequest, ControlCharactersAreDetected)
@@ -86,15 +143,20 @@ TEST(HttpHeader, ConnectEndpoint)
         const char *expectedPort;
     };
     const Case cases[] = {
-        {"example.org", false, "80", "example.org", "80"},
-        {"example.org:8080", false, "80", "example.org", "8080"},
-        {"[::1]:8080", false, "80", "::1", "8080"},
-        {"[::1]", false, "80", "::1", "80"},
-        {"10.0.0.1", true, "3128", "10.0.0.1", "3128"},
+        { "example.org", false, "80", "example.org", "80" },
+        { "example.org:8080", false, "80", "example.org", "8080" },
+        { "[::1]:8080", false, "80", "::1", "8080" },
+        { "[::1]", false, "80", "::1", "80" },
+        { "10.0.0.1", true, "3128", "10.0.0.1", "3128" },
+        { "h\xc3\xa9llo.example:8080", false, "80", "xn--hllo-bpa.example", "8080" },
+        { "b\xc3\xbc"
+          "cher.example",
+            false, "80", "xn--bcher-kva.example", "80" },
+        { "pr\xc3\xb6xy.example", true, "3128", "xn--prxy-6qa.example", "3128" },
     };
     for (const Case &c : cases) {
         DownloadSession session;
-        session.ServerHost = c.host;
+        session.ServerHost = QString::fromUtf8(c.host);
         session.ServerPort = c.port;
         session.UseProxy = c.proxy;
         const Endpoint endpoint = ConnectEndpoint(session);
@@ -106,7 +168,8 @@ TEST(HttpHeader, ConnectEndpoint)
 TEST(HttpHeader, ReaderTakesTheHeaderAcrossReadsAndNeverFromTheBody)
 {
     ResponseHeaderReader reader;
-    EXPECT_EQ(reader.feed("HTTP/1.1 206 Partial Content\r\nContent-Le"), ResponseHeaderReader::Result::NeedMore);
+    EXPECT_EQ(
+        reader.feed("HTTP/1.1 206 Partial Content\r\nContent-Le"), ResponseHeaderReader::Result::NeedMore);
     EXPECT_EQ(reader.feed("ngth: 4\r\n"), ResponseHeaderReader::Result::NeedMore);
     EXPECT_EQ(reader.feed("\r\nbo"), ResponseHeaderReader::Result::Complete);
     EXPECT_EQ(reader.statusCode(), 206);
@@ -123,4 +186,76 @@ TEST(HttpHeader, ReaderRejectsWhatIsNotAnHttpResponse)
     EXPECT_EQ(garbage.feed("hello\r\n\r\n"), ResponseHeaderReader::Result::Invalid);
     ResponseHeaderReader endless;
     EXPECT_EQ(endless.feed(QByteArray(70 * 1024, 'x')), ResponseHeaderReader::Result::Invalid);
+}
+
+TEST(HttpHeader, ReaderGivesTheSameAnswerHoweverTheReadsAreCut)
+{
+    const QByteArray header
+        = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Odd: a\r\n\rb\r\nContent-Length: 8";
+    // The body holds what would look like another header's end, and a lone CR LF before it.
+    const QByteArray response = header + "\r\n\r\n" + "\r\nx\r\n\r\ny";
+    for (const SplitPattern &pattern : SplitPatterns(response)) {
+        ResponseHeaderReader reader;
+        QByteArray body;
+        qsizetype fed = 0;
+        for (const QByteArrayView piece : pattern.pieces) {
+            const ResponseHeaderReader::Result result = reader.feed(piece);
+            fed += piece.size();
+            // Complete exactly from the read that brings the blank line's last byte.
+            const bool whole = fed >= header.size() + 4;
+            ASSERT_EQ(result,
+                whole ? ResponseHeaderReader::Result::Complete : ResponseHeaderReader::Result::NeedMore)
+                << pattern.name.toStdString() << " after " << fed;
+            if (whole)
+                body += reader.takeBody();
+        }
+        EXPECT_EQ(reader.header(), header) << pattern.name.toStdString();
+        EXPECT_EQ(reader.statusCode(), 200) << pattern.name.toStdString();
+        EXPECT_EQ(body, QByteArray("\r\nx\r\n\r\ny")) << pattern.name.toStdString();
+    }
+}
+
+TEST(HttpHeader, ReaderKeepsItsCapWhenTheHeaderTrickles)
+{
+    // Byte by byte up to the cap: refused on the first byte past it, never before.
+    constexpr qsizetype cap = 64 * 1024;
+    ResponseHeaderReader reader;
+    ASSERT_EQ(reader.feed("HTTP/1.1 200 OK\r\n"), ResponseHeaderReader::Result::NeedMore);
+    qsizetype fed = 17;
+    while (fed < cap) {
+        ASSERT_EQ(reader.feed(fed % 64 == 63 ? "\n" : "h"), ResponseHeaderReader::Result::NeedMore) << fed;
+        ++fed;
+    }
+    EXPECT_EQ(reader.feed("h"), ResponseHeaderReader::Result::Invalid);
+}
+
+TEST(HttpHeader, StatusLinesThatAreNoHttpResponse)
+{
+    struct Case {
+        const char *statusLine;
+        int expectedStatus; // 0: refused as no HTTP response
+    };
+    const Case cases[] = {
+        { "HTTP/1.0 200 OK", 200 },
+        { "HTTP/1.1 404", 404 },
+        { "HTTP/1.1 999 Odd", 999 },
+        { "HTTP/1.1 100 Continue", 100 },
+        { "HTTP/1.1 099 Low", 0 },
+        { "HTTP/1.1 1000 High", 0 },
+        { "HTTP/1.1 2OO OK", 0 },
+        { "HTTP/1.1 +20 OK", 0 },
+        { "HTTP/1.1 0200 OK", 0 },
+        { "ICY 200 OK", 0 },
+        { "HTTP/1.1", 0 },
+        { "", 0 },
+    };
+    for (const Case &c : cases) {
+        ResponseHeaderReader reader;
+        const ResponseHeaderReader::Result result
+            = reader.feed(QByteArray(c.statusLine) + "\r\nA: b\r\n\r\n");
+        EXPECT_EQ(result,
+            c.expectedStatus ? ResponseHeaderReader::Result::Complete : ResponseHeaderReader::Result::Invalid)
+            << c.statusLine;
+        EXPECT_EQ(reader.statusCode(), c.expectedStatus) << c.statusLine;
+    }
 }

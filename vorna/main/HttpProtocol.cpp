@@ -1,6 +1,9 @@
 #include "HttpProtocol.h"
 
 #include <QList>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace http {
 namespace {
@@ -24,29 +27,97 @@ QByteArray encodeTarget(const QString &target)
     return out;
 }
 
+// "HTTP/1.x CODE reason": the code is three digits in the second word of the first line
+// (RFC 9112 section 4). Anything else is no HTTP response: 0.
+int parseStatusCode(const QByteArray &header)
+{
+    const qsizetype lineEnd = header.indexOf("\r\n");
+    const QList<QByteArray> words
+        = header.left(lineEnd < 0 ? header.size() : lineEnd).simplified().split(' ');
+    if (words.size() < 2 || !words[0].startsWith("HTTP/") || words[1].size() != 3)
+        return 0;
+    int code = 0;
+    for (const char c : words[1]) {
+        if (c < '0' || c > '9')
+            return 0;
+        code = code * 10 + (c - '0');
+    }
+    return code >= 100 ? code : 0;
+}
+
+struct HostPort {
+    QString host;
+    std::optional<QString> port;
+    bool bracketed = false; // an IPv6 literal: ASCII already
+};
+
+// "[v6]:port", "name:port" or a bare host (a bare IPv6 literal has more than one colon).
+HostPort splitHostPort(const QString &text)
+{
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            const QString rest = text.mid(close + 1);
+            return { text.mid(1, close - 1),
+                rest.startsWith(QLatin1Char(':')) ? std::optional<QString>(rest.mid(1)) : std::nullopt,
+                true };
+        }
+    }
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && text.indexOf(QLatin1Char(':')) == colon)
+        return { text.left(colon), text.mid(colon + 1) };
+    return { text, std::nullopt };
+}
+
+// DNS and the Host line know only ASCII names: a name with other letters goes out in its
+// IDNA form. A name that has no such form is kept, so the lookup fails on the name the
+// user wrote.
+QString asciiHost(const QString &host)
+{
+    const bool ascii = std::all_of(host.begin(), host.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return host;
+    const QByteArray ace = QUrl::toAce(host);
+    return ace.isEmpty() ? host : QString::fromLatin1(ace);
+}
+
 } // namespace
 
 bool HasControlCharacter(const QString &url)
 {
-    return std::any_of(url.begin(), url.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    return std::any_of(
+        url.begin(), url.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 QByteArray BuildRequest(const DownloadSession &session)
 {
-    QString target;
+    // The path and query that follow the URL's host, "/" when it names none (as every
+    // client asks); through the proxy, the whole URL.
+    const qsizetype schemeEnd = session.DownloadURL.indexOf(QStringLiteral("://"));
+    const QString afterScheme = schemeEnd < 0 ? session.DownloadURL : session.DownloadURL.mid(schemeEnd + 3);
+    qsizetype pathStart = 0;
+    while (pathStart < afterScheme.size() && afterScheme[pathStart] != QLatin1Char('/')
+        && afterScheme[pathStart] != QLatin1Char('?') && afterScheme[pathStart] != QLatin1Char('#'))
+        ++pathStart;
+    const QString authority = afterScheme.left(pathStart);
+    QString path = afterScheme.mid(pathStart);
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+
+    QString target = path;
     if (session.UseProxy) {
-        target = session.DownloadURL;
-    } else {
-        const qsizetype length = session.DownloadURL.size() - session.ServerHost.size() - 7;
-        target = length > 0 ? session.DownloadURL.right(length) : QStringLiteral("/");
+        const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+        target = session.DownloadURL.left(schemeEnd < 0 ? 0 : schemeEnd + 3) + authority.left(at + 1)
+            + AsciiHostPort(authority.mid(at + 1)) + path;
     }
+    const QByteArray host = AsciiHostPort(session.ServerHost).toUtf8();
     QByteArray request = "GET " + encodeTarget(target) + " HTTP/1.0\r\n";
     request += "Accept: *.*, */*\r\n";
     if (session.ResumeMode)
         request += "Range: bytes=" + QByteArray::number(session.ResumeOffset) + "-\r\n";
     request += "User-Agent: Tanvery Software Downloader\r\n";
-    request += "Referer: " + session.ServerHost.toUtf8() + "\r\n";
-    request += "Host: " + session.ServerHost.toUtf8() + "\r\n";
+    request += "Referer: " + host + "\r\n";
+    request += "Host: " + host + "\r\n";
     request += "\r\n";
     return request;
 }
@@ -69,31 +140,35 @@ std::optional<QString> HeaderValue(const QString &header, const QString &name)
 
 Endpoint ConnectEndpoint(const DownloadSession &session)
 {
-    const QString &host = session.ServerHost;
     if (session.UseProxy)
-        return {host, session.ServerPort};
-    // "[v6]:port", "name:port" or a bare host.
-    if (host.startsWith(QLatin1Char('['))) {
-        const qsizetype close = host.indexOf(QLatin1Char(']'));
-        if (close > 0) {
-            const QString rest = host.mid(close + 1);
-            return {host.mid(1, close - 1), rest.startsWith(QLatin1Char(':')) ? rest.mid(1) : session.ServerPort};
-        }
-    }
-    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0 && host.indexOf(QLatin1Char(':')) == colon)
-        return {host.left(colon), host.mid(colon + 1)};
-    return {host, session.ServerPort};
+        return { asciiHost(session.ServerHost), session.ServerPort };
+    const HostPort parts = splitHostPort(session.ServerHost);
+    return { parts.bracketed ? parts.host : asciiHost(parts.host), parts.port.value_or(session.ServerPort) };
 }
 
-ResponseHeaderReader::Result ResponseHeaderReader::feed(const QByteArray &data)
+QString AsciiHostPort(const QString &hostPort)
+{
+    const HostPort parts = splitHostPort(hostPort);
+    if (parts.bracketed)
+        return hostPort;
+    QString ascii = asciiHost(parts.host);
+    if (parts.port)
+        ascii += QLatin1Char(':') + *parts.port;
+    return ascii;
+}
+
+ResponseHeaderReader::Result ResponseHeaderReader::feed(QByteArrayView data)
 {
     if (m_complete) {
         m_body += data;
         return Result::Complete;
     }
+    // Only the new bytes can complete the blank line, together with at most three bytes
+    // before them: searching the whole buffer on every read would cost quadratic time
+    // for a header that trickles in.
+    const qsizetype from = std::max<qsizetype>(0, m_pending.size() - 3);
     m_pending += data;
-    const qsizetype end = m_pending.indexOf("\r\n\r\n");
+    const qsizetype end = m_pending.indexOf("\r\n\r\n", from);
     if (end < 0)
         return m_pending.size() > kMaxHeaderBytes ? Result::Invalid : Result::NeedMore;
     m_header = m_pending.left(end);
@@ -101,17 +176,8 @@ ResponseHeaderReader::Result ResponseHeaderReader::feed(const QByteArray &data)
     m_pending.clear();
     m_complete = true;
 
-    // "HTTP/1.x CODE reason": the code is the second word of the first line.
-    const QByteArray firstLine = m_header.left(m_header.indexOf("\r\n") < 0 ? m_header.size() : m_header.indexOf("\r\n"));
-    const QList<QByteArray> words = firstLine.simplified().split(' ');
-    bool ok = false;
-    if (words.size() >= 2 && words[0].startsWith("HTTP/"))
-        m_statusCode = words[1].toInt(&ok);
-    if (!ok || m_statusCode < 100 || m_statusCode > 999) {
-        m_statusCode = 0;
-        return Result::Invalid;
-    }
-    return Result::Complete;
+    m_statusCode = parseStatusCode(m_header);
+    return m_statusCode == 0 ? Result::Invalid : Result::Complete;
 }
 
 QString ResponseHeaderReader::statusLine() const

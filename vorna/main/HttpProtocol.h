@@ -3,6 +3,7 @@
 #include "DownloadSession.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -13,7 +14,8 @@ namespace http {
 
 // The GET request for the session, byte for byte: request line, Accept, Range when
 // resuming, User-Agent, Referer, Host, empty line. Blanks in the target go out as %20
-// and characters beyond ASCII as their percent-encoded UTF-8 bytes.
+// and characters beyond ASCII as their percent-encoded UTF-8 bytes; a URL without a path
+// asks for "/"; host names go out in their ASCII form.
 QByteArray BuildRequest(const DownloadSession &session);
 
 // True when the URL holds a character that could end or inject a request line.
@@ -23,13 +25,17 @@ bool HasControlCharacter(const QString &url);
 // skipped) up to the next CR LF, or no value.
 std::optional<QString> HeaderValue(const QString &header, const QString &name);
 
-// Where the socket connects: the host of ServerHost without a port it may name, and that
-// port, else ServerPort.
+// Where the socket connects: the host of ServerHost (in its ASCII form) without a port it
+// may name, and that port, else ServerPort.
 struct Endpoint {
     QString host;
     QString port;
 };
 Endpoint ConnectEndpoint(const DownloadSession &session);
+
+// "host" or "host:port" as it goes into the Host and Referer lines: the host in its ASCII
+// (IDNA) form, the port kept.
+QString AsciiHostPort(const QString &hostPort);
 
 // Collects the bytes of one response until its header is whole: everything up to the
 // first CR LF CR LF, over as many reads as it takes. What follows is body data.
@@ -39,7 +45,7 @@ public:
 
     // Feeds one read. On Complete, header(), statusCode() and body() are set; body()
     // holds the bytes that came after the header in the reads fed so far.
-    Result feed(const QByteArray &data);
+    Result feed(QByteArrayView data);
     bool isComplete() const { return m_complete; }
     const QByteArray &header() const { return m_header; }
     QByteArray takeBody() { return std::exchange(m_body, {}); }

@@ -1,0 +1,190 @@
+#include "HttpAnswer.h"
+
+#include "HttpHeaderFields.h"
+
+#include <QStringList>
+
+namespace http {
+namespace {
+
+using Kind = AnswerVerdict::Kind;
+using Icon = DownloadPrompts::Icon;
+
+const QString kDownloadFailed = QStringLiteral("Download Failed");
+const QString kNoResumingSupport = QStringLiteral("No Resuming Support");
+
+// Field values go into a message box: keep them short and printable.
+QString quoted(QByteArrayView field, const QByteArray &value)
+{
+    QString text = QString::fromLatin1(field) + QStringLiteral(": ") + QString::fromLatin1(value.left(200));
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('?');
+    }
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+AnswerVerdict failure(Kind kind, const QString &message, const QString &title, Icon icon)
+{
+    AnswerVerdict verdict;
+    verdict.kind = kind;
+    verdict.message = message;
+    verdict.title = title;
+    verdict.icon = icon;
+    return verdict;
+}
+
+AnswerVerdict invalid(
+    const QString &message = QStringLiteral("The server did not send a valid HTTP response."))
+{
+    return failure(Kind::Invalid, message, kDownloadFailed, Icon::Error);
+}
+
+AnswerVerdict notFound()
+{
+    static const QString message = QStringList {
+        QStringLiteral("The file requested was not found on the server!"),
+        QString(),
+        QStringLiteral("Possible Reasons:"),
+        QStringLiteral("- File Does Not Exist On Server"),
+        QStringLiteral("- URL Given Was Script And Data Returned Was Invalid"),
+        QStringLiteral("- URL Entered Was Incorrect"),
+        QStringLiteral("- Server Is Excessively Busy"),
+        QString(),
+        QStringLiteral("You may reattempt to download.  If its still failure then most likely invalid url."),
+    }.join(QStringLiteral("\r\n"));
+    return failure(Kind::NotFound, message, QStringLiteral("File Not Found"), Icon::None);
+}
+
+AnswerVerdict refused(const ResponseHeaderReader &header)
+{
+    return failure(Kind::Refused,
+        QStringLiteral("The server refused the download:\r\n%1").arg(header.statusLine()), kDownloadFailed,
+        Icon::Error);
+}
+
+AnswerVerdict rangeMismatch(const RequestedRange &asked, const QString &sent)
+{
+    return failure(Kind::RangeMismatch,
+        QStringLiteral("The server's answer does not continue the file where it was asked to (asked "
+                       "from byte %1, it sent %2). Nothing was written.")
+            .arg(asked.start)
+            .arg(sent),
+        kNoResumingSupport, Icon::Error);
+}
+
+// Transfer-Encoding wins over Content-Length (RFC 9112 section 6.3). Chunked is the one
+// coding we take off; any other would put encoded bytes into the file, so it is refused.
+struct Framing {
+    bool chunked = false;
+    std::optional<QByteArray> unsupported;
+};
+Framing framingOf(const QByteArray &header)
+{
+    const QList<QByteArray> values = FieldValues(header, "Transfer-Encoding");
+    if (values.isEmpty())
+        return {};
+    QList<QByteArray> codings;
+    for (const QByteArray &value : values) {
+        for (const QByteArray &coding : value.split(','))
+            codings.append(coding.trimmed().toLower());
+    }
+    codings.removeAll("identity");
+    if (codings == QList<QByteArray> { "chunked" })
+        return { true, std::nullopt };
+    return { false, values.join(", ") };
+}
+
+AnswerVerdict accept(
+    qint64 offset, std::optional<qint64> total, const Framing &framing, std::optional<qint64> length)
+{
+    AnswerVerdict verdict;
+    verdict.kind = Kind::Accept;
+    verdict.bodyOffset = offset;
+    verdict.totalSize = total;
+    if (framing.chunked) {
+        verdict.framing = HttpBodyReader::Framing::Chunked;
+    } else if (length) {
+        verdict.framing = HttpBodyReader::Framing::ExactLength;
+        verdict.bodyLength = length;
+    }
+    return verdict;
+}
+
+AnswerVerdict judgeResumedPart(
+    const QByteArray &header, const RequestedRange &asked, qint64 localFileLength, const Framing &framing)
+{
+    const std::optional<QByteArray> rangeText = FieldValue(header, "Content-Range");
+    if (!rangeText)
+        return rangeMismatch(asked, QStringLiteral("no Content-Range"));
+    const std::optional<ContentRange> range = ParseContentRange(*rangeText);
+    // The request is open-ended, so the part must run from the start asked to the last
+    // byte of a file whose size the server names.
+    if (!range || !range->total || range->first != asked.start || range->last != *range->total - 1)
+        return rangeMismatch(asked, quoted("Content-Range", *rangeText));
+    const qint64 partLength = range->last - range->first + 1;
+    if (!framing.chunked && !FieldValues(header, "Content-Length").isEmpty()) {
+        if (ContentLength(header) != partLength)
+            return rangeMismatch(asked,
+                quoted("Content-Range", *rangeText) + QStringLiteral(" with ")
+                    + quoted("Content-Length", FieldValues(header, "Content-Length").join(", ")));
+    }
+    if (*range->total < localFileLength)
+        return failure(Kind::LocalFileLonger,
+            QStringLiteral("The local file (%1 bytes) is longer than the file on the server (%2 bytes). "
+                           "It was left as it is.")
+                .arg(localFileLength)
+                .arg(*range->total),
+            kDownloadFailed, Icon::Error);
+    return accept(range->first, range->total, framing, partLength);
+}
+
+} // namespace
+
+HttpBodyReader AnswerVerdict::bodyReader() const
+{
+    return HttpBodyReader(framing, bodyLength.value_or(0));
+}
+
+AnswerVerdict JudgeAnswer(
+    const ResponseHeaderReader &header, const RequestedRange &asked, qint64 localFileLength)
+{
+    const int status = header.statusCode();
+    if (!header.isComplete() || status < 100 || status > 999)
+        return invalid();
+    if (status == 404)
+        return notFound();
+
+    const Framing framing = framingOf(header.header());
+    const auto checkedFraming = [&]() -> std::optional<AnswerVerdict> {
+        if (framing.unsupported)
+            return invalid(
+                QStringLiteral("The server sent the file in a coding this program cannot read (%1). "
+                               "Nothing was written.")
+                    .arg(quoted("Transfer-Encoding", *framing.unsupported)));
+        return std::nullopt;
+    };
+
+    if (asked.resume) {
+        if (status == 200)
+            return failure(Kind::ResumeRefused, QStringLiteral("Server did not accept resuming."),
+                kNoResumingSupport, Icon::Error);
+        if (status != 206)
+            return refused(header);
+        if (auto bad = checkedFraming())
+            return *bad;
+        return judgeResumedPart(header.header(), asked, localFileLength, framing);
+    }
+
+    // A part of a file that nobody asked for cannot be placed in it.
+    if (status == 206)
+        return invalid();
+    if (status < 200 || status > 299)
+        return refused(header);
+    if (auto bad = checkedFraming())
+        return *bad;
+    const std::optional<qint64> length = framing.chunked ? std::nullopt : ContentLength(header.header());
+    return accept(0, length, framing, length);
+}
+
+} // namespace http

@@ -1,0 +1,120 @@
+#include "HttpHeaderFields.h"
+
+namespace http {
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+QByteArrayView trimmedBlanks(QByteArrayView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+bool sameName(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Splits the header into lines at LF, dropping a CR before it, and hands each on.
+template <typename Visit> void forEachLine(QByteArrayView header, Visit visit)
+{
+    while (!header.isEmpty()) {
+        qsizetype end = header.indexOf('\n');
+        QByteArrayView line = end < 0 ? header : header.first(end);
+        header = end < 0 ? QByteArrayView() : header.sliced(end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        visit(line);
+    }
+}
+
+} // namespace
+
+QList<QByteArray> FieldValues(QByteArrayView header, QByteArrayView name)
+{
+    QList<QByteArray> values;
+    bool statusLine = true;
+    bool lastMatched = false;
+    forEachLine(header, [&](QByteArrayView line) {
+        if (std::exchange(statusLine, false))
+            return;
+        if (!line.isEmpty() && isBlank(line.front())) {
+            if (lastMatched)
+                values.back().append(' ').append(trimmedBlanks(line));
+            return;
+        }
+        const qsizetype colon = line.indexOf(':');
+        // A blank before the colon makes the line no field at all (RFC 9112 section 5.1).
+        lastMatched = colon > 0 && sameName(line.first(colon), name);
+        if (lastMatched)
+            values.append(trimmedBlanks(line.sliced(colon + 1)).toByteArray());
+    });
+    return values;
+}
+
+std::optional<QByteArray> FieldValue(QByteArrayView header, QByteArrayView name)
+{
+    const QList<QByteArray> values = FieldValues(header, name);
+    if (values.isEmpty())
+        return std::nullopt;
+    return values.front();
+}
+
+std::optional<qint64> DecimalNumber(QByteArrayView text)
+{
+    // 18 digits always fit in 63 bits; no real size comes near.
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::optional<qint64> ContentLength(QByteArrayView header)
+{
+    std::optional<qint64> length;
+    for (const QByteArray &value : FieldValues(header, "Content-Length")) {
+        // "5, 5" is a list of the same length, which RFC 9110 section 8.6 lets a recipient accept.
+        for (const QByteArray &item : value.split(',')) {
+            const std::optional<qint64> number = DecimalNumber(trimmedBlanks(item));
+            if (!number || (length && *length != *number))
+                return std::nullopt;
+            length = number;
+        }
+    }
+    return length;
+}
+
+std::optional<ContentRange> ParseContentRange(QByteArrayView value)
+{
+    value = trimmedBlanks(value);
+    constexpr QByteArrayView unit = "bytes";
+    if (value.size() <= unit.size() || !sameName(value.first(unit.size()), unit)
+        || !isBlank(value[unit.size()]))
+        return std::nullopt;
+    value = trimmedBlanks(value.sliced(unit.size()));
+    const qsizetype dash = value.indexOf('-');
+    const qsizetype slash = value.indexOf('/');
+    if (dash < 0 || slash < dash)
+        return std::nullopt;
+    const std::optional<qint64> first = DecimalNumber(value.first(dash));
+    const std::optional<qint64> last = DecimalNumber(value.sliced(dash + 1, slash - dash - 1));
+    const QByteArrayView totalText = value.sliced(slash + 1);
+    const std::optional<qint64> total = DecimalNumber(totalText);
+    if (!first || !last || *last < *first || (!total && totalText != "*"))
+        return std::nullopt;
+    return ContentRange { *first, *last, total };
+}
+
+} // namespace http

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <optional>
+
+// Reading fields out of a response header as RFC 9110 lets servers write them: any letter
+// case in the name, optional whitespace around the value, a field repeated. Servers differ
+// in all three, and a size read wrongly lets a short body pass for a whole file.
+namespace http {
+
+// Every value of the field name, in header order, with its surrounding blanks and tabs
+// removed. The status line is never taken for a field; a folded continuation line
+// (starting with a blank) joins the value before it, as RFC 9112 allows.
+QList<QByteArray> FieldValues(QByteArrayView header, QByteArrayView name);
+
+// The first value of the field name, or no value when the header does not carry it.
+std::optional<QByteArray> FieldValue(QByteArrayView header, QByteArrayView name);
+
+// A plain non-negative decimal number (digits only, no sign, no blanks), or no value.
+std::optional<qint64> DecimalNumber(QByteArrayView text);
+
+// The body length the header states. Anything doubtful (not a plain number, two values
+// that differ) is no value: the body then counts as of unknown length, never as a size
+// that could let a short file pass as complete.
+std::optional<qint64> ContentLength(QByteArrayView header);
+
+// "bytes first-last/total" of a Content-Range. A total of "*" is kept as no value.
+struct ContentRange {
+    qint64 first = 0;
+    qint64 last = 0;
+    std::optional<qint64> total;
+};
+std::optional<ContentRange> ParseContentRange(QByteArrayView value);
+
+} // namespace http
