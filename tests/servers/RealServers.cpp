@@ -68,4 +68,14 @@ QString vsftpdLocalRoot()
     return fixtureState(QStringLiteral("vsftpd"), QStringLiteral("local.path"));
 }
 
+QString smallDiskPath()
+{
+    return fixtureState(QStringLiteral("small-disk"), QStringLiteral("path"));
+}
+
+qint64 smallDiskSize()
+{
+    return fixtureState(QStringLiteral("small-disk"), QStringLiteral("size")).toLongLong();
+}
+
 } // namespace RealServers

@@ -31,6 +31,12 @@ QString vsftpdUser();
 QString vsftpdPassword();
 QString vsftpdLocalRoot();
 
+// The folder of the small_disk fixture: a file system of smallDiskSize() bytes (1 MiB),
+// where a write past its size fails with ENOSPC ("No space left on device"). Empty, and 0,
+// when the fixture did not run.
+QString smallDiskPath();
+qint64 smallDiskSize();
+
 // Reads one line that a fixture wrote into its state folder.
 QString fixtureState(const QString &server, const QString &name);
 
