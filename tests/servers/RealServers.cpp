@@ -43,4 +43,39 @@ QString ftpPassword()
     return fixtureState(QStringLiteral("ftp"), QStringLiteral("password"));
 }
 
+quint16 vsftpdPort()
+{
+    return quint16(fixtureState(QStringLiteral("vsftpd"), QStringLiteral("port")).toUInt());
+}
+
+QString vsftpdAnonymousRoot()
+{
+    return fixtureState(QStringLiteral("vsftpd"), QStringLiteral("anon.path"));
+}
+
+QString vsftpdUser()
+{
+    return fixtureState(QStringLiteral("vsftpd"), QStringLiteral("user"));
+}
+
+QString vsftpdPassword()
+{
+    return fixtureState(QStringLiteral("vsftpd"), QStringLiteral("password"));
+}
+
+QString vsftpdLocalRoot()
+{
+    return fixtureState(QStringLiteral("vsftpd"), QStringLiteral("local.path"));
+}
+
+QString smallDiskPath()
+{
+    return fixtureState(QStringLiteral("small-disk"), QStringLiteral("path"));
+}
+
+qint64 smallDiskSize()
+{
+    return fixtureState(QStringLiteral("small-disk"), QStringLiteral("size")).toLongLong();
+}
+
 } // namespace RealServers

@@ -20,6 +20,23 @@ QString ftpRoot();
 QString ftpUser();
 QString ftpPassword();
 
+// vsftpd of the real_vsftpd fixture, on 127.0.0.1, run as root. Both logins are chrooted
+// in their folder and start in its "/", where a file lies: vsftpd refuses an empty "CWD ".
+quint16 vsftpdPort();
+// The anonymous login's "/": root.bin (49,275 bytes) and pub/pub.bin (20,487 bytes).
+QString vsftpdAnonymousRoot();
+// The local system user (vornaftp) and its password, chrooted in vsftpdLocalRoot():
+// login.bin (33,837 bytes) there. Read-only; no other account of the machine may log in.
+QString vsftpdUser();
+QString vsftpdPassword();
+QString vsftpdLocalRoot();
+
+// The folder of the small_disk fixture: a file system of smallDiskSize() bytes (1 MiB),
+// where a write past its size fails with ENOSPC ("No space left on device"). Empty, and 0,
+// when the fixture did not run.
+QString smallDiskPath();
+qint64 smallDiskSize();
+
 // Reads one line that a fixture wrote into its state folder.
 QString fixtureState(const QString &server, const QString &name);
 

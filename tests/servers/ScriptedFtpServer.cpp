@@ -1,5 +1,7 @@
 #include "ScriptedFtpServer.h"
 
+#include "SocketFaults.h"
+
 #include <QDeadlineTimer>
 #include <QTimer>
 
@@ -202,6 +204,16 @@ void ScriptedFtpServer::step(std::shared_ptr<Run> run)
             if (m_data) {
                 m_data->setProperty("closedByServer", true);
                 m_data->disconnectFromHost();
+            }
+            break;
+        case FtpStep::Kind::ResetData:
+            if (m_data) {
+                if (!waitUntil(SocketFaults::delivered(m_data)))
+                    return;
+                if (m_data) {
+                    m_data->setProperty("closedByServer", true);
+                    SocketFaults::resetNow(m_data);
+                }
             }
             break;
         case FtpStep::Kind::AwaitDataClosed:

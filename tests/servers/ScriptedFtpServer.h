@@ -19,6 +19,7 @@ struct FtpStep {
         AwaitData,       // wait until a data connection stands
         SendData,        // write bytes on the data connection
         CloseData,       // close the data connection
+        ResetData,       // end the data connection with a TCP reset, once its bytes arrived
         AwaitDataClosed, // wait until the client has closed the data connection
         CloseControl,    // close the control connection
     };
@@ -42,10 +43,16 @@ struct FtpStep {
     static FtpStep awaitData() { return {Kind::AwaitData, {}, 0, {}}; }
     static FtpStep sendData(const QByteArray &bytes) { return {Kind::SendData, bytes, 0, {}}; }
     static FtpStep closeData() { return {Kind::CloseData, {}, 0, {}}; }
+    // A reset (RST) instead of closeData's clean close. It waits (bounded) until the
+    // client has every byte sent on the data connection, as a reset drops what is queued.
+    static FtpStep resetData() { return {Kind::ResetData, {}, 0, {}}; }
     static FtpStep awaitDataClosed() { return {Kind::AwaitDataClosed, {}, 0, {}}; }
     static FtpStep closeControl() { return {Kind::CloseControl, {}, 0, {}}; }
 };
 using FtpScript = QList<FtpStep>;
+// A transfer that stalls is a script that stops after its data, without closeData and
+// without a final reply, e.g. {send("150 ..."), sendData(prefix)}: both connections stay
+// open and silent until the client gives up.
 
 // An FTP server on loopback, on the test's own thread, whose every answer the test
 // states. It records the exact bytes of each command line the client sent, answers each

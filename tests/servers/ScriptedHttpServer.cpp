@@ -1,5 +1,7 @@
 #include "ScriptedHttpServer.h"
 
+#include "SocketFaults.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -13,6 +15,20 @@ ScriptedResponse ScriptedResponse::inPieces(const QByteArray &whole, int chunkSi
     return result;
 }
 
+ScriptedResponse ScriptedResponse::stalledAfter(const QByteArray &sent)
+{
+    ScriptedResponse result{{sent}};
+    result.closeAfter = false;
+    return result;
+}
+
+ScriptedResponse ScriptedResponse::resetAfterSending(const QByteArray &sent)
+{
+    ScriptedResponse result{{sent}};
+    result.resetAfter = true;
+    return result;
+}
+
 QByteArray ScriptedResponse::response(const QByteArray &statusLine, const QList<QByteArray> &headers,
                                       const QByteArray &body)
 {
@@ -23,6 +39,14 @@ QByteArray ScriptedResponse::response(const QByteArray &statusLine, const QList<
 }
 
 ScriptedHttpServer::ScriptedHttpServer(Handler handler, QObject *parent)
+    : ScriptedHttpServer(IndexedHandler([handler = std::move(handler)](const QByteArray &request, int) {
+                             return handler(request);
+                         }),
+                         parent)
+{
+}
+
+ScriptedHttpServer::ScriptedHttpServer(IndexedHandler handler, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler))
 {
@@ -46,8 +70,9 @@ void ScriptedHttpServer::onNewConnection()
             *request += socket->readAll();
             if (!request->contains("\r\n\r\n"))
                 return;
+            const int index = int(m_requests.size());
             m_requests << *request;
-            play(socket, m_handler(*request), 0);
+            play(socket, m_handler(*request, index), 0);
         });
     }
 }
@@ -65,6 +90,8 @@ void ScriptedHttpServer::play(QTcpSocket *socket, ScriptedResponse response, int
                            });
         return;
     }
-    if (response.closeAfter)
+    if (response.resetAfter)
+        SocketFaults::resetWhenDelivered(socket, this);
+    else if (response.closeAfter)
         socket->disconnectFromHost();
 }
