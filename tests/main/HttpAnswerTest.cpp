@@ -79,6 +79,8 @@ TEST(HttpAnswer, VerdictOnEveryKindOfAnswer)
             Kind::Accept, 0, std::nullopt },
         { "two lengths are no length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 9", kWhole, 0,
             Kind::Accept, 0, std::nullopt },
+        { "identity is no coding", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nTransfer-Encoding: identity",
+            kWhole, 0, Kind::Accept, 0, 9, Framing::ExactLength, 9 },
         { "chunked wins over a length", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nTransfer-Encoding: Chunked",
             kWhole, 0, Kind::Accept, 0, std::nullopt, Framing::Chunked },
         { "another 2xx", "HTTP/1.1 203 Non-Authoritative Information\r\nContent-Length: 3", kWhole, 0,
@@ -119,7 +121,7 @@ TEST(HttpAnswer, VerdictOnEveryKindOfAnswer)
         { "206 chunked",
             "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8976-9999/10000\r\nTransfer-Encoding: "
             "chunked",
-            kFrom8976, kLocal, Kind::Accept, 8976, 10000, Framing::Chunked },
+            kFrom8976, kLocal, Kind::Accept, 8976, 10000, Framing::Chunked, 1024 },
         { "206 of a file that grew", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8976-19999/20000",
             kFrom8976, kLocal, Kind::Accept, 8976, 20000, Framing::ExactLength, 11024 },
         { "200 to a resume", "HTTP/1.1 200 OK\r\nContent-Length: 10000", kFrom8976, kLocal,

@@ -56,7 +56,7 @@ const char *name(Status status)
 struct Case {
     const char *why;
     Framing framing;
-    qint64 length;
+    std::optional<qint64> length;
     QByteArray raw;
     Status expected;
     QByteArray expectedFile;
@@ -86,7 +86,7 @@ TEST(HttpBodyReader, ExactLengthAndUntilClose)
             "hello" },
         { "short of the length", Framing::ExactLength, 12, "hello world", Status::NeedMore, "hello world" },
         { "a body of length 0", Framing::ExactLength, 0, "junk", Status::Complete, "" },
-        { "no length: everything, until the close", Framing::UntilClose, 0, "hello\r\n\r\n0\r\n",
+        { "no length: everything, until the close", Framing::UntilClose, std::nullopt, "hello\r\n\r\n0\r\n",
             Status::NeedMore, "hello\r\n\r\n0\r\n" },
     };
     for (const Case &c : cases)
@@ -101,37 +101,51 @@ TEST(HttpBodyReader, ExactLengthAndUntilClose)
 TEST(HttpBodyReader, ChunkedBodiesAreDecoded)
 {
     const Case cases[] = {
-        { "two chunks and the last", Framing::Chunked, 0, "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
+        { "two chunks and the last", Framing::Chunked, std::nullopt, "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
             Status::Complete, "hello world" },
-        { "extensions are ignored", Framing::Chunked, 0, "5;name=\"v;al\"\r\nhello\r\n0;last\r\n\r\n",
-            Status::Complete, "hello" },
-        { "hex digits in either case", Framing::Chunked, 0,
+        { "extensions are ignored", Framing::Chunked, std::nullopt,
+            "5;name=\"v;al\"\r\nhello\r\n0;last\r\n\r\n", Status::Complete, "hello" },
+        { "hex digits in either case", Framing::Chunked, std::nullopt,
             "A\r\n0123456789\r\na\r\nabcdefghij\r\n1f\r\n0123456789012345678901234567890\r\n0\r\n\r\n",
             Status::Complete, "0123456789abcdefghij0123456789012345678901234567890" },
-        { "leading zeros and blanks before the line end", Framing::Chunked, 0,
+        { "leading zeros and blanks before the line end", Framing::Chunked, std::nullopt,
             "0005 \t\r\nhello\r\n000\r\n\r\n", Status::Complete, "hello" },
-        { "trailer fields are not data", Framing::Chunked, 0,
+        { "trailer fields are not data", Framing::Chunked, std::nullopt,
             "5\r\nhello\r\n0\r\nExpires: never\r\nX: 1\r\n\r\n", Status::Complete, "hello" },
-        { "whatever follows the last chunk is dropped", Framing::Chunked, 0,
+        { "whatever follows the last chunk is dropped", Framing::Chunked, std::nullopt,
             "5\r\nhello\r\n0\r\n\r\nHTTP/1.1 200 OK", Status::Complete, "hello" },
-        { "bare LF line ends", Framing::Chunked, 0, "5\nhello\n0\n\n", Status::Complete, "hello" },
-        { "chunk data holding CR LF and digits", Framing::Chunked, 0, "4\r\n\r\n0\r\r\n0\r\n\r\n",
+        { "bare LF line ends", Framing::Chunked, std::nullopt, "5\nhello\n0\n\n", Status::Complete, "hello" },
+        { "chunk data holding CR LF and digits", Framing::Chunked, std::nullopt, "4\r\n\r\n0\r\r\n0\r\n\r\n",
             Status::Complete, "\r\n0\r" },
-        { "cut inside a chunk", Framing::Chunked, 0, "5\r\nhel", Status::NeedMore, "hel" },
-        { "cut before the last chunk", Framing::Chunked, 0, "5\r\nhello\r\n", Status::NeedMore, "hello" },
-        { "cut inside a size line", Framing::Chunked, 0, "5\r\nhello\r\n1", Status::NeedMore, "hello" },
-        { "a size that is no number", Framing::Chunked, 0, "x\r\nhello\r\n0\r\n\r\n", Status::Invalid, "" },
-        { "a negative size", Framing::Chunked, 0, "-5\r\nhello\r\n0\r\n\r\n", Status::Invalid, "" },
-        { "a 0x prefix", Framing::Chunked, 0, "0x5\r\nhello\r\n0\r\n\r\n", Status::Invalid, "" },
-        { "two numbers on a size line", Framing::Chunked, 0, "5 5\r\nhello\r\n0\r\n\r\n", Status::Invalid,
+        { "cut inside a chunk", Framing::Chunked, std::nullopt, "5\r\nhel", Status::NeedMore, "hel" },
+        { "cut before the last chunk", Framing::Chunked, std::nullopt, "5\r\nhello\r\n", Status::NeedMore,
+            "hello" },
+        { "cut inside a size line", Framing::Chunked, std::nullopt, "5\r\nhello\r\n1", Status::NeedMore,
+            "hello" },
+        { "a size that is no number", Framing::Chunked, std::nullopt, "x\r\nhello\r\n0\r\n\r\n",
+            Status::Invalid, "" },
+        { "a negative size", Framing::Chunked, std::nullopt, "-5\r\nhello\r\n0\r\n\r\n", Status::Invalid,
             "" },
-        { "an empty size line", Framing::Chunked, 0, "\r\nhello\r\n0\r\n\r\n", Status::Invalid, "" },
-        { "a blank before the size", Framing::Chunked, 0, " 5\r\nhello\r\n0\r\n\r\n", Status::Invalid, "" },
-        { "CR without LF", Framing::Chunked, 0, "5\rhello\r\n0\r\n\r\n", Status::Invalid, "" },
-        { "a size past 60 bits", Framing::Chunked, 0, "1000000000000000\r\nhello", Status::Invalid, "" },
-        { "a chunk longer than its size", Framing::Chunked, 0, "3\r\nhello\r\n0\r\n\r\n", Status::Invalid,
-            "hel" },
-        { "an unchunked body sent as chunked", Framing::Chunked, 0, "<html>\r\n", Status::Invalid, "" },
+        { "a 0x prefix", Framing::Chunked, std::nullopt, "0x5\r\nhello\r\n0\r\n\r\n", Status::Invalid, "" },
+        { "two numbers on a size line", Framing::Chunked, std::nullopt, "5 5\r\nhello\r\n0\r\n\r\n",
+            Status::Invalid, "" },
+        { "an empty size line", Framing::Chunked, std::nullopt, "\r\nhello\r\n0\r\n\r\n", Status::Invalid,
+            "" },
+        { "a blank before the size", Framing::Chunked, std::nullopt, " 5\r\nhello\r\n0\r\n\r\n",
+            Status::Invalid, "" },
+        { "CR without LF", Framing::Chunked, std::nullopt, "5\rhello\r\n0\r\n\r\n", Status::Invalid, "" },
+        { "a size past 60 bits", Framing::Chunked, std::nullopt, "1000000000000000\r\nhello", Status::Invalid,
+            "" },
+        { "a chunk longer than its size", Framing::Chunked, std::nullopt, "3\r\nhello\r\n0\r\n\r\n",
+            Status::Invalid, "hel" },
+        { "as many bytes as the range announced", Framing::Chunked, 11,
+            "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", Status::Complete, "hello world" },
+        { "fewer bytes than the range announced", Framing::Chunked, 12,
+            "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", Status::Invalid, "hello world" },
+        { "more bytes than the range announced: none past it", Framing::Chunked, 7,
+            "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n", Status::Invalid, "hello w" },
+        { "an unchunked body sent as chunked", Framing::Chunked, std::nullopt, "<html>\r\n", Status::Invalid,
+            "" },
     };
     for (const Case &c : cases)
         checkEverySplit(c);
@@ -141,11 +155,12 @@ TEST(HttpBodyReader, ASizeLineIsBoundedAndNeverData)
 {
     const QByteArray overlong
         = "5;" + QByteArray(HttpChunkedDecoder::kMaxSizeLineBytes, 'e') + "\r\nhello\r\n0\r\n\r\n";
-    checkEverySplit({ "an endless extension", Framing::Chunked, 0, overlong, Status::Invalid, "" });
+    checkEverySplit(
+        { "an endless extension", Framing::Chunked, std::nullopt, overlong, Status::Invalid, "" });
     const QByteArray longest
         = "5;" + QByteArray(HttpChunkedDecoder::kMaxSizeLineBytes - 4, 'e') + "\r\nhello\r\n0\r\n\r\n";
-    checkEverySplit(
-        { "the longest size line taken", Framing::Chunked, 0, longest, Status::Complete, "hello" });
+    checkEverySplit({ "the longest size line taken", Framing::Chunked, std::nullopt, longest,
+        Status::Complete, "hello" });
 }
 
 TEST(HttpBodyReader, AFailedWriteStopsTheReaderAtOnce)

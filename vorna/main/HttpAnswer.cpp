@@ -90,6 +90,8 @@ Framing framingOf(const QByteArray &header)
             codings.append(coding.trimmed().toLower());
     }
     codings.removeAll("identity");
+    if (codings.isEmpty())
+        return {};
     if (codings == QList<QByteArray> { "chunked" })
         return { true, std::nullopt };
     return { false, values.join(", ") };
@@ -104,6 +106,7 @@ AnswerVerdict accept(
     verdict.totalSize = total;
     if (framing.chunked) {
         verdict.framing = HttpBodyReader::Framing::Chunked;
+        verdict.bodyLength = length;
     } else if (length) {
         verdict.framing = HttpBodyReader::Framing::ExactLength;
         verdict.bodyLength = length;
@@ -183,6 +186,7 @@ AnswerVerdict JudgeAnswer(
         return refused(header);
     if (auto bad = checkedFraming())
         return *bad;
+    // Content-Length means nothing beside chunked framing (RFC 9112 section 6.3).
     const std::optional<qint64> length = framing.chunked ? std::nullopt : ContentLength(header.header());
     return accept(0, length, framing, length);
 }

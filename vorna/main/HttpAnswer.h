@@ -34,7 +34,7 @@ struct AnswerVerdict {
     qint64 bodyOffset = 0; // file offset of the first body byte
     std::optional<qint64> totalSize; // the remote file's size, when the answer tells it
     HttpBodyReader::Framing framing = HttpBodyReader::Framing::UntilClose;
-    std::optional<qint64> bodyLength; // for ExactLength
+    std::optional<qint64> bodyLength; // the body's bytes, when the answer names them
 
     HttpBodyReader bodyReader() const;
 };

@@ -2,19 +2,21 @@
 
 namespace http {
 
-HttpBodyReader::HttpBodyReader(Framing framing, qint64 length)
+HttpBodyReader::HttpBodyReader(Framing framing, std::optional<qint64> length)
     : m_framing(framing)
-    , m_remaining(framing == Framing::ExactLength ? std::max<qint64>(length, 0) : 0)
+    , m_length(framing == Framing::UntilClose ? std::nullopt : length)
 {
+    if (m_framing == Framing::ExactLength)
+        m_length = std::max<qint64>(m_length.value_or(0), 0);
 }
 
 bool HttpBodyReader::isComplete() const
 {
     switch (m_framing) {
     case Framing::ExactLength:
-        return m_remaining == 0;
+        return m_delivered == *m_length;
     case Framing::Chunked:
-        return m_chunks.isComplete();
+        return !m_failed && m_chunks.isComplete();
     case Framing::UntilClose:
         return false;
     }
@@ -29,39 +31,61 @@ bool HttpBodyReader::completeOnClose() const
 HttpBodyReader::Status HttpBodyReader::feed(
     QByteArrayView raw, const std::function<bool(QByteArrayView)> &out)
 {
-    // Counts what reaches out, whichever framing cut it.
-    const auto counted = [this, &out](QByteArrayView piece) {
-        m_delivered += piece.size();
-        return out(piece);
-    };
+    if (m_failed)
+        return Status::Invalid;
     switch (m_framing) {
     case Framing::ExactLength: {
-        if (m_remaining == 0)
-            return Status::Complete;
-        const QByteArrayView piece = raw.first(qsizetype(std::min<qint64>(m_remaining, raw.size())));
-        if (piece.isEmpty())
-            return Status::NeedMore;
-        m_remaining -= piece.size();
-        if (!counted(piece))
-            return Status::Stopped;
-        return m_remaining == 0 ? Status::Complete : Status::NeedMore;
+        const QByteArrayView piece
+            = raw.first(qsizetype(std::min<qint64>(*m_length - m_delivered, raw.size())));
+        if (!piece.isEmpty()) {
+            m_delivered += piece.size();
+            if (!out(piece))
+                return Status::Stopped;
+        }
+        return isComplete() ? Status::Complete : Status::NeedMore;
     }
     case Framing::Chunked:
-        switch (m_chunks.feed(raw, counted)) {
-        case HttpChunkedDecoder::Status::NeedMore:
-            return Status::NeedMore;
-        case HttpChunkedDecoder::Status::Complete:
-            return Status::Complete;
-        case HttpChunkedDecoder::Status::Invalid:
-            return Status::Invalid;
-        case HttpChunkedDecoder::Status::Stopped:
-            return Status::Stopped;
-        }
-        break;
+        return feedChunks(raw, out);
     case Framing::UntilClose:
         if (raw.isEmpty())
             return Status::NeedMore;
-        return counted(raw) ? Status::NeedMore : Status::Stopped;
+        m_delivered += raw.size();
+        return out(raw) ? Status::NeedMore : Status::Stopped;
+    }
+    return Status::Invalid;
+}
+
+HttpBodyReader::Status HttpBodyReader::feedChunks(
+    QByteArrayView raw, const std::function<bool(QByteArrayView)> &out)
+{
+    bool tooLong = false;
+    const auto counted = [&](QByteArrayView piece) {
+        // Of a part longer than announced, not one byte past the announced length is written.
+        if (m_length && piece.size() > *m_length - m_delivered) {
+            piece = piece.first(qsizetype(*m_length - m_delivered));
+            tooLong = true;
+        }
+        m_delivered += piece.size();
+        return (piece.isEmpty() || out(piece)) && !tooLong;
+    };
+    const HttpChunkedDecoder::Status status = m_chunks.feed(raw, counted);
+    const auto failWith = [this](const QString &error) {
+        m_failed = true;
+        m_error = error;
+        return Status::Invalid;
+    };
+    if (tooLong || (status == HttpChunkedDecoder::Status::Complete && m_length && m_delivered != *m_length))
+        return failWith(QStringLiteral("The server's chunked answer does not hold the %1 bytes it announced.")
+                            .arg(*m_length));
+    switch (status) {
+    case HttpChunkedDecoder::Status::NeedMore:
+        return Status::NeedMore;
+    case HttpChunkedDecoder::Status::Complete:
+        return Status::Complete;
+    case HttpChunkedDecoder::Status::Invalid:
+        return failWith(m_chunks.errorText());
+    case HttpChunkedDecoder::Status::Stopped:
+        return Status::Stopped;
     }
     return Status::Invalid;
 }

@@ -23,8 +23,11 @@ public:
     };
     enum class Status { NeedMore, Complete, Invalid, Stopped };
 
-    // length counts for ExactLength only.
-    explicit HttpBodyReader(Framing framing = Framing::UntilClose, qint64 length = 0);
+    // For ExactLength, length is the body's; for Chunked, when given, the chunks must carry
+    // exactly that many bytes (a 206 names its part in Content-Range, and a part that
+    // ends short or runs long is not the file). UntilClose takes none.
+    explicit HttpBodyReader(
+        Framing framing = Framing::UntilClose, std::optional<qint64> length = std::nullopt);
 
     // Takes the next raw bytes of the body. out receives slices of raw (no copy) holding
     // the file's bytes in order; it may return false to stop at once (Stopped), as after
@@ -39,13 +42,17 @@ public:
     // The file bytes passed to out so far.
     qint64 delivered() const { return m_delivered; }
     // Why the body was refused; set when feed returned Invalid.
-    QString errorText() const { return m_chunks.errorText(); }
+    const QString &errorText() const { return m_error; }
 
 private:
+    Status feedChunks(QByteArrayView raw, const std::function<bool(QByteArrayView)> &out);
+
     Framing m_framing;
-    qint64 m_remaining;
+    std::optional<qint64> m_length;
     qint64 m_delivered = 0;
+    bool m_failed = false;
     HttpChunkedDecoder m_chunks;
+    QString m_error;
 };
 
 } // namespace http
