@@ -8,13 +8,6 @@
 
 namespace platform::net {
 
-SocketError::SocketError(int number, const QString &description)
-    : std::runtime_error(description.toStdString())
-    , m_number(number)
-    , m_description(description)
-{
-}
-
 SocketControl::SocketControl(QObject *parent)
     : QObject(parent)
 {
@@ -52,6 +45,7 @@ void SocketControl::adopt(QTcpSocket *socket)
     m_forcedState = -1;
     m_socket = socket;
     socket->setParent(this);
+    socket->setReadBufferSize(m_readBufferSize);
     connect(socket, &QTcpSocket::connected, this, [this] { dispatch([this] { emit Connected(); }); });
     connect(socket, &QTcpSocket::readyRead, this, [this] { dispatch([this] { onReadyRead(); }); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -61,7 +55,7 @@ void SocketControl::adopt(QTcpSocket *socket)
         });
     });
     connect(socket, &QTcpSocket::bytesWritten, this,
-            [this](qint64 bytes) { dispatch([this, bytes] { onBytesWritten(bytes); }); });
+        [this](qint64 bytes) { dispatch([this, bytes] { onBytesWritten(bytes); }); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
         dispatch([this, socket] {
             if (socket == m_socket)
@@ -70,8 +64,7 @@ void SocketControl::adopt(QTcpSocket *socket)
     });
 }
 
-template <typename Handler>
-void SocketControl::dispatch(Handler handler)
+template <typename Handler> void SocketControl::dispatch(Handler handler)
 {
     ++m_dispatchDepth;
     handler();
@@ -118,8 +111,8 @@ void SocketControl::Close()
 void SocketControl::SendData(const QByteArray &data)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
-        throw SocketError(sckBadState,
-                          tr("Wrong protocol or connection state for the requested transaction or request"));
+        throw SocketError(
+            sckBadState, tr("Wrong protocol or connection state for the requested transaction or request"));
     m_socket->write(data);
 }
 
@@ -167,6 +160,13 @@ quint16 SocketControl::LocalPort() const
     if (m_server)
         return m_server->serverPort();
     return m_localPort;
+}
+
+void SocketControl::setReadBufferSize(qint64 bytes)
+{
+    m_readBufferSize = bytes;
+    if (m_socket)
+        m_socket->setReadBufferSize(bytes);
 }
 
 void SocketControl::setLocalPort(quint16 port)

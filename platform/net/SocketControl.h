@@ -1,13 +1,13 @@
 #pragma once
 
+#include "SocketErrors.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
-#include <stdexcept>
 
 class QTcpServer;
 class QTcpSocket;
@@ -71,18 +71,6 @@ enum SocketErrorNumber : int {
     sckWrongProtocol = 40026,
 };
 
-// Thrown by a method that fails, as the socket control raises its errors.
-class SocketError : public std::runtime_error {
-public:
-    SocketError(int number, const QString &description);
-    int number() const { return m_number; }
-    QString description() const { return m_description; }
-
-private:
-    int m_number;
-    QString m_description;
-};
-
 // A TCP socket with the members, states and events of the socket control that the
 // download window and the FTP client were written against. Events arrive on the thread
 // that owns the object (the GUI thread), through the event loop, in this order: Connect,
@@ -115,6 +103,10 @@ public:
     QString RemoteHostIP() const;
     quint16 RemotePort() const;
 
+    // Bounds what the socket holds received but not yet taken (0: no bound). Past it the
+    // socket stops reading, so TCP holds the peer back until GetData takes some.
+    void setReadBufferSize(qint64 bytes);
+
     // Listens on LocalPort on every interface.
     void Listen();
     // Takes the pending request as this socket's connection and stops listening.
@@ -135,8 +127,7 @@ private:
     // Runs one of the socket's event handlers. A handler may close this control and
     // wait, dispatching events, before it returns: the socket whose signal is still on
     // the stack is then deleted only after the outermost handler has returned.
-    template <typename Handler>
-    void dispatch(Handler handler);
+    template <typename Handler> void dispatch(Handler handler);
     void onReadyRead();
     void onDisconnected();
     void onBytesWritten(qint64 bytes);
@@ -151,6 +142,7 @@ private:
     int m_nextRequestID = 1;
     QHostAddress m_requestPeer;
     quint16 m_localPort = 0;
+    qint64 m_readBufferSize = 0;
     short m_forcedState = -1; // closing after the peer's close, or the error state
 };
 

@@ -4,6 +4,13 @@
 
 namespace platform::net {
 
+NumberedError::NumberedError(int number, const QString &description)
+    : std::runtime_error(description.toStdString())
+    , m_number(number)
+    , m_description(description)
+{
+}
+
 int winsockErrorNumber(QAbstractSocket::SocketError error)
 {
     switch (error) {

@@ -11,18 +11,21 @@ TEST(FtpUrl, SplitsEveryAcceptedForm)
         bool hasUser;
     };
     const Case cases[] = {
-        {"plain", "ftp://host/pub/file.zip", "host", "21", "", "", "/pub", "file.zip", false},
-        {"user and password", "ftp://joe:s3cret@host/pub/file.zip", "host", "21", "joe", "s3cret", "/pub",
-         "file.zip", true},
-        {"port after the file name", "ftp://host/pub/file.zip:2121", "host", "2121", "", "", "/pub", "file.zip", false},
-        {"port after the host", "ftp://host:2121/dir/file", "host", "2121", "", "", "/dir", "file", false},
-        {"everything", "ftp://u:p@10.0.0.1:2121/a/b/c.bin", "10.0.0.1", "2121", "u", "p", "/a/b", "c.bin", true},
-        {"file in the root", "ftp://host/file.zip", "host", "21", "", "", "", "file.zip", false},
-        {"short host name", "ftp://a.b/x/y.bin", "a.b", "21", "", "", "/x", "y.bin", false},
-        {"colon in the file name is no port", "ftp://host/pub/a:b.txt", "host", "21", "", "", "/pub", "a:b.txt", false},
-        {"password holding @", "ftp://u:p@ss@host/f", "host", "21", "u", "p@ss", "", "f", true},
-        {"IPv6 literal with port", "ftp://[::1]:2121/f", "::1", "2121", "", "", "", "f", false},
-        {"scheme in capitals", "FTP://host/f", "host", "21", "", "", "", "f", false},
+        { "plain", "ftp://host/pub/file.zip", "host", "21", "", "", "/pub", "file.zip", false },
+        { "user and password", "ftp://joe:s3cret@host/pub/file.zip", "host", "21", "joe", "s3cret", "/pub",
+            "file.zip", true },
+        { "port after the file name", "ftp://host/pub/file.zip:2121", "host", "2121", "", "", "/pub",
+            "file.zip", false },
+        { "port after the host", "ftp://host:2121/dir/file", "host", "2121", "", "", "/dir", "file", false },
+        { "everything", "ftp://u:p@10.0.0.1:2121/a/b/c.bin", "10.0.0.1", "2121", "u", "p", "/a/b", "c.bin",
+            true },
+        { "file in the root", "ftp://host/file.zip", "host", "21", "", "", "", "file.zip", false },
+        { "short host name", "ftp://a.b/x/y.bin", "a.b", "21", "", "", "/x", "y.bin", false },
+        { "colon in the file name is no port", "ftp://host/pub/a:b.txt", "host", "21", "", "", "/pub",
+            "a:b.txt", false },
+        { "password holding @", "ftp://u:p@ss@host/f", "host", "21", "u", "p@ss", "", "f", true },
+        { "IPv6 literal with port", "ftp://[::1]:2121/f", "::1", "2121", "", "", "", "f", false },
+        { "scheme in capitals", "FTP://host/f", "host", "21", "", "", "", "f", false },
     };
     for (const Case &c : cases) {
         const FtpUrl url = FtpUrl::split(c.url);
@@ -48,12 +51,29 @@ TEST(FtpUrl, AFolderUrlKeepsItsWholePathAsTheDirectory)
     EXPECT_FALSE(FtpUrl::split("ftp://host", FtpUrl::Names::Folder).valid);
 }
 
+TEST(FtpUrl, ABadPortIsRefusedAfterABracketedHostAsAfterAName)
+{
+    const QString message = QStringLiteral("The port in the address is not a number from 1 to 65535: ");
+    for (const QString &url : { QStringLiteral("ftp://host:99999/f"), QStringLiteral("ftp://host:abc/f"),
+             QStringLiteral("ftp://[::1]:99999/f"), QStringLiteral("ftp://[::1]:abc/f"),
+             QStringLiteral("ftp://[::1]:/f"), QStringLiteral("ftp://[::1]:0/f"),
+             QStringLiteral("ftp://u:p@[::1]:65536/f") }) {
+        const FtpUrl split = FtpUrl::split(url);
+        EXPECT_FALSE(split.valid) << url.toStdString();
+        EXPECT_EQ(split.error, message + url) << url.toStdString();
+    }
+    const FtpUrl bare = FtpUrl::split(QStringLiteral("ftp://[::1]/f"));
+    ASSERT_TRUE(bare.valid) << bare.error.toStdString();
+    EXPECT_EQ(bare.host, QStringLiteral("::1"));
+    EXPECT_EQ(bare.port, QStringLiteral("21"));
+}
+
 TEST(FtpUrl, RefusesWhatCannotBeSplit)
 {
-    for (const QString &url : {QStringLiteral("ftp://host"), QStringLiteral("ftp://joe@host/f"),
-                              QStringLiteral("ftp://host:abc/f"), QStringLiteral("ftp://host:99999/f"),
-                              QStringLiteral("ftp:///f"), QStringLiteral("ftp://host/dir/"),
-                              QStringLiteral("http://host/f"), QStringLiteral("ftp://[::1/f")}) {
+    for (const QString &url : { QStringLiteral("ftp://host"), QStringLiteral("ftp://joe@host/f"),
+             QStringLiteral("ftp://host:abc/f"), QStringLiteral("ftp://host:99999/f"),
+             QStringLiteral("ftp:///f"), QStringLiteral("ftp://host/dir/"), QStringLiteral("http://host/f"),
+             QStringLiteral("ftp://[::1/f") }) {
         const FtpUrl split = FtpUrl::split(url);
         EXPECT_FALSE(split.valid) << url.toStdString();
         EXPECT_FALSE(split.error.isEmpty()) << url.toStdString();

@@ -16,7 +16,7 @@ CFtpConnection::CFtpConnection(QObject *parent)
     connect(&data(), &SocketControl::DataArrival, this, &CFtpConnection::onDataArrival);
     connect(&data(), &SocketControl::SendComplete, this, &CFtpConnection::onDataSendComplete);
     connect(&data(), &SocketControl::SendProgress, this,
-            [this](qint64 bytesSent, qint64) { onDataSendProgress(bytesSent); });
+        [this](qint64 bytesSent, qint64) { onDataSendProgress(bytesSent); });
     connect(&data(), &SocketControl::Error, this, &CFtpConnection::onDataError);
 }
 
@@ -42,10 +42,17 @@ QString CFtpConnection::GetLastServerResponse() const
 QString CFtpConnection::stateName(qint32 state)
 {
     static const char *const names[] = {
-        "FTP_CONNECTION_RESOLVING_HOST", "FTP_CONNECTION_HOST_RESOLVED",   "FTP_CONNECTION_CONNECTED",
-        "FTP_CONNECTION_AUTHENTICATION", "FTP_USER_LOGGED",                "FTP_ESTABLISHING_DATA_CONNECTION",
-        "FTP_DATA_CONNECTION_ESTABLISHED", "FTP_RETRIEVING_DIRECTORY_INFO", "FTP_DIRECTORY_INFO_COMPLETED",
-        "FTP_TRANSFER_STARTING",         "FTP_TRANSFER_COMLETED",
+        "FTP_CONNECTION_RESOLVING_HOST",
+        "FTP_CONNECTION_HOST_RESOLVED",
+        "FTP_CONNECTION_CONNECTED",
+        "FTP_CONNECTION_AUTHENTICATION",
+        "FTP_USER_LOGGED",
+        "FTP_ESTABLISHING_DATA_CONNECTION",
+        "FTP_DATA_CONNECTION_ESTABLISHED",
+        "FTP_RETRIEVING_DIRECTORY_INFO",
+        "FTP_DIRECTORY_INFO_COMPLETED",
+        "FTP_TRANSFER_STARTING",
+        "FTP_TRANSFER_COMLETED",
     };
     if (state < 0 || state > FTP_TRANSFER_COMLETED)
         return {};
@@ -99,17 +106,19 @@ void CFtpConnection::mapFailure(const QByteArray &reply)
 {
     const int code = GetReplyCode(reply);
     if (code == 0 && !reply.isEmpty()) {
-        setError(ftperror::InvalidReply,
-                 tr("Invalid server reply: %1").arg(QString::fromUtf8(reply).trimmed()));
+        setError(
+            ftperror::InvalidReply, tr("Invalid server reply: %1").arg(QString::fromUtf8(reply).trimmed()));
         return;
     }
     MapReplyCode(code);
 }
 
-void CFtpConnection::reraise(const char *procedure, qint32 number, const QString &description)
+void CFtpConnection::settleError(const char *procedure, const NumberedError &error)
 {
-    throw FtpError(ftperror::reraisedNumber(number),
-                   QStringLiteral("CFtpConnection.") + QString::fromLatin1(procedure), description);
+    if (MapSocketError(error.number(), error.description()))
+        return;
+    throw FtpError(ftperror::reraisedNumber(error.number()),
+        QStringLiteral("CFtpConnection.") + QString::fromLatin1(procedure), error.description());
 }
 
 int CFtpConnection::GetReplyCode(const QByteArray &text) const
@@ -132,6 +141,12 @@ void CFtpConnection::throwKeptError()
     throw error;
 }
 
+QString CFtpConnection::replyTooLongText()
+{
+    return tr("The server's reply grew past %1 KiB without ending; the connection was closed.")
+        .arg(ftpreply::ReplyBuffer::kMaxReplySize / 1024);
+}
+
 // ---- waiting and the command exchange -----------------------------------------------
 
 CFtpConnection::WaitResult CFtpConnection::waitFor(const std::function<bool()> &ready, Watch watch)
@@ -140,7 +155,7 @@ CFtpConnection::WaitResult CFtpConnection::waitFor(const std::function<bool()> &
     struct StopOnExit {
         CTimeout &timeout;
         ~StopOnExit() { timeout.StopTimer(); }
-    } stop{m_timeout};
+    } stop { m_timeout };
     for (;;) {
         DoEvents2();
         throwKeptError();
@@ -148,9 +163,13 @@ CFtpConnection::WaitResult CFtpConnection::waitFor(const std::function<bool()> &
         // timer when it ends; this wait must stay bounded all the same.
         if (!m_timeout.isRunning())
             m_timeout.StartTimer();
+        if (m_replyTooLong) {
+            setError(ftperror::InvalidReply, replyTooLongText());
+            return WaitResult::Failed;
+        }
         if (m_timeout.Timeout()) {
             m_errorCode = ftperror::TimedOut;
-            return WaitResult::TimedOut;
+            return WaitResult::Failed;
         }
         if (ready())
             return WaitResult::Ready;
@@ -173,7 +192,7 @@ CFtpConnection::WaitResult CFtpConnection::waitFor(const std::function<bool()> &
 
 bool CFtpConnection::hasCompleteReply() const
 {
-    return ftpreply::completeLength(m_replyBuffer) > 0;
+    return m_replyBuffer.hasComplete();
 }
 
 bool CFtpConnection::sendCommand(const QByteArray &verb, const QString &argument, const QByteArray &echo)
@@ -181,7 +200,7 @@ bool CFtpConnection::sendCommand(const QByteArray &verb, const QString &argument
     const QByteArray encoded = argument.toUtf8();
     if (!ftpreply::isSafeArgument(encoded)) {
         setError(ftperror::InvalidArgument,
-                 tr("The argument of %1 holds a line break and was not sent.").arg(QString::fromLatin1(verb)));
+            tr("The argument of %1 holds a line break and was not sent.").arg(QString::fromLatin1(verb)));
         return false;
     }
     const QByteArray line = verb + encoded + "\r\n";
@@ -190,16 +209,16 @@ bool CFtpConnection::sendCommand(const QByteArray &verb, const QString &argument
     return true;
 }
 
-CFtpConnection::Exchange CFtpConnection::exchange(const QByteArray &verb, const QString &argument,
-                                                  const QByteArray &echo)
+CFtpConnection::Exchange CFtpConnection::exchange(
+    const QByteArray &verb, const QString &argument, const QByteArray &echo)
 {
     Exchange result;
     if (!sendCommand(verb, argument, echo))
         return result;
-    if (waitFor([this] { return hasCompleteReply(); }, Watch::Control) == WaitResult::TimedOut)
+    if (waitFor([this] { return hasCompleteReply(); }, Watch::Control) != WaitResult::Ready)
         return result;
     result.answered = true;
-    result.reply = ftpreply::takeComplete(m_replyBuffer);
+    result.reply = m_replyBuffer.takeComplete();
     return result;
 }
 
@@ -224,12 +243,19 @@ void CFtpConnection::onControlDataArrival()
     }
     if (chunk.isEmpty())
         return;
-    m_replyBuffer += chunk;
+    m_replyBuffer.append(chunk);
     m_lastServerResponse = chunk;
     m_timeout.Reset();
-    if (GetReplyCode(chunk) == 426) {
+    if (m_replyBuffer.overflowed()) {
+        // A reply that never ends (one "220-" line after another) would keep every wait
+        // alive and the buffer growing: the dialogue is beyond repair, so it ends here.
+        m_replyBuffer.clear();
+        m_replyTooLong = true;
+        abortTransfer({ ftperror::InvalidReply, replyTooLongText() });
+        control().Close();
+    } else if (GetReplyCode(chunk) == 426) {
         if (m_downloading || m_uploading)
-            abortTransfer();
+            abortTransfer(transferAborted());
         control().Close();
         m_busy = false;
     }
@@ -248,6 +274,7 @@ void CFtpConnection::onControlError(int number, const QString &description)
 bool CFtpConnection::Connect(const QString &sFTPServer, const QString &sFTPServerPort)
 {
     m_replyBuffer.clear();
+    m_replyTooLong = false;
     BusyScope busy(*this);
     if (!sFTPServer.isEmpty())
         m_ftpServer = sFTPServer;
@@ -276,7 +303,7 @@ bool CFtpConnection::Connect(const QString &sFTPServer, const QString &sFTPServe
             emit StateChanged(FTP_CONNECTION_CONNECTED);
             QByteArray greeting;
             if (waitFor([this] { return hasCompleteReply(); }, Watch::Control) == WaitResult::Ready)
-                greeting = ftpreply::takeComplete(m_replyBuffer);
+                greeting = m_replyBuffer.takeComplete();
             switch (GetReplyCode(greeting)) {
             case 220: {
                 const int user = ProcessUSERCommand();
@@ -303,12 +330,8 @@ bool CFtpConnection::Connect(const QString &sFTPServer, const QString &sFTPServe
             m_controlError.reset();
             throw SocketError(number, text);
         }
-    } catch (const SocketError &error) {
-        if (!MapSocketError(error.number(), error.description()))
-            reraise("Connect", error.number(), error.description());
-    } catch (const FtpError &error) {
-        if (!MapSocketError(error.number(), error.description()))
-            reraise("Connect", error.number(), error.description());
+    } catch (const NumberedError &error) {
+        settleError("Connect", error);
     }
     if (loggedIn)
         emit StateChanged(FTP_USER_LOGGED);

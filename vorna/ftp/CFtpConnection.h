@@ -3,7 +3,9 @@
 #include "CFTPFiles.h"
 #include "CTimeout.h"
 #include "FtpError.h"
+#include "FtpReply.h"
 #include "FtpSocketContainer.h"
+#include "file/ByteSink.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -68,11 +70,23 @@ public:
     bool DeleteFile(const QString &sFileName);
     bool RemoveDirectory(const QString &sDirName);
     bool CreateDirectory(const QString &sDirName);
-    bool DownloadFile(const QString &sFileName, const QString &sLocalFileName, qint32 vTransferMode,
-                      qint64 lStartPoint);
+    // Downloads sFileName of the current remote directory: REST lStartPoint when it is
+    // greater than 0, then RETR, and every byte of the data connection goes to
+    // sink.take() in the order it came. True only when the server's final reply confirmed
+    // the transfer (226 or 250) and the data connection ended cleanly. When the sink
+    // refuses bytes the transfer ends at once (data connection closed, ABOR sent) with
+    // error LocalWriteFailed and the sink's errorString() as the description.
+    // DownloadProgress reports lStartPoint plus the bytes taken so far.
+    bool DownloadFile(
+        const QString &sFileName, platform::file::ByteSink &sink, qint32 vTransferMode, qint64 lStartPoint);
+    // The same into the local file sLocalFileName, held open from the first byte to the
+    // end: written from lStartPoint on without shortening it, or started over when
+    // lStartPoint is 0; every write is checked.
+    bool DownloadFile(
+        const QString &sFileName, const QString &sLocalFileName, qint32 vTransferMode, qint64 lStartPoint);
     void BreakeConnection();
     bool UploadFile(const QString &sLocalFileName, const QString &sRemoteFileName, qint32 vTransferMode,
-                    qint64 lStartPoint = 0);
+        qint64 lStartPoint = 0);
     qint16 Timeout() const { return m_timeoutValue; }
     void setTimeout(qint16 NewValue);
     bool Busy() const { return m_busy; }
@@ -98,7 +112,9 @@ signals:
 
 private:
     enum class Watch { None, Control, Data };
-    enum class WaitResult { Ready, TimedOut };
+    // Failed: the wait ended without its condition, with the error code set (58 on a
+    // time-out, 60 for a reply that grew too long).
+    enum class WaitResult { Ready, Failed };
     struct Exchange {
         bool answered = false; // false: refused before sending, or timed out
         QByteArray reply;
@@ -122,6 +138,7 @@ private:
     // is awaited, end the wait as socket errors.
     WaitResult waitFor(const std::function<bool()> &ready, Watch watch);
     bool hasCompleteReply() const;
+    static QString replyTooLongText();
     // Sends one command line and echoes it (echo replaces the logged line when given).
     // False, with error 61, when the argument holds CR or LF: nothing is sent then.
     bool sendCommand(const QByteArray &verb, const QString &argument, const QByteArray &echo = {});
@@ -129,17 +146,22 @@ private:
     Exchange exchange(const QByteArray &verb, const QString &argument = {}, const QByteArray &echo = {});
     // Records a negative reply's error: MapReplyCode, or error 60 for a reply without a code.
     void mapFailure(const QByteArray &reply);
-    // Runs a procedure under the common error handling: a socket error of the table ends
-    // it quietly with failed's result; any other error is raised again, offset, with the
-    // procedure as its source.
-    template <typename Result, typename Body>
-    Result guarded(const char *procedure, Result failed, Body body);
-    [[noreturn]] void reraise(const char *procedure, qint32 number, const QString &description);
+    // Runs a procedure under the common error handling (settleError); a quiet end returns
+    // failed.
+    template <typename Result, typename Body> Result guarded(const char *procedure, Result failed, Body body);
+    // The common handling of an error caught in a procedure: a socket error of the table is
+    // recorded (MapSocketError) and ends the procedure quietly; any other is raised again
+    // with the re-raise offset and the procedure as its source.
+    void settleError(const char *procedure, const platform::net::NumberedError &error);
 
     int GetReplyCode(const QByteArray &text) const;
     bool MapSocketError(qint32 number, const QString &description);
     void MapReplyCode(int code);
     void setError(qint32 code, const QString &description);
+
+    // A command that succeeds on one reply code; any other reply is mapped as a failure.
+    bool simpleCommand(
+        const char *procedure, const QByteArray &verb, const QString &argument, int successCode);
 
     int ProcessUSERCommand();
     int ProcessPASSCommand();
@@ -159,17 +181,24 @@ private:
     bool ProcessPORTCommand();
     bool ProcessRESTCommand(qint64 lStartPoint);
     bool ProcessRETRCommand(const QString &sFileName, qint64 lStartPoint);
-    bool ProcessSTORCommand(const QString &sLocalFileName, const QString &sRemoteFileName, qint64 lStartPoint);
+    bool ProcessSTORCommand(
+        const QString &sLocalFileName, const QString &sRemoteFileName, qint64 lStartPoint);
     void UploadData(qint64 lStartPoint);
     void finishUpload();
     bool ProcessLISTCommand();
+    bool listFiles(CFTPFiles &oFiles);
+    bool openDataConnection();
     // Sends a command that runs a data transfer and waits for its final reply; each
-    // preliminary 150/125 reply is taken off and reported to onPreliminary, and the wait
-    // ends with whatever the buffer holds once abandoned() says so. True on 226 or 250.
-    bool runTransferCommand(const QByteArray &verb, const QString &argument,
-                            const std::function<void()> &onPreliminary, const std::function<bool()> &abandoned);
+    // preliminary 150/125 reply is taken off and reported to onPreliminary. The wait also
+    // ends when the transfer is abandoned. True on 226 or 250.
+    bool runTransferCommand(
+        const QByteArray &verb, const QString &argument, const std::function<void()> &onPreliminary);
     bool sendUploadPiece(const QByteArray &piece);
-    bool openDownloadFile(qint64 lStartPoint);
+    // The 150 reply of RETR: from now on the sink takes the bytes, first those that the
+    // data connection delivered before.
+    void startDownload();
+    // Hands one piece to the sink; false when the sink refused it and the transfer ended.
+    bool deliver(QByteArrayView piece);
 
     // Event handlers.
     void onControlDataArrival();
@@ -183,7 +212,23 @@ private:
     // and raised by the wait that runs below the handler.
     void keepHandlerError(const FtpError &error);
     void throwKeptError();
-    void abortTransfer();
+    // Why a transfer was ended from outside its own wait: a cancel, a break, a 426 reply,
+    // the sink refusing bytes, an answer too long. The transfer's wait ends with this error.
+    struct Abandonment {
+        qint32 code;
+        QString description;
+    };
+    static Abandonment transferAborted();
+    // Ends the running transfer at once and marks it abandoned for the wait below; the
+    // first reason given stays.
+    void abortTransfer(const Abandonment &reason);
+    // The end of every transfer, however it ends: data connection closed, local file
+    // closed, sink released, flags and counts cleared.
+    void endTransfer();
+    // Records the reason of an abandoned transfer as the error; returns false.
+    bool failAbandoned();
+    // ABOR after the transfer has been ended here; its result.
+    bool cancelTransfer(const Abandonment &reason);
     void closeLocalFile();
 
     int m_dataHandlerDepth = 0;
@@ -203,7 +248,12 @@ private:
     QString m_currentDirectory;
     QString m_controlPeer; // the control connection's peer, the only host data may come from
 
-    QByteArray m_replyBuffer;
+    ftpreply::ReplyBuffer m_replyBuffer;
+    // A reply grew past its bound: the control connection was closed and every wait fails
+    // with InvalidReply until the next Connect.
+    bool m_replyTooLong = false;
+    std::optional<Abandonment> m_abandoned;
+    platform::file::ByteSink *m_sink = nullptr;
     QByteArray m_lastServerResponse;
     qint32 m_errorCode = 0;
     QString m_errorDescription;
@@ -211,17 +261,22 @@ private:
     std::optional<std::pair<int, QString>> m_dataError;
     std::optional<FtpError> m_keptError;
 
+    // A listing larger than this is no listing: it is refused.
+    static constexpr qsizetype kMaxListingSize = 64 * 1024 * 1024;
     QByteArray m_dataBuffer;
+    // Bytes of a download that a data connection closed before the 150 reply left behind.
+    // While the connection stands they stay in the socket (whose buffer is bounded), so
+    // TCP holds the server back until the transfer is set up.
     QByteArray m_preBuffer;
     QString m_localFile;
-    QFile m_file;
-    // Ends a transfer that an error leaves early: the local file closed, its flag cleared.
-    struct EndOnError {
+    QFile m_file; // the file an upload reads
+    // Ends a transfer on every way out of its public method, errors included.
+    struct TransferScope {
         CFtpConnection &client;
-        bool &transferFlag;
-        bool armed = true;
-        ~EndOnError();
+        ~TransferScope() { client.endTransfer(); }
     };
+    // Upload: the local file is open. Download: the 150 reply has come and the sink takes
+    // the bytes.
     bool m_fileOpen = false;
     bool m_downloading = false;
     bool m_uploading = false;

@@ -69,85 +69,69 @@ bool CFtpConnection::ProcessPWDCommand()
     });
 }
 
-namespace {
-
-// The result of a command that succeeds on one reply code.
-template <typename Exchange, typename MapFailure>
-bool succeeded(const Exchange &result, int successCode, MapFailure mapFailure)
+bool CFtpConnection::simpleCommand(
+    const char *procedure, const QByteArray &verb, const QString &argument, int successCode)
 {
-    if (!result.answered)
-        return false;
-    if (ftpreply::code(result.reply) == successCode)
-        return true;
-    mapFailure(result.reply);
-    return false;
-}
-
-} // namespace
-
-#define FTP_SIMPLE_COMMAND(Procedure, Verb, Argument, SuccessCode)                                     \
-    guarded(Procedure, false, [&] {                                                                    \
-        return succeeded(exchange(Verb, Argument), SuccessCode,                                        \
-                         [this](const QByteArray &reply) { mapFailure(reply); });                       \
-    })
-
-bool CFtpConnection::ProcessCWDCommand(const QString &sNewDirectory)
-{
-    return FTP_SIMPLE_COMMAND("ProcessCWDCommand", "CWD ", sNewDirectory, 250);
-}
-
-bool CFtpConnection::ProcessCDUPCommand()
-{
-    return FTP_SIMPLE_COMMAND("ProcessCDUPCommand", "CDUP", QString(), 250);
-}
-
-bool CFtpConnection::ProcessTYPECommand(qint32 mode)
-{
-    return FTP_SIMPLE_COMMAND("ProcessTYPECommand", "TYPE ",
-                              mode == 0 ? QStringLiteral("A") : QStringLiteral("I"), 200);
-}
-
-bool CFtpConnection::ProcessMKDCommand(const QString &sDirName)
-{
-    return FTP_SIMPLE_COMMAND("ProcessMKDCommand", "MKD ", sDirName, 257);
-}
-
-bool CFtpConnection::ProcessRMDCommand(const QString &sDirName)
-{
-    return FTP_SIMPLE_COMMAND("ProcessRMDCommand", "RMD ", sDirName, 250);
-}
-
-bool CFtpConnection::ProcessDELECommand(const QString &sFileName)
-{
-    return FTP_SIMPLE_COMMAND("ProcessDELECommand", "DELE ", sFileName, 250);
-}
-
-bool CFtpConnection::ProcessRNFRCommand(const QString &sOldFileName)
-{
-    return FTP_SIMPLE_COMMAND("ProcessRNFRCommand", "RNFR ", sOldFileName, 350);
-}
-
-bool CFtpConnection::ProcessRNTOCommand(const QString &sNewFileName)
-{
-    return FTP_SIMPLE_COMMAND("ProcessRNTOCommand", "RNTO ", sNewFileName, 250);
-}
-
-bool CFtpConnection::ProcessQUITCommand()
-{
-    return FTP_SIMPLE_COMMAND("ProcessQUITCommand", "QUIT", QString(), 221);
-}
-
-bool CFtpConnection::ProcessABORCommand()
-{
-    return guarded("ProcessABORCommand", false, [this] {
-        const Exchange result = exchange("ABOR");
+    return guarded(procedure, false, [&] {
+        const Exchange result = exchange(verb, argument);
         if (!result.answered)
             return false;
-        // A transfer command waiting further down the stack finds this line and ends its wait.
-        m_replyBuffer = "226\r\n";
-        if (GetReplyCode(result.reply) == 426)
+        if (GetReplyCode(result.reply) == successCode)
             return true;
         mapFailure(result.reply);
         return false;
     });
+}
+
+bool CFtpConnection::ProcessCWDCommand(const QString &sNewDirectory)
+{
+    return simpleCommand("ProcessCWDCommand", "CWD ", sNewDirectory, 250);
+}
+
+bool CFtpConnection::ProcessCDUPCommand()
+{
+    return simpleCommand("ProcessCDUPCommand", "CDUP", QString(), 250);
+}
+
+bool CFtpConnection::ProcessTYPECommand(qint32 mode)
+{
+    return simpleCommand(
+        "ProcessTYPECommand", "TYPE ", mode == 0 ? QStringLiteral("A") : QStringLiteral("I"), 200);
+}
+
+bool CFtpConnection::ProcessMKDCommand(const QString &sDirName)
+{
+    return simpleCommand("ProcessMKDCommand", "MKD ", sDirName, 257);
+}
+
+bool CFtpConnection::ProcessRMDCommand(const QString &sDirName)
+{
+    return simpleCommand("ProcessRMDCommand", "RMD ", sDirName, 250);
+}
+
+bool CFtpConnection::ProcessDELECommand(const QString &sFileName)
+{
+    return simpleCommand("ProcessDELECommand", "DELE ", sFileName, 250);
+}
+
+bool CFtpConnection::ProcessRNFRCommand(const QString &sOldFileName)
+{
+    return simpleCommand("ProcessRNFRCommand", "RNFR ", sOldFileName, 350);
+}
+
+bool CFtpConnection::ProcessRNTOCommand(const QString &sNewFileName)
+{
+    return simpleCommand("ProcessRNTOCommand", "RNTO ", sNewFileName, 250);
+}
+
+bool CFtpConnection::ProcessQUITCommand()
+{
+    return simpleCommand("ProcessQUITCommand", "QUIT", QString(), 221);
+}
+
+bool CFtpConnection::ProcessABORCommand()
+{
+    // A transfer command waiting further down the stack learns of the abort through its
+    // abandoned mark (abortTransfer), not through this reply.
+    return simpleCommand("ProcessABORCommand", "ABOR", QString(), 426);
 }

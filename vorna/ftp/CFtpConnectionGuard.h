@@ -24,14 +24,9 @@ Result CFtpConnection::guarded(const char *procedure, Result failed, Body body)
 {
     try {
         return body();
-    } catch (const platform::net::SocketError &error) {
-        if (MapSocketError(error.number(), error.description()))
-            return failed;
-        reraise(procedure, error.number(), error.description());
-    } catch (const FtpError &error) {
-        if (MapSocketError(error.number(), error.description()))
-            return failed;
-        reraise(procedure, error.number(), error.description());
+    } catch (const platform::net::NumberedError &error) {
+        settleError(procedure, error);
+        return failed;
     }
 }
 

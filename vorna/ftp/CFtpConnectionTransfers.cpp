@@ -4,6 +4,7 @@
 
 #include "CFtpConnectionGuard.h"
 #include "FtpReply.h"
+#include "LocalFileSink.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -84,8 +85,7 @@ bool CFtpConnection::MakePassiveDataConnection(const QByteArray &reply)
         for (int i = 1; inRange && i <= 6; ++i)
             inRange = match.captured(i).toInt() <= 255;
         if (!inRange) {
-            setError(ftperror::InvalidReply,
-                     tr("Invalid server reply: %1").arg(text.trimmed()));
+            setError(ftperror::InvalidReply, tr("Invalid server reply: %1").arg(text.trimmed()));
             return false;
         }
         // The data connection goes to the host the control connection talks to, whatever
@@ -95,7 +95,7 @@ bool CFtpConnection::MakePassiveDataConnection(const QByteArray &reply)
         resetData();
         data().setLocalPort(0);
         data().Connect(host, QString::number(port));
-        if (waitFor([this] { return dataState() == sckConnected; }, Watch::Data) == WaitResult::TimedOut)
+        if (waitFor([this] { return dataState() == sckConnected; }, Watch::Data) != WaitResult::Ready)
             return false;
         emit StateChanged(FTP_DATA_CONNECTION_ESTABLISHED);
         emit ReplyMessage(QStringLiteral("Connecting to: %1:%2\r\n").arg(host).arg(port));
@@ -111,7 +111,7 @@ bool CFtpConnection::ProcessPORTCommand()
         const quint32 local = QHostAddress(control().LocalIP()).toIPv4Address(&isV4);
         if (!isV4) {
             setError(ftperror::codeForSocketError(sckAddressNotAvailable),
-                     tr("PORT needs an IPv4 address; the control connection has %1.").arg(control().LocalIP()));
+                tr("PORT needs an IPv4 address; the control connection has %1.").arg(control().LocalIP()));
             return false;
         }
         qint32 port = 0;
@@ -173,26 +173,29 @@ void CFtpConnection::onDataArrival(qint64 bytesTotal)
 {
     if (bytesTotal == 0 || m_dataClosePending)
         return;
+    m_timeout.Reset();
+    // Until RETR's 150 reply the bytes stay in the socket: its buffer is bounded, so TCP
+    // holds the server back, and startDownload takes them. Only a connection the peer has
+    // closed gives them up now, or its close would lose them.
+    if (m_downloading && !m_fileOpen && dataState() == sckConnected)
+        return;
     DataHandlerScope scope(*this);
     QByteArray piece = data().GetData();
     while (!piece.isEmpty()) {
         if (m_downloading) {
-            if (m_fileOpen) {
-                if (m_file.write(piece) != piece.size()) {
-                    const QString reason = m_file.errorString();
-                    abortTransfer();
-                    keepHandlerError(FtpError(ftperror::kFileAccessError, QString(), reason));
-                    return;
-                }
-                m_downloadBytes += piece.size();
-                emit DownloadProgress(m_downloadBytes);
-            } else {
-                // Until RETR has seen its 150 reply nothing more is taken: the handler
-                // returns, so the wait below it can open the file, which then takes the rest.
+            if (!m_fileOpen) {
                 m_preBuffer += piece;
                 break;
             }
+            if (!deliver(piece))
+                return;
         } else {
+            if (m_dataBuffer.size() + piece.size() > kMaxListingSize) {
+                abortTransfer({ ftperror::InvalidReply,
+                    tr("The directory listing is longer than %1 MiB; it was not read further.")
+                        .arg(kMaxListingSize / (1024 * 1024)) });
+                return;
+            }
             m_dataBuffer += piece;
         }
         // Yield to the rest of the program before the next piece, but without
@@ -204,64 +207,68 @@ void CFtpConnection::onDataArrival(qint64 bytesTotal)
     m_timeout.Reset();
 }
 
-bool CFtpConnection::ProcessRESTCommand(qint64 lStartPoint)
+bool CFtpConnection::deliver(QByteArrayView piece)
 {
-    return guarded("ProcessRESTCommand", false, [&] {
-        const Exchange result = exchange("REST ", QString::number(lStartPoint));
-        if (!result.answered)
-            return false;
-        if (GetReplyCode(result.reply) == 350)
-            return true;
-        mapFailure(result.reply);
+    if (!m_sink)
         return false;
-    });
-}
-
-bool CFtpConnection::openDownloadFile(qint64 lStartPoint)
-{
-    m_file.setFileName(m_localFile);
-    if (lStartPoint == 0 && QFile::exists(m_localFile) && !QFile::remove(m_localFile))
-        throw FtpError(ftperror::kFileAccessError, QString(), m_file.errorString());
-    // ReadWrite rather than WriteOnly: an existing file is written in place, never shortened.
-    if (!m_file.open(QIODevice::ReadWrite) || (lStartPoint > 0 && !m_file.seek(lStartPoint)))
-        throw FtpError(ftperror::kFileAccessError, QString(), m_file.errorString());
-    m_fileOpen = true;
-    if (!m_preBuffer.isEmpty()) {
-        if (m_file.write(m_preBuffer) != m_preBuffer.size())
-            throw FtpError(ftperror::kFileAccessError, QString(), m_file.errorString());
-        m_downloadBytes += m_preBuffer.size();
-        m_preBuffer.clear();
-        emit DownloadProgress(m_downloadBytes);
+    if (!m_sink->take(piece)) {
+        const Abandonment refused { ftperror::LocalWriteFailed, m_sink->errorString() };
+        try {
+            cancelTransfer(refused);
+        } catch (const NumberedError &) {
+            // The transfer has already failed for the local reason; how the server took the
+            // ABOR changes nothing about it.
+        }
+        return false;
     }
-    // What came after the pre-buffer and is still waiting in the socket.
-    if (m_fileOpen && dataState() == sckConnected && data().BytesReceived() > 0)
-        QMetaObject::invokeMethod(
-            this, [this] { onDataArrival(data().BytesReceived()); }, Qt::QueuedConnection);
+    m_downloadBytes += piece.size();
+    emit DownloadProgress(m_downloadBytes);
     return true;
 }
 
-bool CFtpConnection::ProcessRETRCommand(const QString &sFileName, qint64 lStartPoint)
+bool CFtpConnection::ProcessRESTCommand(qint64 lStartPoint)
+{
+    return simpleCommand("ProcessRESTCommand", "REST ", QString::number(lStartPoint), 350);
+}
+
+void CFtpConnection::startDownload()
+{
+    m_fileOpen = true;
+    if (!m_preBuffer.isEmpty()) {
+        const QByteArray early = std::exchange(m_preBuffer, {});
+        if (!deliver(early))
+            return;
+    }
+    // What is waiting in the socket, the bytes that came before the 150 among them.
+    if (dataState() == sckConnected && data().BytesReceived() > 0)
+        QMetaObject::invokeMethod(
+            this, [this] { onDataArrival(data().BytesReceived()); }, Qt::QueuedConnection);
+}
+
+bool CFtpConnection::ProcessRETRCommand(const QString &sFileName, qint64)
 {
     return guarded("ProcessRETRCommand", false, [&] {
         m_dataBuffer.clear();
-        return runTransferCommand(
-            "RETR ", sFileName,
-            [&] {
-                // The 150 reply is taken before the file opens: the first progress report may
-                // already run a handler that issues a command of its own (a pause sends ABOR).
-                openDownloadFile(lStartPoint);
-                emit StateChanged(FTP_TRANSFER_STARTING);
-            },
-            // Cancelled or broken while waiting: whatever the buffer holds is the answer.
-            [this] { return !m_downloading; });
+        return runTransferCommand("RETR ", sFileName, [&] {
+            // The 150 reply is taken before the sink gets bytes: the first progress report
+            // may already run a handler that issues a command of its own (a pause sends ABOR).
+            startDownload();
+            emit StateChanged(FTP_TRANSFER_STARTING);
+        });
     });
 }
 
-bool CFtpConnection::DownloadFile(const QString &sFileName, const QString &sLocalFileName,
-                                  qint32 vTransferMode, qint64 lStartPoint)
+bool CFtpConnection::openDataConnection()
 {
+    return m_passiveMode ? ProcessPASVCommand() : ProcessPORTCommand();
+}
+
+bool CFtpConnection::DownloadFile(
+    const QString &sFileName, platform::file::ByteSink &sink, qint32 vTransferMode, qint64 lStartPoint)
+{
+    m_abandoned.reset();
     CFTPFiles files;
-    if (EnumFiles(files)) {
+    if (listFiles(files)) {
         for (const CFTPFile &file : files) {
             if (file.Filename().compare(sFileName, Qt::CaseInsensitive) == 0) {
                 emit TotalSizeFound(file.FileSize());
@@ -269,40 +276,51 @@ bool CFtpConnection::DownloadFile(const QString &sFileName, const QString &sLoca
             }
         }
     }
+    // Cancelled or broken while the listing ran: nothing more is started.
+    if (m_abandoned)
+        return failAbandoned();
     m_preBuffer.clear();
     BusyScope busy(*this);
     // Errors reach the caller, but never with the transfer half set up.
-    EndOnError endOnError{*this, m_downloading};
+    TransferScope transfer { *this };
 
     if (!ProcessTYPECommand(vTransferMode))
         return false;
     m_transferMode = vTransferMode;
-    if (!(m_passiveMode ? ProcessPASVCommand() : ProcessPORTCommand()))
+    if (!openDataConnection())
         return false;
-    if (lStartPoint > 0) {
-        m_downloadBytes = lStartPoint;
-        if (!ProcessRESTCommand(lStartPoint))
-            return false;
-    } else {
-        m_downloadBytes = 0;
-    }
+    m_downloadBytes = qMax<qint64>(lStartPoint, 0);
+    if (lStartPoint > 0 && !ProcessRESTCommand(lStartPoint))
+        return false;
+    m_sink = &sink;
     m_downloading = true;
-    m_localFile = sLocalFileName;
+    m_dataError.reset();
     if (!ProcessRETRCommand(sFileName, lStartPoint))
         return false;
-    const WaitResult ended = waitFor([this] { return dataEnded(); }, Watch::None);
-    endOnError.armed = false;
-    if (ended == WaitResult::TimedOut) {
-        closeLocalFile();
-        m_downloading = false;
+    // The final reply is in; the data connection must end too, and end cleanly.
+    if (waitFor([this] { return dataEnded() || m_abandoned; }, Watch::None) != WaitResult::Ready)
+        return false;
+    if (m_abandoned)
+        return failAbandoned();
+    if (m_dataError) {
+        const auto [number, text] = *std::exchange(m_dataError, std::nullopt);
+        if (!MapSocketError(number, text))
+            throw SocketError(number, text);
         return false;
     }
     emit StateChanged(FTP_TRANSFER_COMLETED);
-    closeLocalFile();
-    m_downloading = false;
-    m_downloadBytes = 0;
-    if (m_lastServerResponse.startsWith("426")) {
-        MapReplyCode(426);
+    return true;
+}
+
+bool CFtpConnection::DownloadFile(
+    const QString &sFileName, const QString &sLocalFileName, qint32 vTransferMode, qint64 lStartPoint)
+{
+    m_localFile = sLocalFileName;
+    LocalFileSink file(sLocalFileName, lStartPoint);
+    if (!DownloadFile(sFileName, file, vTransferMode, lStartPoint))
+        return false;
+    if (!file.finish()) {
+        setError(ftperror::LocalWriteFailed, file.errorString());
         return false;
     }
     return true;
@@ -310,48 +328,48 @@ bool CFtpConnection::DownloadFile(const QString &sFileName, const QString &sLoca
 
 // ---- sending ------------------------------------------------------------------------
 
-bool CFtpConnection::ProcessSTORCommand(const QString &sLocalFileName, const QString &sRemoteFileName,
-                                        qint64 lStartPoint)
+bool CFtpConnection::ProcessSTORCommand(
+    const QString &sLocalFileName, const QString &sRemoteFileName, qint64 lStartPoint)
 {
     return guarded("ProcessSTORCommand", false, [&] {
         m_dataBuffer.clear();
-        return runTransferCommand(
-            "STOR ", sRemoteFileName,
-            [&] {
-                emit StateChanged(FTP_TRANSFER_STARTING);
-                m_localFile = sLocalFileName;
-                UploadData(lStartPoint);
-            },
-            {});
+        return runTransferCommand("STOR ", sRemoteFileName, [&] {
+            emit StateChanged(FTP_TRANSFER_STARTING);
+            m_localFile = sLocalFileName;
+            UploadData(lStartPoint);
+        });
     });
 }
 
-bool CFtpConnection::runTransferCommand(const QByteArray &verb, const QString &argument,
-                                        const std::function<void()> &onPreliminary,
-                                        const std::function<bool()> &abandoned)
+bool CFtpConnection::runTransferCommand(
+    const QByteArray &verb, const QString &argument, const std::function<void()> &onPreliminary)
 {
     if (!sendCommand(verb, argument))
         return false;
     QByteArray reply;
     const auto finalReply = [&] {
-        if (abandoned && abandoned()) {
-            reply = m_replyBuffer;
+        // Cancelled, broken or refused while waiting: the reply that may still come
+        // belongs to the abort, and stays for whoever asked for it.
+        if (m_abandoned)
             return true;
-        }
         while (hasCompleteReply()) {
-            const int code = GetReplyCode(m_replyBuffer);
+            const QByteArray next = m_replyBuffer.takeComplete();
+            const int code = GetReplyCode(next);
             if (code != 150 && code != 125) {
-                reply = ftpreply::takeComplete(m_replyBuffer);
+                reply = next;
                 return true;
             }
-            ftpreply::takeComplete(m_replyBuffer);
             if (onPreliminary)
                 onPreliminary();
+            if (m_abandoned)
+                return true;
         }
         return false;
     };
-    if (waitFor(finalReply, Watch::Control) == WaitResult::TimedOut)
+    if (waitFor(finalReply, Watch::Control) != WaitResult::Ready)
         return false;
+    if (m_abandoned)
+        return failAbandoned();
     const int code = GetReplyCode(reply);
     if (code == 226 || code == 250)
         return true;
@@ -361,7 +379,7 @@ bool CFtpConnection::runTransferCommand(const QByteArray &verb, const QString &a
 
 bool CFtpConnection::sendUploadPiece(const QByteArray &piece)
 {
-    if (waitFor([this] { return dataState() == sckConnected; }, Watch::Data) == WaitResult::TimedOut)
+    if (waitFor([this] { return dataState() == sckConnected; }, Watch::Data) != WaitResult::Ready)
         return false;
     // An empty last piece (a length that is a whole number of blocks, or an empty file)
     // brings no send-complete event: the upload ends here.
@@ -415,14 +433,9 @@ void CFtpConnection::UploadData(qint64 lStartPoint)
             m_nextBlock = 0;
             sendUploadPiece(piece);
         }
-    } catch (const SocketError &error) {
+    } catch (const NumberedError &error) {
         closeLocalFile();
-        if (!MapSocketError(error.number(), error.description()))
-            reraise("UploadData", error.number(), error.description());
-    } catch (const FtpError &error) {
-        closeLocalFile();
-        if (!MapSocketError(error.number(), error.description()))
-            reraise("UploadData", error.number(), error.description());
+        settleError("UploadData", error);
     }
 }
 
@@ -459,18 +472,19 @@ void CFtpConnection::onDataSendProgress(qint64 bytesSent)
     emit UploadProgress(m_uploadBytes);
 }
 
-bool CFtpConnection::UploadFile(const QString &sLocalFileName, const QString &sRemoteFileName,
-                                qint32 vTransferMode, qint64 lStartPoint)
+bool CFtpConnection::UploadFile(
+    const QString &sLocalFileName, const QString &sRemoteFileName, qint32 vTransferMode, qint64 lStartPoint)
 {
+    m_abandoned.reset();
     BusyScope busy(*this);
-    EndOnError endOnError{*this, m_uploading};
+    TransferScope transfer { *this };
 
     if (vTransferMode != m_transferMode) {
         if (!ProcessTYPECommand(vTransferMode))
             return false;
         m_transferMode = vTransferMode;
     }
-    if (!(m_passiveMode ? ProcessPASVCommand() : ProcessPORTCommand()))
+    if (!openDataConnection())
         return false;
     if (lStartPoint > 0 && !ProcessRESTCommand(lStartPoint))
         return false;
@@ -480,7 +494,6 @@ bool CFtpConnection::UploadFile(const QString &sLocalFileName, const QString &sR
     m_uploadBytes = 0;
     if (!ProcessSTORCommand(sLocalFileName, sRemoteFileName, lStartPoint))
         return false;
-    endOnError.armed = false;
     // The server has confirmed the upload; the close is only waited for to report it.
     if (waitFor([this] { return dataEnded(); }, Watch::None) == WaitResult::Ready)
         emit StateChanged(FTP_TRANSFER_COMLETED);
@@ -495,7 +508,20 @@ void CFtpConnection::closeLocalFile()
         m_file.close();
 }
 
-void CFtpConnection::abortTransfer()
+CFtpConnection::Abandonment CFtpConnection::transferAborted()
+{
+    QString description;
+    return { ftperror::codeForReply(426, &description), description };
+}
+
+void CFtpConnection::abortTransfer(const Abandonment &reason)
+{
+    if (!m_abandoned)
+        m_abandoned = reason;
+    endTransfer();
+}
+
+void CFtpConnection::endTransfer()
 {
     closeData();
     if (m_downloading || m_uploading) {
@@ -506,37 +532,34 @@ void CFtpConnection::abortTransfer()
         m_downloading = false;
         m_uploading = false;
     }
+    m_sink = nullptr;
+    m_preBuffer.clear();
     m_fileOpen = false;
+}
+
+bool CFtpConnection::failAbandoned()
+{
+    setError(m_abandoned->code, m_abandoned->description);
+    return false;
+}
+
+bool CFtpConnection::cancelTransfer(const Abandonment &reason)
+{
+    abortTransfer(reason);
+    const bool result = ProcessABORCommand();
+    m_timeout.StopTimer();
+    return result;
 }
 
 bool CFtpConnection::CancelTransfer()
 {
     BusyScope busy(*this);
-    const bool result = ProcessABORCommand();
-    if (m_downloading || m_uploading) {
-        closeLocalFile();
-        m_dataBuffer.clear();
-        m_downloadBytes = 0;
-        m_uploadBytes = 0;
-        m_downloading = false;
-        m_uploading = false;
-    }
-    m_fileOpen = false;
-    m_timeout.StopTimer();
-    return result;
+    return cancelTransfer(transferAborted());
 }
 
 void CFtpConnection::BreakeConnection()
 {
-    abortTransfer();
+    abortTransfer(transferAborted());
     m_busy = false;
     m_timeout.StopTimer();
-}
-
-CFtpConnection::EndOnError::~EndOnError()
-{
-    if (armed) {
-        client.closeLocalFile();
-        transferFlag = false;
-    }
 }

@@ -7,10 +7,8 @@
 using namespace platform::net;
 
 FtpError::FtpError(qint32 number, const QString &source, const QString &description)
-    : std::runtime_error(description.toStdString())
-    , m_number(number)
+    : NumberedError(number, description)
     , m_source(source)
-    , m_description(description)
 {
 }
 

@@ -1,22 +1,19 @@
 #pragma once
 
+#include "net/SocketErrors.h"
+
 #include <QString>
 
-#include <stdexcept>
-
 // An error the FTP client raises to its caller: a number, the procedure that raised it
-// ("CFtpConnection.ProcessRETRCommand") and a description.
-class FtpError : public std::runtime_error {
+// ("CFtpConnection.ProcessRETRCommand") and a description. It shares its base with the
+// socket control's errors, so one handler takes both.
+class FtpError : public platform::net::NumberedError {
 public:
     FtpError(qint32 number, const QString &source, const QString &description);
-    qint32 number() const { return m_number; }
     QString source() const { return m_source; }
-    QString description() const { return m_description; }
 
 private:
-    qint32 m_number;
     QString m_source;
-    QString m_description;
 };
 
 namespace ftperror {
@@ -33,8 +30,11 @@ enum Code : qint32 {
     TimedOut = 58,
     TransferInProgress = 59,
     // Beyond the socket and reply codes: failures the client detects itself.
-    InvalidReply = 60,    // a reply without a three-digit code, a 227 reply without its address
+    // A reply without a three-digit code, a 227 reply without its address, a reply or a
+    // listing longer than the client takes.
+    InvalidReply = 60,
     InvalidArgument = 61, // a command argument that holds CR or LF
+    LocalWriteFailed = 62, // the local side refused received bytes; the description says why
 };
 
 // Added to an unknown error's number when a procedure raises it again.
@@ -52,6 +52,5 @@ qint32 reraisedNumber(qint32 number);
 // Numbers of local file failures, as the runtime reports them.
 constexpr qint32 kFileNotFound = 53;
 constexpr qint32 kFileAccessError = 75;
-constexpr qint32 kDiskFull = 61;
 
 } // namespace ftperror

@@ -25,32 +25,70 @@ int code(const QByteArray &text)
 
 qsizetype completeLength(const QByteArray &buffer)
 {
-    const qsizetype firstEnd = buffer.indexOf("\r\n");
-    if (firstEnd < 0)
-        return 0;
-    const bool multiLine = startsWithCode(buffer, 0) && buffer.size() > 3 && buffer[3] == '-';
-    if (!multiLine)
-        return firstEnd + 2;
-    // RFC 959: the reply ends with a line that starts with the same code and a blank.
-    const QByteArray closing = buffer.left(3) + ' ';
-    qsizetype lineStart = firstEnd + 2;
-    while (lineStart < buffer.size()) {
-        const qsizetype lineEnd = buffer.indexOf("\r\n", lineStart);
-        if (lineEnd < 0)
-            return 0;
-        if (buffer.mid(lineStart, 4) == closing)
-            return lineEnd + 2;
-        lineStart = lineEnd + 2;
-    }
-    return 0;
+    ReplyBuffer replies;
+    replies.append(buffer);
+    return replies.takeComplete().size();
 }
 
 QByteArray takeComplete(QByteArray &buffer)
 {
-    const qsizetype length = completeLength(buffer);
-    const QByteArray reply = buffer.left(length);
-    buffer.remove(0, length);
+    const QByteArray reply = buffer.left(completeLength(buffer));
+    buffer.remove(0, reply.size());
     return reply;
+}
+
+void ReplyBuffer::append(QByteArrayView bytes)
+{
+    m_bytes.append(bytes);
+    if (m_complete == 0)
+        scan();
+}
+
+QByteArray ReplyBuffer::takeComplete()
+{
+    const QByteArray reply = m_bytes.left(m_complete);
+    m_bytes.remove(0, m_complete);
+    m_lineStart = 0;
+    m_searchFrom = 0;
+    m_closing.clear();
+    m_complete = 0;
+    scan();
+    return reply;
+}
+
+void ReplyBuffer::clear()
+{
+    m_bytes.clear();
+    m_lineStart = 0;
+    m_searchFrom = 0;
+    m_closing.clear();
+    m_complete = 0;
+}
+
+void ReplyBuffer::scan()
+{
+    for (;;) {
+        const qsizetype lineEnd = m_bytes.indexOf("\r\n", m_searchFrom);
+        if (lineEnd < 0) {
+            // A CR at the very end may be the first half of the line end still to come.
+            m_searchFrom = qMax(m_lineStart, m_bytes.size() - 1);
+            return;
+        }
+        if (m_lineStart == 0) {
+            const bool multiLine = startsWithCode(m_bytes, 0) && m_bytes.size() > 3 && m_bytes[3] == '-';
+            if (!multiLine) {
+                m_complete = lineEnd + 2;
+                return;
+            }
+            // RFC 959: the reply ends with a line that starts with the same code and a blank.
+            m_closing = m_bytes.left(3) + ' ';
+        } else if (QByteArrayView(m_bytes).sliced(m_lineStart).startsWith(m_closing)) {
+            m_complete = lineEnd + 2;
+            return;
+        }
+        m_lineStart = lineEnd + 2;
+        m_searchFrom = m_lineStart;
+    }
 }
 
 QByteArray echo(const QByteArray &chunk)

@@ -16,6 +16,8 @@ public:
     platform::net::SocketControl &sckControl() { return m_control; }
     platform::net::SocketControl &sckData() { return m_data; }
 
+    static constexpr qint64 kDataReadBufferSize = 1024 * 1024;
+
 private:
     static void closeAfterPeer(platform::net::SocketControl &socket);
 

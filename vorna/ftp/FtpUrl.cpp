@@ -16,6 +16,11 @@ FtpUrl failed(const QString &why)
     return result;
 }
 
+FtpUrl badPort(const QString &url)
+{
+    return failed(QStringLiteral("The port in the address is not a number from 1 to 65535: %1").arg(url));
+}
+
 } // namespace
 
 FtpUrl FtpUrl::split(const QString &url, Names names)
@@ -34,7 +39,8 @@ FtpUrl FtpUrl::split(const QString &url, Names names)
         const QString login = hostPart.left(at);
         const qsizetype colon = login.indexOf(QLatin1Char(':'));
         if (colon < 0)
-            return failed(QStringLiteral("The address names a user but no password (user:password@host): %1").arg(url));
+            return failed(
+                QStringLiteral("The address names a user but no password (user:password@host): %1").arg(url));
         result.hasUser = true;
         result.user = login.left(colon);
         result.password = login.mid(colon + 1);
@@ -46,12 +52,15 @@ FtpUrl FtpUrl::split(const QString &url, Names names)
         if (close < 0)
             return failed(QStringLiteral("The address has an unclosed [ in its host: %1").arg(url));
         const QString after = hostPart.mid(close + 1);
-        if (after.startsWith(QLatin1Char(':')) && isPort(after.mid(1)))
+        if (!after.isEmpty()) {
+            if (!after.startsWith(QLatin1Char(':')) || !isPort(after.mid(1)))
+                return badPort(url);
             result.port = after.mid(1);
+        }
         hostPart = hostPart.mid(1, close - 1);
     } else if (const qsizetype colon = hostPart.lastIndexOf(QLatin1Char(':')); colon >= 0) {
         if (!isPort(hostPart.mid(colon + 1)))
-            return failed(QStringLiteral("The port in the address is not a number from 1 to 65535: %1").arg(url));
+            return badPort(url);
         result.port = hostPart.mid(colon + 1);
         hostPart = hostPart.left(colon);
     }
