@@ -137,6 +137,7 @@ private:
     // the stack is then deleted only after the outermost handler has returned.
     template <typename Handler>
     void dispatch(Handler handler);
+    class DispatchScope;
     void onReadyRead();
     void onDisconnected();
     void onBytesWritten(qint64 bytes);

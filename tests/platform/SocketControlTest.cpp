@@ -186,3 +186,26 @@ TEST(SocketControl, AHandlerMayCloseItsSocketAndWaitBeforeReturning)
     EXPECT_EQ(arrivals, 1);
     EXPECT_EQ(socket.State(), sckClosed);
 }
+
+TEST(SocketControl, AHandlerThatThrowsStillLetsItsClosedSocketBeFreed)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    SocketControl socket;
+    socket.Connect(QStringLiteral("127.0.0.1"), QString::number(server.serverPort()));
+    ASSERT_TRUE(waitUntil([&] { return socket.State() == sckConnected; }));
+    const QPointer<QTcpSocket> connection = socket.findChild<QTcpSocket *>();
+    ASSERT_TRUE(connection);
+
+    QObject::connect(&socket, &SocketControl::Connected, [&] {
+        socket.Close();
+        throw SocketError(sckConnectAborted, QStringLiteral("the handler gives up"));
+    });
+    // The socket's own signal runs the handler; its exception leaves the dispatch as a
+    // failure inside a handler leaves it for a wait further up that catches it.
+    EXPECT_THROW(emit connection->connected(), SocketError);
+    EXPECT_EQ(socket.State(), sckClosed);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(connection) << "the socket closed inside the throwing handler was never freed";
+}
