@@ -1,5 +1,6 @@
-#include "common/Wait.h"
 #include "net/SocketControl.h"
+#include "common/ClosedPort.h"
+#include "common/Wait.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -67,15 +68,9 @@ TEST(SocketControl, ConnectDataAndCloseArriveInOrder)
 
 TEST(SocketControl, RefusedConnectionRaisesErrorEventWithSocketNumber)
 {
-    quint16 freePort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        freePort = probe.serverPort();
-    }
     SocketControl socket;
     EventRecorder recorder(socket);
-    socket.Connect(QStringLiteral("127.0.0.1"), QString::number(freePort));
+    socket.Connect(QStringLiteral("127.0.0.1"), QString::number(closedPort()));
     ASSERT_TRUE(waitUntil([&] { return recorder.errorNumber != 0; }));
     EXPECT_EQ(recorder.errorNumber, sckConnectionRefused);
     EXPECT_EQ(socket.State(), sckError);
