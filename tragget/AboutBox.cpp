@@ -1,7 +1,8 @@
 #include "AboutBox.h"
 
 #include "LumbroPictures.h"
-#include "Twips.h"
+
+#include <screen/Twips.h>
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -9,6 +10,8 @@
 #include <QScreen>
 
 namespace tragget {
+
+using platform::screen::twips;
 
 AboutBox::AboutBox(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::Tool)

@@ -2,9 +2,9 @@
 
 #include "LumbroPictures.h"
 #include "OpenInShell.h"
-#include "Twips.h"
 
 #include <automation/Variant.h>
+#include <screen/Twips.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +15,8 @@
 namespace tragget {
 
 using platform::automation::Variant;
+using platform::screen::twips;
+using platform::screen::twipsRect;
 
 namespace {
 

@@ -1,13 +1,16 @@
 #include "LumbroView.h"
 
 #include "LumbroPictures.h"
-#include "Twips.h"
+
+#include <screen/Twips.h>
 
 #include <QLabel>
 #include <QPainter>
 #include <qdrawutil.h>
 
 namespace tragget {
+
+using platform::screen::twips;
 
 namespace {
 const QColor kBackColour(0, 0, 128); // &H00800000&, blue in the red-green-blue order of Qt

@@ -1,8 +1,7 @@
 #include "OptionsPage.h"
 
-#include "Twips.h"
-
 #include <automation/Variant.h>
+#include <screen/Twips.h>
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +10,8 @@
 namespace tragget {
 
 using platform::automation::Variant;
+using platform::screen::twips;
+using platform::screen::twipsRect;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "AboutBox.h"
 #include "HLinks.h"
+#include "InternetErrorText.h"
 #include "LumbroErrors.h"
 #include "LumbroView.h"
 #include "TraggetTypeLibrary.h"
@@ -241,6 +242,22 @@ void ctlLumbro::raiseStatus(const QString &text)
 void ctlLumbro::raiseErrorEvent(qint32 number, const QString &description)
 {
     raiseEvent(dispid::EventError, {Variant(number), Variant(description)});
+}
+
+ctlLumbro::Failure ctlLumbro::Failure::internet(int code)
+{
+    return { code, InternetErrorText(code) };
+}
+
+bool ctlLumbro::reportFailure(
+    const Failure &failure, const QString &source, bool toErrorEvent, LbrStatus leftStatus)
+{
+    raiseStatus(QStringLiteral("Error"));
+    m_status = leftStatus;
+    if (!toErrorEvent)
+        throw AutomationError(failure.number, source, failure.description);
+    raiseErrorEvent(failure.number, failure.description);
+    return false;
 }
 
 } // namespace tragget

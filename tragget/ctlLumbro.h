@@ -6,9 +6,11 @@
 #include <automation/Control.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -98,12 +100,40 @@ private:
     void raiseStatus(const QString &text);
     void raiseErrorEvent(qint32 number, const QString &description);
 
+    // What a failed call reports: its number and description.
+    struct Failure {
+        qint32 number = 0;
+        QString description;
+        // A failed open or read, with the internet layer's text for its code.
+        static Failure internet(int code);
+    };
+    // Ends a failed call: the "Error" status, the status the call leaves behind, then the
+    // failure to the Error event (and false for the call to return) or thrown to the
+    // caller from `source`.
+    bool reportFailure(
+        const Failure &failure, const QString &source, bool toErrorEvent, LbrStatus leftStatus);
+
+    // What one fetch does with what it receives.
+    struct FetchSteps {
+        // The final response's headers are in; false stops before the body.
+        std::function<bool(platform::inet::UrlRequest &)> opened;
+        // Each piece of the body, in order.
+        std::function<void(QByteArrayView)> received;
+        // The body ended or a read failed: what came before is all there is.
+        std::function<void()> ended;
+        // The description of the failure a server's not-found page makes.
+        QString notFound;
+    };
+    // Fetches url in a session of its own: opens it, then reads the body in ChunkSize
+    // pieces, dispatching the host's events after each read. Returns the internet error
+    // code of a failed open or read, 0 otherwise. A piece that carries the not-found
+    // marker throws NotFoundPage. Request and session are closed on every way out.
+    int fetch(const QString &url, const FetchSteps &steps);
+
     // The fetch's pieces.
     std::unique_ptr<platform::inet::InternetSession> openSession();
     void fillHeaderCache(const platform::inet::UrlRequest &request);
     void TrackRedirect(const platform::inet::UrlRequest &request);
-    // Reads the body into RawContent; a failed read leaves its code in *failedCode.
-    void readBody(platform::inet::UrlRequest &request, const QString &strURL, int *failedCode);
     qint32 chunkBytes() const;
 
     // Parse: one scan for one kind of tag.

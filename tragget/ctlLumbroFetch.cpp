@@ -1,9 +1,8 @@
-// GetURL and what goes with it: the header cache, TrackRedirect, GetFileInfo and the
-// resets.
+// GetURL and what goes with it: the fetch it shares with SaveURLAs, the header cache,
+// TrackRedirect, GetFileInfo and the resets.
 #include "ctlLumbro.h"
 
 #include "HLinks.h"
-#include "InternetErrorText.h"
 #include "LumbroErrors.h"
 #include "TraggetTypeLibrary.h"
 #include "URLImages.h"
@@ -14,6 +13,7 @@
 #include <inet/UrlRequest.h>
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace tragget {
@@ -156,23 +156,25 @@ void ctlLumbro::TrackRedirect(const UrlRequest &request)
     raiseStatus(QStringLiteral("Redirected to URL: ") + m_props.fileURL);
 }
 
-void ctlLumbro::readBody(UrlRequest &request, const QString &strURL, int *failedCode)
+int ctlLumbro::fetch(const QString &url, const FetchSteps &steps)
 {
-    const QString lengthText = m_headerCache[lbrContentLength].trimmed();
-    const qint32 expected = lengthText.isEmpty() ? 0 : Variant(lengthText).toInt32();
-    QByteArray buffer(chunkBytes(), '\0');
-    // Room for the announced body at once: growing by doubling would hold the old and
-    // the new copy together, twice the body, at the end of a large fetch. Reserved pages
-    // cost nothing until bytes arrive, so an overstated length does no harm.
-    if (expected > 0)
-        m_rawContent.reserve(m_rawContent.size() + expected);
-    raiseStatus(QStringLiteral("Reading File ") + strURL);
+    std::unique_ptr<InternetSession> session = openSession();
+    if (!session)
+        return platform::inet::lastError();
+    const auto closeSession = qScopeGuard([&session] { session->close(); });
+    std::unique_ptr<UrlRequest> request = session->openUrl(url);
+    if (!request)
+        return platform::inet::lastError();
+    const auto closeRequest = qScopeGuard([&request] { request->close(); });
+    if (!steps.opened(*request))
+        return 0;
 
-    qint32 received = 0;
+    QByteArray buffer(chunkBytes(), '\0');
+    int failedCode = 0;
     for (;;) {
         quint32 count = 0;
-        if (!request.readFile(buffer.data(), quint32(buffer.size()), &count)) {
-            *failedCode = platform::inet::lastError();
+        if (!request->readFile(buffer.data(), quint32(buffer.size()), &count)) {
+            failedCode = platform::inet::lastError();
             processPendingEvents();
             break;
         }
@@ -182,21 +184,12 @@ void ctlLumbro::readBody(UrlRequest &request, const QString &strURL, int *failed
         }
         // The whole buffer is searched: the new bytes and what earlier reads left behind.
         if (buffer.contains(kNotFoundMarker))
-            throw AutomationError(libraryError(kNotFoundPage), QStringLiteral("GetURL"),
-                                  QStringLiteral("File not found"));
-        if (qint64(received) + count > INT32_MAX)
-            throw runtime::error(runtime::Overflow, QStringLiteral("GetURL"));
-        received += qint32(count);
-        if (expected != 0)
-            raiseEvent(dispid::EventReadURLProgress, {Variant(received), Variant(expected)});
-        m_rawContent.append(buffer.constData(), count);
+            throw AutomationError(libraryError(kNotFoundPage), {}, steps.notFound);
+        steps.received(QByteArrayView(buffer.constData(), count));
         processPendingEvents();
     }
-    // Also after a failed read: the count says how much came before the failure.
-    if (expected == 0) {
-        m_headerCache[lbrContentLength] = QString::number(received);
-        raiseEvent(dispid::EventReadURLProgress, {Variant(received), Variant(received)});
-    }
+    steps.ended();
+    return failedCode;
 }
 
 void ctlLumbro::GetURL()
@@ -215,70 +208,60 @@ void ctlLumbro::GetURL(QString &strURL)
         strURL = m_props.fileURL;
     const QString url = strURL;
 
-    std::unique_ptr<InternetSession> session;
-    std::unique_ptr<UrlRequest> request;
-    int failedCode = 0;
-    std::optional<AutomationError> pending;
+    qint32 expected = 0;
+    qint32 received = 0;
+    FetchSteps steps;
+    steps.opened = [&](UrlRequest &request) {
+        raiseStatus(QStringLiteral("Getting File Information"));
+        fillHeaderCache(request);
+        TrackRedirect(request);
+        // HeadersOnly: the redirect is resolved and the headers are cached; closing the
+        // handle now stops the transfer before the body.
+        if (m_headersOnly)
+            return false;
+        const QString lengthText = m_headerCache[lbrContentLength].trimmed();
+        expected = lengthText.isEmpty() ? 0 : Variant(lengthText).toInt32();
+        // Room for the announced body at once: growing by doubling would hold the old and
+        // the new copy together, twice the body, at the end of a large fetch. Reserved
+        // pages cost nothing until bytes arrive, so an overstated length does no harm.
+        if (expected > 0)
+            m_rawContent.reserve(m_rawContent.size() + expected);
+        raiseStatus(QStringLiteral("Reading File ") + url);
+        return true;
+    };
+    steps.received = [&](QByteArrayView piece) {
+        if (qint64(received) + piece.size() > INT32_MAX)
+            throw runtime::error(runtime::Overflow, QStringLiteral("GetURL"));
+        received += qint32(piece.size());
+        if (expected != 0)
+            raiseEvent(dispid::EventReadURLProgress, { Variant(received), Variant(expected) });
+        m_rawContent.append(piece);
+    };
+    steps.ended = [&] {
+        // Also after a failed read: the count says how much came before the failure.
+        if (expected == 0) {
+            m_headerCache[lbrContentLength] = QString::number(received);
+            raiseEvent(dispid::EventReadURLProgress, { Variant(received), Variant(received) });
+        }
+        raiseStatus(QStringLiteral("Reading File ") + url + QStringLiteral(" OK"));
+    };
+    steps.notFound = QStringLiteral("File not found");
+
+    Failure failure;
     try {
         raiseEvent(dispid::EventReadURLStarted);
-        session = openSession();
-        if (!session) {
-            failedCode = platform::inet::lastError();
-        } else {
-            request = session->openUrl(url);
-            if (!request) {
-                failedCode = platform::inet::lastError();
-                session->close();
-                session.reset();
-            } else {
-                raiseStatus(QStringLiteral("Getting File Information"));
-                fillHeaderCache(*request);
-                TrackRedirect(*request);
-                // HeadersOnly: the redirect is resolved and the headers are cached; closing
-                // the handle now stops the transfer before the body.
-                if (!m_headersOnly) {
-                    readBody(*request, url, &failedCode);
-                    raiseStatus(QStringLiteral("Reading File ") + url + QStringLiteral(" OK"));
-                }
-                request->close();
-                request.reset();
-            }
-        }
-        if (session) {
-            session->close();
-            session.reset();
-        }
+        const int failedCode = fetch(url, steps);
         if (failedCode == 0) {
             raiseEvent(dispid::EventReadURLCompleted);
             m_status = lbrReady;
             raiseStatus(QStringLiteral("Ready"));
             return;
         }
+        failure = Failure::internet(failedCode);
     } catch (const AutomationError &error) {
-        pending = error;
+        failure = { error.number(), error.description() };
     }
-
-    qint32 number = 0;
-    QString description;
-    if (failedCode != 0) {
-        number = failedCode;
-        description = InternetErrorText(failedCode);
-    } else if (pending) {
-        number = pending->number();
-        description = pending->description();
-    } else {
-        return;
-    }
-    if (request)
-        request->close();
-    if (session)
-        session->close();
-    raiseStatus(QStringLiteral("Error"));
-    m_status = lbrNone;
-    if (m_props.raiseErrorEvent != kVariantFalse)
-        raiseErrorEvent(number, description);
-    else
-        throw AutomationError(number, QStringLiteral("GetURL"), description);
+    reportFailure(failure, QStringLiteral("GetURL"), m_props.raiseErrorEvent != kVariantFalse, lbrNone);
 }
 
 QString ctlLumbro::GetFileInfo(qint32 info) const

@@ -1,115 +1,64 @@
 // SaveURLAs, SaveAs and GetRawHTML: downloaded bytes where a client wants them.
 #include "ctlLumbro.h"
 
-#include "InternetErrorText.h"
 #include "LocalFile.h"
 #include "LumbroErrors.h"
 #include "TraggetTypeLibrary.h"
 
-#include <inet/InternetSession.h>
-#include <inet/LastError.h>
 #include <inet/UrlRequest.h>
-
-#include <QCoreApplication>
 
 #include <cerrno>
 
 namespace tragget {
 
 using platform::automation::AutomationError;
-using platform::inet::InternetSession;
 using platform::inet::UrlRequest;
 
 bool ctlLumbro::SaveURLAs(const QString &strURL, const QString &destination, VariantBool overwrite)
 {
     const auto keepAlive = weak_from_this().lock();
     const LbrStatus foundStatus = m_status;
-    std::unique_ptr<InternetSession> session;
-    std::unique_ptr<UrlRequest> request;
     LocalFile file;
-    int failedCode = 0;
-    std::optional<AutomationError> pending;
-    bool result = false;
+    QByteArray body;
+    FetchSteps steps;
+    steps.opened = [&](UrlRequest &) {
+        raiseStatus(QStringLiteral("Reading URL ") + strURL);
+        return true;
+    };
+    steps.received = [&](QByteArrayView piece) { body.append(piece); };
+    steps.ended = [&] {
+        // Also after a failed read: what came before the failure is kept.
+        if (!file.create(destination))
+            throw AutomationError(
+                libraryError(file.lastError()), {}, QStringLiteral("Unable to create file ") + destination);
+        if (!file.write(body))
+            throw AutomationError(
+                libraryError(file.lastError()), {}, QStringLiteral("Error writing to disk"));
+        file.close();
+        raiseStatus(QStringLiteral("Read URL ") + strURL + QStringLiteral(" OK"));
+    };
+    steps.notFound
+        = QStringLiteral("File not found message returned by the server\r\nDestination file corrupted");
+
+    Failure failure;
     try {
         if (LocalFile::exists(destination) && overwrite != kVariantTrue)
-            throw AutomationError(kDestinationExists, {}, kTextDestinationExists);
+            throw AutomationError(libraryError(kDestinationExists), {}, kTextDestinationExists);
         raiseStatus(QStringLiteral("Opening URL ") + strURL);
-        session = openSession();
-        if (!session) {
-            failedCode = platform::inet::lastError();
-        } else {
-            request = session->openUrl(strURL);
-            if (!request) {
-                failedCode = platform::inet::lastError();
-                session->close();
-                session.reset();
-            } else {
-                QByteArray buffer(chunkBytes(), '\0');
-                raiseStatus(QStringLiteral("Reading URL ") + strURL);
-                QByteArray body;
-                for (;;) {
-                    quint32 count = 0;
-                    if (!request->readFile(buffer.data(), quint32(buffer.size()), &count)) {
-                        failedCode = platform::inet::lastError();
-                        QCoreApplication::processEvents();
-                        break;
-                    }
-                    if (count == 0) {
-                        QCoreApplication::processEvents();
-                        break;
-                    }
-                    if (buffer.contains(kNotFoundMarker))
-                        throw AutomationError(kNotFoundPage, {},
-                                              QStringLiteral("File not found message returned by the server\r\n"
-                                                             "Destination file corrupted"));
-                    body.append(buffer.constData(), count);
-                    QCoreApplication::processEvents();
-                }
-                // Also after a failed read: what came before the failure is kept.
-                if (!file.create(destination))
-                    throw AutomationError(file.lastError(), {},
-                                          QStringLiteral("Unable to create file ") + destination);
-                if (!file.write(body))
-                    throw AutomationError(file.lastError(), {}, QStringLiteral("Error writing to disk"));
-                file.close();
-                request->close();
-                request.reset();
-                raiseStatus(QStringLiteral("Read URL ") + strURL + QStringLiteral(" OK"));
-            }
+        const int failedCode = fetch(strURL, steps);
+        if (failedCode == 0) {
+            m_status = foundStatus;
+            return true;
         }
-        if (session) {
-            session->close();
-            session.reset();
-        }
-        result = failedCode == 0;
+        failure = Failure::internet(failedCode);
     } catch (const AutomationError &error) {
-        pending = error;
+        failure = { error.number(), error.description() };
     }
-
     m_status = foundStatus;
-    if (!pending && failedCode == 0)
-        return result;
     file.close();
-    if (request)
-        request->close();
-    if (session)
-        session->close();
-    raiseStatus(QStringLiteral("Error"));
-    qint32 number = 0;
-    QString description;
-    if (pending) {
-        number = libraryError(pending->number());
-        description = pending->description();
-    } else {
-        number = failedCode;
-        description = InternetErrorText(failedCode);
-    }
     // Only VARIANT_TRUE itself chooses the Error event here.
-    if (m_props.raiseErrorEvent == kVariantTrue) {
-        raiseErrorEvent(number, description);
-        return false;
-    }
-    throw AutomationError(number, QStringLiteral("tragget:SaveURLAs"), description);
+    return reportFailure(
+        failure, QStringLiteral("tragget:SaveURLAs"), m_props.raiseErrorEvent == kVariantTrue, foundStatus);
 }
 
 bool ctlLumbro::SaveAs(const QString &destination, VariantBool overwrite)
@@ -141,13 +90,8 @@ bool ctlLumbro::SaveAs(const QString &destination, VariantBool overwrite)
         return true;
     } catch (const AutomationError &error) {
         file.close();
-        raiseStatus(QStringLiteral("Error"));
-        m_status = lbrReady;
-        if (m_props.raiseErrorEvent != kVariantFalse) {
-            raiseErrorEvent(error.number(), error.description());
-            return false;
-        }
-        throw;
+        return reportFailure({ error.number(), error.description() }, source,
+            m_props.raiseErrorEvent != kVariantFalse, lbrReady);
     }
 }
 

@@ -4,8 +4,12 @@
 #include "HResult.h"
 #include "registry/Registry.h"
 
-#include <QHash>
+#include <QCoreApplication>
 #include <QLibrary>
+#include <QPointer>
+
+#include <map>
+#include <memory>
 
 namespace platform::automation {
 
@@ -31,22 +35,41 @@ std::optional<QString> defaultValue(const QString &path)
     return key->queryValue(QStringLiteral("*"));
 }
 
-// Libraries stay loaded for the life of the process, like a COM runtime's cache of
-// in-process servers: objects made from them may be held anywhere.
-QLibrary *loadedLibrary(const QString &path, QString *error)
-{
-    static QHash<QString, QLibrary *> libraries;
-    if (QLibrary *library = libraries.value(path))
-        return library;
-    auto *library = new QLibrary(path);
-    if (!library->load()) {
-        *error = library->errorString();
-        delete library;
-        return nullptr;
+// The server libraries loaded so far, each once by path, like a COM runtime's cache of
+// in-process servers. The cache belongs to the application object and ends with it,
+// freeing its handles. The code itself stays mapped until the process ends: objects
+// made from it may outlive the application object (a static, a container destroyed
+// later), and unmapping code under a live object would crash it.
+class LibraryCache : public QObject {
+public:
+    static LibraryCache &instance()
+    {
+        static QPointer<LibraryCache> cache;
+        if (!cache)
+            cache = new LibraryCache(QCoreApplication::instance());
+        return *cache;
     }
-    libraries.insert(path, library);
-    return library;
-}
+
+    QLibrary *load(const QString &path, QString *error)
+    {
+        std::unique_ptr<QLibrary> &slot = m_libraries[path];
+        if (slot)
+            return slot.get();
+        auto library = std::make_unique<QLibrary>(path);
+        if (!library->load()) {
+            *error = library->errorString();
+            m_libraries.erase(path);
+            return nullptr;
+        }
+        slot = std::move(library);
+        return slot.get();
+    }
+
+private:
+    using QObject::QObject;
+
+    std::map<QString, std::unique_ptr<QLibrary>> m_libraries;
+};
 
 } // namespace
 
@@ -59,7 +82,7 @@ ServerLibrary::ServerLibrary(QString path, QLibrary *library)
 ServerLibrary ServerLibrary::load(const QString &path)
 {
     QString error;
-    QLibrary *library = loadedLibrary(path, &error);
+    QLibrary *library = LibraryCache::instance().load(path, &error);
     if (!library)
         cannotCreate(QStringLiteral("the library %1 cannot be loaded (%2)").arg(path, error));
     for (const char *entry : {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow"}) {

@@ -13,9 +13,9 @@ class QLibrary;
 
 namespace platform::automation {
 
-// The host side of a server library: loads it (it stays loaded for the life of the
-// process, as objects made from it may outlive any one holder) and calls its entry
-// points.
+// The host side of a server library: loads it and calls its entry points. A library is
+// loaded once and its handle kept until the application object ends; its code stays
+// loaded for the life of the process, as objects made from it may outlive any holder.
 class ServerLibrary {
 public:
     // Loads the library; AutomationError CannotCreateObject (429) naming the path and

@@ -64,16 +64,36 @@ void SocketControl::adopt(QTcpSocket *socket)
     });
 }
 
-template <typename Handler> void SocketControl::dispatch(Handler handler)
-{
-    ++m_dispatchDepth;
-    handler();
-    if (--m_dispatchDepth == 0) {
-        for (const QPointer<QTcpSocket> &socket : std::exchange(m_retired, {})) {
-            if (socket)
-                socket->deleteLater();
+// Counts one handler for its whole run, however it ends: a handler that throws still
+// leaves the depth as it found it, so the sockets retired under it are freed.
+class SocketControl::DispatchScope {
+public:
+    explicit DispatchScope(SocketControl &control)
+        : m_control(control)
+    {
+        ++m_control.m_dispatchDepth;
+    }
+    ~DispatchScope()
+    {
+        if (--m_control.m_dispatchDepth == 0) {
+            for (const QPointer<QTcpSocket> &socket : std::exchange(m_control.m_retired, {})) {
+                if (socket)
+                    socket->deleteLater();
+            }
         }
     }
+    DispatchScope(const DispatchScope &) = delete;
+    DispatchScope &operator=(const DispatchScope &) = delete;
+
+private:
+    SocketControl &m_control;
+};
+
+template <typename Handler>
+void SocketControl::dispatch(Handler handler)
+{
+    const DispatchScope scope(*this);
+    handler();
 }
 
 void SocketControl::releaseSocket()

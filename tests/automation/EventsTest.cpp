@@ -3,6 +3,7 @@
 
 #include "automation/AutomationError.h"
 #include "automation/PropertyBag.h"
+#include "common/PropertyChangeRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,6 @@ namespace {
 struct Recorded {
     DispId id;
     QList<Variant> args;
-};
-
-class RecordingNotifySink : public PropertyNotifySink {
-public:
-    void onChanged(DispId id) override { changed << id; }
-    bool onRequestEdit(DispId id) override
-    {
-        requested << id;
-        return allowEdits;
-    }
-    QList<DispId> changed;
-    QList<DispId> requested;
-    bool allowEdits = true;
 };
 
 } // namespace
@@ -102,7 +90,7 @@ TEST(EventsTest, FiringAgainstTheTableIsChecked)
 TEST(EventsTest, EveryPutNotifiesTheContainerWhichMayRefuseAnEdit)
 {
     TestWidget widget;
-    auto sink = std::make_shared<RecordingNotifySink>();
+    auto sink = std::make_shared<PropertyChangeRecorder>();
     const auto cookie = widget.propertyNotify().advise(sink);
     widget.put(u"Count", Variant(std::int32_t(1)));
     widget.put(u"Title", Variant("t"));

@@ -1,5 +1,6 @@
 #include "InetTestHelpers.h"
 
+#include "common/FileHash.h"
 #include "inet/LastError.h"
 #include "servers/RealServers.h"
 
@@ -15,20 +16,11 @@ using namespace inettest;
 
 namespace {
 
-QByteArray fileHash(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return hash.result();
-}
-
-// Reads the whole body through the hash, so a 100 MB file needs no 100 MB buffer.
+// Reads the whole body through the hash, so a 100 MB file needs no 100 MB buffer; the
+// result compares with sha1OfFile.
 QByteArray bodyHash(UrlRequest &request, quint32 chunkSize, qint64 *size)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
     QByteArray buffer(qsizetype(chunkSize), '\0');
     *size = 0;
     while (true) {
@@ -71,7 +63,8 @@ TEST(InternetRealServer, WholeFilesComeThroughByteForByte)
         const qint64 expectedSize = QFileInfo(root + "/" + c.name).size();
         EXPECT_EQ(header(*request, query::ContentLength), QByteArray::number(expectedSize));
         qint64 size = 0;
-        EXPECT_EQ(bodyHash(*request, c.chunk, &size), fileHash(root + "/" + c.name)) << c.name.toStdString();
+        EXPECT_EQ(bodyHash(*request, c.chunk, &size), sha1OfFile(root + "/" + c.name))
+            << c.name.toStdString();
         EXPECT_EQ(size, expectedSize);
     }
 }

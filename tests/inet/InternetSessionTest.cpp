@@ -1,5 +1,6 @@
 #include "InetTestHelpers.h"
 
+#include "common/ClosedPort.h"
 #include "inet/LastError.h"
 #include "servers/ScriptedHttpServer.h"
 
@@ -159,10 +160,7 @@ struct OpenFailure {
 
 TEST(InternetSession, OpenFailuresCarryTheirCodes)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 refusedPort = closed.serverPort();
-    closed.close();
+    const quint16 refusedPort = closedPort();
 
     const OpenFailure cases[] = {
         { "unresolved host", "http://no-such-host.invalid/", error::NameNotResolved },
@@ -185,10 +183,7 @@ TEST(InternetSession, OpenFailuresCarryTheirCodes)
 
 TEST(InternetSession, RetriesARefusedConnectThenGivesUp)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const quint16 port = closedPort();
     // 0xFFFFFFFF is what a host's retry count of -1 becomes: it must end too.
     for (const quint32 retries : {3u, 0xFFFFFFFFu}) {
         Options options;

@@ -1,5 +1,6 @@
-#include "common/Wait.h"
 #include "net/SocketControl.h"
+#include "common/ClosedPort.h"
+#include "common/Wait.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -67,15 +68,9 @@ TEST(SocketControl, ConnectDataAndCloseArriveInOrder)
 
 TEST(SocketControl, RefusedConnectionRaisesErrorEventWithSocketNumber)
 {
-    quint16 freePort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        freePort = probe.serverPort();
-    }
     SocketControl socket;
     EventRecorder recorder(socket);
-    socket.Connect(QStringLiteral("127.0.0.1"), QString::number(freePort));
+    socket.Connect(QStringLiteral("127.0.0.1"), QString::number(closedPort()));
     ASSERT_TRUE(waitUntil([&] { return recorder.errorNumber != 0; }));
     EXPECT_EQ(recorder.errorNumber, sckConnectionRefused);
     EXPECT_EQ(socket.State(), sckError);
@@ -185,4 +180,27 @@ TEST(SocketControl, AHandlerMayCloseItsSocketAndWaitBeforeReturning)
     QTest::qWait(100);
     EXPECT_EQ(arrivals, 1);
     EXPECT_EQ(socket.State(), sckClosed);
+}
+
+TEST(SocketControl, AHandlerThatThrowsStillLetsItsClosedSocketBeFreed)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    SocketControl socket;
+    socket.Connect(QStringLiteral("127.0.0.1"), QString::number(server.serverPort()));
+    ASSERT_TRUE(waitUntil([&] { return socket.State() == sckConnected; }));
+    const QPointer<QTcpSocket> connection = socket.findChild<QTcpSocket *>();
+    ASSERT_TRUE(connection);
+
+    QObject::connect(&socket, &SocketControl::Connected, [&] {
+        socket.Close();
+        throw SocketError(sckConnectAborted, QStringLiteral("the handler gives up"));
+    });
+    // The socket's own signal runs the handler; its exception leaves the dispatch as a
+    // failure inside a handler leaves it for a wait further up that catches it.
+    EXPECT_THROW(emit connection->connected(), SocketError);
+    EXPECT_EQ(socket.State(), sckClosed);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(connection) << "the socket closed inside the throwing handler was never freed";
 }

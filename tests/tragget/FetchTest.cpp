@@ -6,8 +6,7 @@
 #include "ctlLumbro.h"
 
 #include <automation/AutomationError.h>
-
-#include <QTcpServer>
+#include <common/ClosedPort.h>
 
 #include <gtest/gtest.h>
 
@@ -184,10 +183,7 @@ TEST(LumbroFetch, FailuresGoToTheErrorEventOrToTheCaller)
         QString url;
         qint32 number;
     };
-    QTcpServer closed; // a port that refuses: listen, note it, close
-    closed.listen(QHostAddress::LocalHost);
-    const quint16 port = closed.serverPort();
-    closed.close();
+    const quint16 port = closedPort();
     const Case cases[] = {
         {"unresolved host", QStringLiteral("http://no-such-host.invalid/x"), 12007},
         {"refused connection", QStringLiteral("http://127.0.0.1:%1/x").arg(port), 12029},

@@ -6,6 +6,7 @@
 
 #include <automation/AutomationError.h>
 #include <automation/ui/PropertyPageFrame.h>
+#include <common/PropertyChangeRecorder.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,16 +21,6 @@
 using namespace platform::automation;
 using tragget::ctlLumbro;
 
-namespace {
-
-class ChangeRecorder : public PropertyNotifySink {
-public:
-    void onChanged(DispId id) override { changed << id; }
-    QList<DispId> changed;
-};
-
-} // namespace
-
 TEST(LumbroPages, GeneralShowsAndAppliesTheFourProperties)
 {
     auto control = std::make_shared<ctlLumbro>();
@@ -37,7 +28,7 @@ TEST(LumbroPages, GeneralShowsAndAppliesTheFourProperties)
     control->setRaiseErrorEvent(1); // lowest bit set: True
     control->setUserAgent(QStringLiteral("agent"));
     control->setFileURL(QStringLiteral("http://h/f"));
-    auto changes = std::make_shared<ChangeRecorder>();
+    auto changes = std::make_shared<PropertyChangeRecorder>();
     control->propertyNotify().advise(changes);
 
     tragget::GeneralPage page;

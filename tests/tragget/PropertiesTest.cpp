@@ -5,6 +5,7 @@
 
 #include <automation/AutomationError.h>
 #include <automation/PropertyBag.h>
+#include <common/PropertyChangeRecorder.h>
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -16,12 +17,6 @@ using namespace platform::automation;
 using tragget::ctlLumbro;
 
 namespace {
-
-class ChangeRecorder : public PropertyNotifySink {
-public:
-    void onChanged(DispId id) override { changed << id; }
-    QList<DispId> changed;
-};
 
 std::shared_ptr<ctlLumbro> loadedControl(const MemoryPropertyBag &bag, bool userMode)
 {
@@ -91,7 +86,7 @@ TEST(LumbroProperties, TextsAndRetryCountKeepTheirOwnStoringRules)
 TEST(LumbroProperties, EveryPutNotifiesTheContainer)
 {
     auto control = std::make_shared<ctlLumbro>();
-    auto sink = std::make_shared<ChangeRecorder>();
+    auto sink = std::make_shared<PropertyChangeRecorder>();
     control->propertyNotify().advise(sink);
     control->put(u"DataReceiveTimeout", Variant(std::int32_t(1)));
     control->put(u"DataSendTimeout", Variant(std::int32_t(1)));

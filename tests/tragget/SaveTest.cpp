@@ -1,13 +1,13 @@
 // SaveURLAs, SaveAs and GetRawHTML against scripted servers and the real HTTP server.
 #include "EventRecorder.h"
 #include "RoutedServer.h"
+#include "common/FileHash.h"
 #include "ctlLumbro.h"
 #include "servers/RealServers.h"
 
 #include <automation/AutomationError.h>
 #include <automation/PropertyBag.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -228,18 +228,17 @@ TEST(LumbroSave, WholeFilesFromTheRealServerArriveIntact)
     ASSERT_FALSE(base.isEmpty()) << "the real_http fixture did not run";
     Fixture f;
     const QString source = RealServers::httpRoot() + QStringLiteral("/big100.bin");
-    QFile original(source);
-    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    const QByteArray expected = QCryptographicHash::hash(original.readAll(), QCryptographicHash::Sha256);
+    const QByteArray expected = sha1OfFile(source);
+    ASSERT_FALSE(expected.isEmpty());
 
     f.control->setChunkSize(tragget::lbr32767Bytes);
     EXPECT_TRUE(f.control->SaveURLAs(base + QStringLiteral("/big100.bin"), f.path("direct.bin")));
-    EXPECT_EQ(QCryptographicHash::hash(readAll(f.path("direct.bin")), QCryptographicHash::Sha256), expected);
+    EXPECT_EQ(sha1OfFile(f.path("direct.bin")), expected);
 
     QString url = base + QStringLiteral("/big100.bin");
     f.control->GetURL(url);
     EXPECT_EQ(f.control->GetFileInfo(tragget::lbrContentLength), QString::number(100 * 1024 * 1024));
     EXPECT_TRUE(f.control->SaveAs(f.path("fetched.bin")));
-    EXPECT_EQ(QCryptographicHash::hash(readAll(f.path("fetched.bin")), QCryptographicHash::Sha256), expected);
+    EXPECT_EQ(sha1OfFile(f.path("fetched.bin")), expected);
     EXPECT_EQ(f.control->GetFileInfo(tragget::lbrServerInfo).left(5), QLatin1String("nginx"));
 }

@@ -3,11 +3,11 @@
 
 #include "DownloadController.h"
 #include "EventLogWindow.h"
-#include "ScriptedPrompts.h"
+#include "ProgressPicture.h"
+#include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
 #include "common/Wait.h"
 #include "frmEventLog.h"
-#include "ProgressPicture.h"
 #include "frmMain.h"
 #include "servers/ScriptedHttpServer.h"
 
@@ -91,6 +91,7 @@ TEST(MainWindowDownload, DownloadsThroughTheToolbarAndRunsTheFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == body);
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('\n').toStdString();
+    EXPECT_TRUE(prompts.questions.isEmpty()) << prompts.questions.join('\n').toStdString();
 
     // The status label has taken the bar's place; the toolbar is idle with "Run" on.
     EXPECT_EQ(labelText(window, "lblStatus"), QStringLiteral("Download Completed"));

@@ -2,9 +2,9 @@
 
 #include "DownloadController.h"
 #include "EventLogWindow.h"
-#include "ScriptedPrompts.h"
 #include "Settings.h"
 #include "UrlBox.h"
+#include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
 #include "frmMain.h"
 

@@ -2,16 +2,13 @@
 
 #include "DownloadController.h"
 #include "EventLogWindow.h"
+#include "FtpDownloadDriver.h"
+#include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
 #include "Settings.h"
-#include "LumbroUrlCleaner.h"
 #include "frmMain.h"
 
 #include <QApplication>
-
-#ifdef VORNA_WITH_FTP
-#include "FtpDownloadDriver.h"
-#endif
 
 int main(int argc, char *argv[])
 {
@@ -28,10 +25,8 @@ int main(int argc, char *argv[])
     LumbroUrlCleaner urlCleaner;
     if (urlCleaner.isAvailable())
         controller.setUrlCleaner(&urlCleaner);
-#ifdef VORNA_WITH_FTP
     FtpDownloadDriver ftpDriver(controller.session(), window, prompts, log);
     controller.setFtpDriver(&ftpDriver);
-#endif
     window.attach(controller);
     window.attachEventLog(log);
     QObject::connect(&window, &frmMain::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -1,11 +1,13 @@
 #include "frmExist.h"
 
 #include "SkinColour.h"
-#include "Twips.h"
+#include "screen/Twips.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+
+using platform::screen::twips;
 
 frmExist::frmExist(QWidget *owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

@@ -8,8 +8,8 @@
 #include "ProgressPicture.h"
 #include "Settings.h"
 #include "SkinColour.h"
-#include "Twips.h"
 #include "UrlBox.h"
+#include "screen/Twips.h"
 #include "shell/ShellOpen.h"
 
 #include <QAction>
@@ -26,6 +26,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
+
+using platform::screen::twips;
 
 const QString frmMain::kProductWebSite = QStringLiteral("http://www.vornafetch.com/");
 

@@ -1,20 +1,14 @@
 #include "frmEventLog.h"
 
 #include "SkinColour.h"
+#include "screen/Twips.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-int twips(int value)
-{
-    return qRound(value / 15.0);
-}
-
-} // namespace
+using platform::screen::twips;
 
 frmEventLog::frmEventLog(QWidget *owner)
     : QWidget(owner, Qt::Window)

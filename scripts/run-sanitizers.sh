@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds with AddressSanitizer (its leak checker included) and UndefinedBehaviorSanitizer
+# into build-asan (or $BUILD_DIR), apart from the ordinary build, and runs every test.
+# Any report fails the test that made it.
+#
+#   scripts/run-sanitizers.sh [-jN] [ctest arguments ...]
+#
+# -jN builds and runs N at a time (default: the number of processors).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-asan}
+jobs=$(nproc)
+if [[ ${1:-} =~ ^-j([0-9]+)$ ]]; then
+    jobs=${BASH_REMATCH[1]}
+    shift
+fi
+
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_WERROR=ON "${launcher[@]}" \
+    -DCMAKE_CXX_FLAGS="$sanitize" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" --parallel "$jobs"
+
+# The tools the tests start (vorna-get, tragget-host) inherit these settings.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export QT_QPA_PLATFORM=offscreen
+cd "$build"
+ctest --output-on-failure --timeout 900 --parallel "$jobs" "$@"
