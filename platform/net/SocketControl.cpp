@@ -6,6 +6,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace platform::net {
 
 SocketControl::SocketControl(QObject *parent)
@@ -46,7 +51,14 @@ void SocketControl::adopt(QTcpSocket *socket)
     m_socket = socket;
     socket->setParent(this);
     socket->setReadBufferSize(m_readBufferSize);
-    connect(socket, &QTcpSocket::connected, this, [this] { dispatch([this] { emit Connected(); }); });
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        watchConnection();
+    connect(socket, &QTcpSocket::connected, this, [this] {
+        dispatch([this] {
+            watchConnection();
+            emit Connected();
+        });
+    });
     connect(socket, &QTcpSocket::readyRead, this, [this] { dispatch([this] { onReadyRead(); }); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         dispatch([this, socket] {
@@ -96,8 +108,33 @@ void SocketControl::dispatch(Handler handler)
     handler();
 }
 
+void SocketControl::watchConnection()
+{
+    unwatchConnection();
+    if (m_socket && m_socket->socketDescriptor() >= 0)
+        m_watchFd = ::dup(int(m_socket->socketDescriptor()));
+}
+
+void SocketControl::unwatchConnection()
+{
+    if (m_watchFd >= 0)
+        ::close(std::exchange(m_watchFd, -1));
+}
+
+bool SocketControl::connectionWasReset() const
+{
+    // After a clean close by the peer the connection waits for ours (CLOSE_WAIT); a reset
+    // has closed it outright. Qt reports both alike and has closed its own descriptor by
+    // now, so the state is read through the duplicate kept for this.
+    tcp_info info {};
+    socklen_t length = sizeof info;
+    return m_watchFd >= 0 && ::getsockopt(m_watchFd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0
+        && info.tcpi_state == TCP_CLOSE;
+}
+
 void SocketControl::releaseSocket()
 {
+    unwatchConnection();
     if (!m_socket)
         return;
     QTcpSocket *socket = m_socket;
@@ -290,6 +327,14 @@ void SocketControl::onDisconnected()
         emit DataArrival(m_socket->bytesAvailable());
     if (!m_socket)
         return;
+    const bool reset = connectionWasReset();
+    unwatchConnection();
+    if (reset) {
+        // A reset is never the end of what the peer meant to send.
+        m_forcedState = sckError;
+        emit Error(sckConnectionReset, tr("The connection was reset by the remote side"));
+        return;
+    }
     m_forcedState = sckClosing;
     emit Closed();
 }
@@ -312,6 +357,7 @@ void SocketControl::onErrorOccurred()
     // The peer's close is announced by the Close event, not as an error.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
+    unwatchConnection();
     m_forcedState = sckError;
     emit Error(winsockErrorNumber(error), m_socket->errorString());
 }

@@ -75,7 +75,8 @@ enum SocketErrorNumber : int {
 // download window and the FTP client were written against. Events arrive on the thread
 // that owns the object (the GUI thread), through the event loop, in this order: Connect,
 // then DataArrival for each piece, then Close once the peer has closed and all data has
-// been announced. A wait that dispatches events receives them.
+// been announced. A wait that dispatches events receives them. A connection the peer
+// resets instead of closing ends with Error (sckConnectionReset), not Close.
 class SocketControl : public QObject {
     Q_OBJECT
 
@@ -124,6 +125,11 @@ signals:
 private:
     void adopt(QTcpSocket *socket);
     void releaseSocket();
+    // A duplicate of the connection's descriptor keeps its TCP state readable after Qt
+    // has closed its own, so a reset can be told from a close.
+    void watchConnection();
+    void unwatchConnection();
+    bool connectionWasReset() const;
     // Runs one of the socket's event handlers. A handler may close this control and
     // wait, dispatching events, before it returns: the socket whose signal is still on
     // the stack is then deleted only after the outermost handler has returned.
@@ -146,6 +152,7 @@ private:
     quint16 m_localPort = 0;
     qint64 m_readBufferSize = 0;
     short m_forcedState = -1; // closing after the peer's close, or the error state
+    int m_watchFd = -1;
 };
 
 } // namespace platform::net
