@@ -29,7 +29,7 @@ TEST_F(CleanUrl, TheBoxGetsTheAddressFinallyRequestedAndTheDownloadUsesIt)
     download("http://" + redirector.hostAndPort() + "/get?id=7", target());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(frontEnd.url, "http://" + files.hostAndPort() + "/pub/Final.zip");
-    EXPECT_EQ(frontEnd.proposedName, "Final.zip");
+    EXPECT_EQ(frontEnd.proposedNames.value(0), "Final.zip");
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
     EXPECT_EQ(readFile(target()), QByteArray("12345"));
     EXPECT_TRUE(frontEnd.messages.isEmpty());

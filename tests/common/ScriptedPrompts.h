@@ -7,19 +7,20 @@
 
 // Answers a transfer's questions from a script and records what was asked, so a test
 // drives the transfer logic or the real window without a dialog ever opening. Messages
-// and Retry/Cancel questions are recorded alike, as "title: text".
+// and questions are recorded alike, as "title: text".
 class ScriptedPrompts : public DownloadPrompts {
 public:
     // The answers.
     ExistChoice existChoice = Cancel; // to "File Exists!"
     QString savePath; // to the save dialog; empty cancels it
     QList<bool> retries; // to each Retry/Cancel question in turn; Cancel once they run out
+    bool yesNo = false; // to every Yes/No question
 
     // What was asked.
     int existQuestions = 0;
     QStringList proposedNames; // the names the save dialog proposed
     QStringList messages; // showMessage
-    QStringList questions; // askRetryCancel
+    QStringList questions; // askRetryCancel and askYesNo
     QList<Icon> icons; // of every message and question, in the order asked
 
     static QString prompt(const QString &title, const QString &text)
@@ -47,5 +48,11 @@ public:
         questions << prompt(title, text);
         icons << icon;
         return !retries.isEmpty() && retries.takeFirst();
+    }
+    bool askYesNo(const QString &text, const QString &title, Icon icon) override
+    {
+        questions << prompt(title, text);
+        icons << icon;
+        return yesNo;
     }
 };

@@ -6,10 +6,11 @@
 #include "CFtpConnection.h"
 #include "DownloadPrompts.h"
 #include "DownloadSession.h"
-#include "DownloadView.h"
 #include "EventLog.h"
 #include "Settings.h"
-#include "common/TempConfigHome.h"
+#include "SettingsStore.h"
+#include "common/ScriptedPrompts.h"
+#include "file/TargetFile.h"
 #include "servers/RealServers.h"
 #include "servers/ScriptedFtpServer.h"
 
@@ -22,41 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct RecordingView : DownloadView {
-    void setButtonEnabled(const QString &, bool) override {}
-    void setPauseButtonPaused(bool) override {}
-    void setStatusBarText(const QString &text) override { statusBar = text; }
-    void showStatusLabel(const QString &text) override { statusLabel = text; }
-    void showProgressBar() override {}
-    void setLabelText(Label, const QString &) override {}
-    void drawProgressBar(qint16) override {}
-    void bringToFront() override {}
-    QString urlText() const override { return {}; }
-    void setUrlText(const QString &) override {}
-    void setBusyCursor(bool) override {}
-    QString statusBar;
-    QString statusLabel;
-};
-
-// Answers Retry/Cancel from a list (Cancel once it runs out) and records every question.
-struct ScriptedPrompts : DownloadPrompts {
-    ExistChoice askFileExists(const QString &) override { return Cancel; }
-    QString askSavePath(const QString &, const QString &) override { return {}; }
-    void showMessage(const QString &text, const QString &title, Icon) override { messages << title + ": " + text; }
-    bool askRetryCancel(const QString &text, const QString &title, Icon icon) override
-    {
-        questions << text;
-        titles << title;
-        icons << icon;
-        return !retries.isEmpty() && retries.takeFirst();
-    }
-    QStringList messages;
-    QStringList questions;
-    QStringList titles;
-    QList<Icon> icons;
-    QList<bool> retries;
-};
 
 struct RecordingLog : EventLog {
     void addText(const QString &added) override { text += added; }
@@ -82,7 +48,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         session.TargetFile = dir.filePath(QStringLiteral("target.bin"));
         session.FtpMode = true;
-        settings::save(settings::kFtpTimeout, QStringLiteral("10"));
     }
 
     QString url(const QString &path, const QString &login = {}) const
@@ -92,12 +57,15 @@ protected:
     }
     QString served(const QString &path) const { return RealServers::ftpRoot() + path; }
 
-    // Runs the driver as the start command does.
-    void start(const QString &address)
+    // Runs the driver as the start command does, on the target file held for the run.
+    TransferEnd start(const QString &address)
     {
         session.DownloadURL = address;
         session.FtpCompleted = false;
-        driver.run();
+        platform::file::TargetFile target;
+        if (!target.open(session.TargetFile))
+            return TransferEnd::failed(target.errorString());
+        return driver.run(target);
     }
 
     // Calls action once, inside the driver's waits, when the session has passed bytes.
@@ -115,29 +83,27 @@ protected:
         timer->start();
     }
 
-    TempConfigHome config;
     QTemporaryDir dir;
+    FixedSettings settings { { settings::kFtpTimeout, QStringLiteral("10") } };
     DownloadSession session;
-    RecordingView view;
     ScriptedPrompts prompts;
     RecordingLog log;
-    FtpDownloadDriver driver{session, view, prompts, log};
+    FtpDownloadDriver driver { session, prompts, log, settings };
 };
 
 TEST_F(FtpDriverTest, AnonymousPassiveAndActiveDownloadsAreByteIdentical)
 {
     for (const bool passive : {true, false}) {
-        settings::save(settings::kFtpPasv, passive ? QStringLiteral("1") : QStringLiteral("0"));
+        settings.set(settings::kFtpPasv, passive ? QStringLiteral("1") : QStringLiteral("0"));
         QFile::remove(session.TargetFile);
         log.text.clear();
-        start(url(QStringLiteral("/pub/big100.bin")));
-        ASSERT_TRUE(session.FtpCompleted) << passive << prompts.questions.join('|').toStdString();
+        const TransferEnd end = start(url(QStringLiteral("/pub/big100.bin")));
+        ASSERT_EQ(end.outcome, TransferOutcome::Completed) << passive << end.message.toStdString();
+        EXPECT_TRUE(session.FtpCompleted);
         EXPECT_EQ(sha256(session.TargetFile), sha256(served(QStringLiteral("/pub/big100.bin"))));
         EXPECT_EQ(session.TotalSize, 100 * 1024 * 1024);
         EXPECT_EQ(session.BytesReceived, 100 * 1024 * 1024);
         EXPECT_GT(session.TransferSpeed, 0);
-        EXPECT_EQ(view.statusLabel, QStringLiteral("Download Completed"));
-        EXPECT_EQ(view.statusBar, QStringLiteral("Download Completed"));
         EXPECT_TRUE(prompts.questions.isEmpty());
         // The dialogue, in the event log.
         EXPECT_TRUE(log.text.contains(QStringLiteral("FTP_CONNECTION_CONNECTED\r\n")));
@@ -156,14 +122,13 @@ TEST_F(FtpDriverTest, AnonymousPassiveAndActiveDownloadsAreByteIdentical)
 TEST_F(FtpDriverTest, UserAndPasswordFromTheUrlAndBothPortForms)
 {
     const QString login = RealServers::ftpUser() + ':' + RealServers::ftpPassword() + '@';
-    start(url(QStringLiteral("/pub/small.bin"), login));
-    ASSERT_TRUE(session.FtpCompleted);
+    ASSERT_EQ(start(url(QStringLiteral("/pub/small.bin"), login)).outcome, TransferOutcome::Completed);
     EXPECT_TRUE(log.text.contains(QStringLiteral("USER ") + RealServers::ftpUser() + "\r\n"));
     EXPECT_FALSE(log.text.contains(RealServers::ftpPassword()));
 
     QFile::remove(session.TargetFile);
-    start(QStringLiteral("ftp://127.0.0.1/pub/small.bin:%1").arg(RealServers::ftpPort()));
-    ASSERT_TRUE(session.FtpCompleted);
+    ASSERT_EQ(start(QStringLiteral("ftp://127.0.0.1/pub/small.bin:%1").arg(RealServers::ftpPort())).outcome,
+        TransferOutcome::Completed);
     EXPECT_EQ(sha256(session.TargetFile), sha256(served(QStringLiteral("/pub/small.bin"))));
 }
 
@@ -174,7 +139,7 @@ TEST_F(FtpDriverTest, PauseThenResumeCompletesTheFile)
         session.Paused = true;
         driver.cancelTransfer();
     });
-    start(url(QStringLiteral("/pub/big100.bin")));
+    EXPECT_EQ(start(url(QStringLiteral("/pub/big100.bin"))).outcome, TransferOutcome::Aborted);
     EXPECT_FALSE(session.FtpCompleted);
     EXPECT_TRUE(prompts.questions.isEmpty()); // a failure while paused asks nothing
     const qint64 partial = QFileInfo(session.TargetFile).size();
@@ -184,11 +149,12 @@ TEST_F(FtpDriverTest, PauseThenResumeCompletesTheFile)
 
     session.Paused = false;
     session.ResumeMode = true;
-    session.ResumeOffset = partial;
     log.text.clear();
-    start(url(QStringLiteral("/pub/big100.bin")));
-    ASSERT_TRUE(session.FtpCompleted);
-    EXPECT_TRUE(log.text.contains(QStringLiteral("REST %1\r\n").arg(partial)));
+    ASSERT_EQ(start(url(QStringLiteral("/pub/big100.bin"))).outcome, TransferOutcome::Completed);
+    // The restart point is the file's length, less the span that proves the file unchanged.
+    EXPECT_TRUE(log.text.contains(QStringLiteral("REST %1\r\n").arg(partial - 65536)));
+    EXPECT_TRUE(log.text.contains(
+        QStringLiteral("Resume check: the 65536 bytes before offset %1 match").arg(partial)));
     EXPECT_EQ(sha256(session.TargetFile), sha256(served(QStringLiteral("/pub/big100.bin"))));
 }
 
@@ -199,7 +165,7 @@ TEST_F(FtpDriverTest, StopDropsTheTransfer)
         session.Paused = true;
         hadConnection = driver.breakConnection();
     });
-    start(url(QStringLiteral("/pub/big100.bin")));
+    EXPECT_EQ(start(url(QStringLiteral("/pub/big100.bin"))).outcome, TransferOutcome::Aborted);
     EXPECT_TRUE(hadConnection);
     EXPECT_FALSE(session.FtpCompleted);
     EXPECT_LT(QFileInfo(session.TargetFile).size(), 100 * 1024 * 1024);
@@ -216,31 +182,38 @@ TEST_F(FtpDriverTest, FailuresAskRetryOrCancel)
         closedPort = probe.serverPort();
     }
     prompts.retries = {true}; // Retry once, then Cancel
-    start(QStringLiteral("ftp://127.0.0.1:%1/pub/x.bin").arg(closedPort));
-    EXPECT_EQ(prompts.questions, QStringList(2, QStringLiteral("Error occured while conencting to server: \r\n127.0.0.1")));
-    EXPECT_EQ(prompts.titles.first(), QStringLiteral("Vornafetch"));
+    const TransferEnd refused = start(QStringLiteral("ftp://127.0.0.1:%1/pub/x.bin").arg(closedPort));
+    EXPECT_EQ(refused.outcome, TransferOutcome::Failed);
+    EXPECT_TRUE(refused.alreadyShown); // the question named the cause
+    // Untitled questions carry the program's title.
+    EXPECT_EQ(prompts.questions,
+        QStringList(
+            2, QStringLiteral("Vornafetch: Error occured while conencting to server: \r\n127.0.0.1")));
     EXPECT_EQ(prompts.icons.first(), DownloadPrompts::Icon::Error);
     EXPECT_FALSE(session.FtpCompleted);
 
     prompts.questions.clear();
     start(url(QStringLiteral("/no/such/dir/x.bin")));
     EXPECT_EQ(prompts.questions,
-              QStringList(QStringLiteral("Error occured while changing server directory to: \r\n/no/such/dir")));
+        QStringList(QStringLiteral(
+            "Vornafetch: Error occured while changing server directory to: \r\n/no/such/dir")));
 
     prompts.questions.clear();
     start(url(QStringLiteral("/pub/missing.bin")));
     ASSERT_EQ(prompts.questions.size(), 1);
-    EXPECT_TRUE(prompts.questions.first().startsWith(QStringLiteral("Server returned the following error:\r\n550")));
+    EXPECT_TRUE(prompts.questions.first().startsWith(
+        QStringLiteral("Vornafetch: Server returned the following error:\r\n550")));
     EXPECT_EQ(prompts.icons.last(), DownloadPrompts::Icon::None);
 }
 
 TEST_F(FtpDriverTest, UnusableUrlsFailCleanly)
 {
-    start(QStringLiteral("ftp://127.0.0.1"));
-    ASSERT_EQ(prompts.messages.size(), 1);
-    start(QStringLiteral("ftp://joe@127.0.0.1/pub/small.bin"));
-    EXPECT_EQ(prompts.messages.size(), 2);
-    EXPECT_FALSE(session.FtpCompleted);
+    for (const char *unusable : { "ftp://127.0.0.1", "ftp://joe@127.0.0.1/pub/small.bin" }) {
+        const TransferEnd end = start(QString::fromLatin1(unusable));
+        EXPECT_EQ(end.outcome, TransferOutcome::Failed) << unusable;
+        EXPECT_FALSE(end.message.isEmpty()) << unusable;
+        EXPECT_FALSE(session.FtpCompleted);
+    }
 
     // A line break in the URL never reaches the server as a command of its own.
     const QString upload = served(QStringLiteral("/upload/keep.txt"));
@@ -259,7 +232,6 @@ TEST_F(FtpDriverTest, UnusableUrlsFailCleanly)
 
 TEST(FtpDriverScripted, ServerRefusingRestDownloadsFromZeroAfterOneMessage)
 {
-    TempConfigHome config;
     QTemporaryDir dir;
     ScriptedFtpServer server;
     server.acceptLogin();
@@ -278,13 +250,15 @@ TEST(FtpDriverScripted, ServerRefusingRestDownloadsFromZeroAfterOneMessage)
         partial.write("ABC");
     }
     session.ResumeMode = true;
-    session.ResumeOffset = 3;
     session.DownloadURL = QStringLiteral("ftp://127.0.0.1:%1/file.bin").arg(server.port());
-    RecordingView view;
     ScriptedPrompts prompts;
     RecordingLog log;
-    FtpDownloadDriver driver(session, view, prompts, log);
-    driver.run();
+    const FixedSettings settings { { settings::kVerifyResume, QStringLiteral("0") } };
+    FtpDownloadDriver driver(session, prompts, log, settings);
+    platform::file::TargetFile target;
+    ASSERT_TRUE(target.open(session.TargetFile));
+    EXPECT_EQ(driver.run(target).outcome, TransferOutcome::Completed);
+    target.close();
     EXPECT_TRUE(session.FtpCompleted);
     EXPECT_EQ(prompts.messages, QStringList(QStringLiteral("No Resuming Support: Server did not accept resuming.")));
     EXPECT_TRUE(prompts.questions.isEmpty());
@@ -292,7 +266,9 @@ TEST(FtpDriverScripted, ServerRefusingRestDownloadsFromZeroAfterOneMessage)
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("ABCDEF"));
     EXPECT_TRUE(server.commands().contains("REST 3\r\n"));
-    EXPECT_TRUE(server.commands().contains("CWD \r\n")); // a file in the root: CWD with no argument
+    // A file in the login folder: no CWD at all (vsftpd and proftpd refuse an empty one).
+    for (const QByteArray &command : server.commands())
+        EXPECT_FALSE(command.startsWith("CWD")) << command.constData();
 }
 
 } // namespace

@@ -32,7 +32,7 @@ protected:
         timer->start();
     }
 
-    FtpDownloadDriver driver{controller.session(), frontEnd, frontEnd, frontEnd};
+    FtpDownloadDriver driver { controller.session(), frontEnd, frontEnd, settings };
     QString url;
     QString source;
 };
@@ -40,7 +40,7 @@ protected:
 TEST_F(FtpWindowCommands, DownloadsInPassiveAndActiveMode)
 {
     for (const char *pasv : {"1", "0"}) {
-        settings::save(settings::kFtpPasv, pasv);
+        settings.set(settings::kFtpPasv, pasv);
         QFile::remove(target());
         outcomes.clear();
         frontEnd.log.clear();
@@ -70,7 +70,7 @@ TEST_F(FtpWindowCommands, PauseAndResumeContinueTheFile)
     controller.onToolbarButton("Pause"); // resume: the driver runs to the end
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
-    EXPECT_TRUE(frontEnd.log.contains(QStringLiteral("REST %1\r\n").arg(partial)));
+    EXPECT_TRUE(frontEnd.log.contains(QStringLiteral("REST %1\r\n").arg(partial - 65536)));
     EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source));
 }
 
@@ -87,4 +87,46 @@ TEST_F(FtpWindowCommands, StopAbortsAndKeepsThePartialFile)
     const qint64 kept = QFileInfo(target()).size();
     EXPECT_GT(kept, 5 * 1024 * 1024);
     EXPECT_LT(kept, 100 * 1024 * 1024);
+}
+
+TEST_F(FtpWindowCommands, ANewDownloadAfterStopStarts)
+{
+    pressWhenReceived(5 * 1024 * 1024, "Stop");
+    download(url, target());
+    ASSERT_EQ(outcomes.value(0), TransferOutcome::Aborted);
+
+    outcomes.clear();
+    frontEnd.existChoice = DownloadPrompts::Overwrite;
+    download(url, target());
+    ASSERT_FALSE(outcomes.isEmpty());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source));
+}
+
+TEST_F(FtpWindowCommands, ShutdownEndsARunningTransferAtOnce)
+{
+    // Exit from inside the driver's wait: the transfer ends there, with the correct prefix
+    // on disk, instead of downloading on behind a hidden window.
+    qint64 atShutdown = 0;
+    auto *timer = new QTimer(&controller);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+        if (controller.session().BytesReceived > 5 * 1024 * 1024) {
+            timer->stop();
+            atShutdown = controller.session().BytesReceived;
+            controller.Shutdown();
+        }
+    });
+    timer->start();
+    download(url, target());
+    ASSERT_GT(atShutdown, 0);
+    EXPECT_EQ(driver.connection(), nullptr);
+    EXPECT_FALSE(controller.isTransferring());
+    QFile kept(target());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_LT(kept.size(), 100 * 1024 * 1024);
+    EXPECT_GE(kept.size(), atShutdown);
+    QFile served(source);
+    ASSERT_TRUE(served.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll() == served.read(kept.size()));
 }

@@ -29,14 +29,23 @@ qint64 rangeStart(const QByteArray &request)
     return request.mid(at + 13, request.indexOf('-', at + 13) - at - 13).toLongLong();
 }
 
+// A 206 answer with the part of content from offset on, as a server that honours ranges sends it.
+QByteArray partialResponse(const QByteArray &content, qint64 from)
+{
+    const QByteArray part = content.mid(from);
+    return ScriptedResponse::response("HTTP/1.0 206 Partial Content",
+        { "Content-Type: application/octet-stream", "Content-Length: " + QByteArray::number(part.size()),
+            "Content-Range: bytes " + QByteArray::number(from) + "-" + QByteArray::number(content.size() - 1)
+                + "/" + QByteArray::number(content.size()) },
+        part);
+}
+
 // Serves content, answering a range with 206 and the rest of the content.
 ScriptedHttpServer::Handler rangeServer(const QByteArray &content, int chunk = 0, int pauseMs = 0)
 {
     return [content, chunk, pauseMs](const QByteArray &request) {
         const qint64 from = rangeStart(request);
-        const QByteArray whole = from < 0
-            ? okResponse(content)
-            : okResponse(content.mid(from), "HTTP/1.0 206 Partial Content");
+        const QByteArray whole = from < 0 ? okResponse(content) : partialResponse(content, from);
         return chunk > 0 ? ScriptedResponse::inPieces(whole, chunk, pauseMs) : ScriptedResponse{{whole}};
     };
 }
@@ -54,7 +63,7 @@ TEST_F(Download, NewFileArrivesWhole)
 
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
     EXPECT_EQ(readFile(target()), content);
-    EXPECT_EQ(frontEnd.proposedName, "a.zip");
+    EXPECT_EQ(frontEnd.proposedNames.value(0), "a.zip");
     EXPECT_EQ(server.requests().value(0), "GET /pub/a.zip HTTP/1.0\r\nAccept: *.*, */*\r\n"
                                           "User-Agent: Tanvery Software Downloader\r\nReferer: " + server.hostAndPort().toLatin1()
                                               + "\r\nHost: " + server.hostAndPort().toLatin1() + "\r\n\r\n");
@@ -69,7 +78,7 @@ TEST_F(Download, NewFileArrivesWhole)
     EXPECT_EQ(controller.session().BytesReceived, 0); // Reset
 }
 
-TEST_F(Download, TheOneSecondTickCompletesATransferWhoseServerStaysConnected)
+TEST_F(Download, ATransferCompletesWhenItsLengthIsInThoughTheServerStaysConnected)
 {
     const QByteArray content = body(5000);
     ScriptedHttpServer server([&](const QByteArray &) {
@@ -78,9 +87,6 @@ TEST_F(Download, TheOneSecondTickCompletesATransferWhoseServerStaysConnected)
         return response;
     });
     download("http://" + server.hostAndPort() + "/a.zip", target());
-    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived == 5000; }));
-    EXPECT_EQ(controller.session().TotalSize, 5000);
-    EXPECT_TRUE(outcomes.isEmpty());
     ASSERT_TRUE(waitForOutcome(3000));
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
     EXPECT_EQ(frontEnd.labels[DownloadView::Label::Speed], "0");
@@ -106,7 +112,8 @@ TEST_F(Download, ResumeWithRollbackRewritesTheTailInPlace)
     QByteArray partial = content.left(10000);
     partial.replace(9000, 1000, QByteArray(1000, 'X')); // a damaged tail that rollback repairs
     writeFile(target(), partial);
-    frontEnd.existAnswer = DownloadPrompts::Resume;
+    frontEnd.existChoice = DownloadPrompts::Resume;
+    settings.set(settings::kVerifyResume, "0");
     ScriptedHttpServer server(rangeServer(content));
     download("http://" + server.hostAndPort() + "/a.zip", target());
     ASSERT_TRUE(waitForOutcome());
@@ -134,13 +141,13 @@ TEST_F(Download, RollbackSettingsDecideTheResumeOffset)
     };
     const QByteArray content = body(11000);
     for (const Case &c : cases) {
-        TempConfigHome home;
+        settings = FixedSettings { { settings::kVerifyResume, "0" } };
         if (c.rollback)
-            settings::save(settings::kRollback, c.rollback);
+            settings.set(settings::kRollback, c.rollback);
         if (c.amount)
-            settings::save(settings::kRollbackAmount, c.amount);
+            settings.set(settings::kRollbackAmount, c.amount);
         writeFile(target(), content.left(c.fileSize));
-        frontEnd.existAnswer = DownloadPrompts::Resume;
+        frontEnd.existChoice = DownloadPrompts::Resume;
         outcomes.clear();
         ScriptedHttpServer server(rangeServer(content));
         download("http://" + server.hostAndPort() + "/a.zip", target());
@@ -160,25 +167,28 @@ TEST_F(Download, RefusalsLeaveTheFileAsItWas)
     };
     const QByteArray before = "partial data that must survive";
     const Case cases[] = {
-        {"resume answered with 200", true, okResponse("the whole file again"),
-         "No Resuming Support|Server did not accept resuming."},
-        {"not found", false,
-         ScriptedResponse::response("HTTP/1.0 404 Not Found", {"Content-Type: text/html"}, "<title>Error 404</title>"),
-         "File Not Found|The file requested was not found on the server!"},
-        {"server error", false,
-         ScriptedResponse::response("HTTP/1.1 500 Internal Server Error", {"Content-Type: text/html"}, "oops"),
-         "Download Failed|The server refused the download:\r\nHTTP/1.1 500 Internal Server Error"},
-        {"forbidden on a resume", true,
-         ScriptedResponse::response("HTTP/1.1 403 Forbidden", {}, "no"), "No Resuming Support|"},
-        {"redirection that is not followed", false,
-         ScriptedResponse::response("HTTP/1.1 302 Found", {"Location: http://elsewhere/"}, "moved"),
-         "Download Failed|The server refused the download:\r\nHTTP/1.1 302 Found"},
+        { "resume answered with 200", true, okResponse("the whole file again"),
+            "No Resuming Support: Server did not accept resuming." },
+        { "not found", false,
+            ScriptedResponse::response(
+                "HTTP/1.0 404 Not Found", { "Content-Type: text/html" }, "<title>Error 404</title>"),
+            "File Not Found: The file requested was not found on the server!" },
+        { "server error", false,
+            ScriptedResponse::response(
+                "HTTP/1.1 500 Internal Server Error", { "Content-Type: text/html" }, "oops"),
+            "Download Failed: The server refused the download:\r\nHTTP/1.1 500 Internal Server Error" },
+        { "forbidden on a resume is said as what it is", true,
+            ScriptedResponse::response("HTTP/1.1 403 Forbidden", {}, "no"),
+            "Download Failed: The server refused the download:\r\nHTTP/1.1 403 Forbidden" },
+        { "redirection that is not followed", false,
+            ScriptedResponse::response("HTTP/1.1 302 Found", { "Location: http://elsewhere/" }, "moved"),
+            "Download Failed: The server refused the download:\r\nHTTP/1.1 302 Found" },
     };
     for (const Case &c : cases) {
         const QString path = target(QString::fromLatin1(c.why));
         if (c.existing)
             writeFile(path, before);
-        frontEnd.existAnswer = DownloadPrompts::Resume;
+        frontEnd.existChoice = DownloadPrompts::Resume;
         frontEnd.messages.clear();
         outcomes.clear();
         ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{c.response}}; });
@@ -196,7 +206,7 @@ TEST_F(Download, RefusalsLeaveTheFileAsItWas)
     }
 }
 
-TEST_F(Download, EarlyCloseIsInterruptedAndPauseResumeFinishesIt)
+TEST_F(Download, EarlyCloseIsInterruptedAndAResumeFinishesIt)
 {
     const QByteArray content = body(20000);
     int requests = 0;
@@ -206,21 +216,28 @@ TEST_F(Download, EarlyCloseIsInterruptedAndPauseResumeFinishesIt)
             // Promises 20000 bytes, sends 8000, closes.
             return ScriptedResponse{{okResponse(content).left(okResponse(content).size() - 12000)}};
         }
-        return ScriptedResponse{{okResponse(content.mid(rangeStart(request)), "HTTP/1.0 206 Partial Content")}};
+        return ScriptedResponse { { partialResponse(content, rangeStart(request)) } };
     });
     download("http://" + server.hostAndPort() + "/a.zip", target());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Interrupted);
     EXPECT_EQ(frontEnd.statusBar, "Download Interrupted");
+    EXPECT_EQ(frontEnd.statusLabel, "Download Interrupted");
+    ASSERT_EQ(frontEnd.messages.size(), 1);
+    EXPECT_TRUE(frontEnd.messages.first().contains("after 8000 of 20000 bytes"))
+        << frontEnd.messages.first().toStdString();
+    EXPECT_TRUE(frontEnd.buttons["Download"]);
+    EXPECT_FALSE(frontEnd.buttons["Pause"]);
+    EXPECT_FALSE(frontEnd.buttons["Stop"]);
     EXPECT_EQ(readFile(target()), content.left(8000));
 
     outcomes.clear();
-    controller.onToolbarButton("Pause");
-    EXPECT_TRUE(frontEnd.pausedLook);
-    controller.onToolbarButton("Pause"); // resume
+    frontEnd.existChoice = DownloadPrompts::Resume;
+    download("http://" + server.hostAndPort() + "/a.zip", target());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
-    EXPECT_EQ(rangeStart(server.requests().value(1)), 8000); // no rollback on resume after a pause
+    // The 64 KiB check span is longer than the file: all of it is compared.
+    EXPECT_EQ(rangeStart(server.requests().value(1)), 0);
     EXPECT_EQ(readFile(target()), content);
 }
 
@@ -244,7 +261,10 @@ TEST_F(Download, PauseAndResumeInTheMiddleOfASlowTransfer)
     EXPECT_TRUE(controller.isTimeLeftTimerActive());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
-    EXPECT_EQ(rangeStart(server.requests().value(1)), atPause);
+    // The resume asks for the bytes before the pause point too, to check them.
+    EXPECT_EQ(rangeStart(server.requests().value(1)), std::max<qint64>(0, atPause - 65536));
+    EXPECT_TRUE(frontEnd.log.contains(
+        QStringLiteral("Resume check: the %1 bytes before offset %1 match").arg(atPause)));
     EXPECT_EQ(readFile(target()), content);
 }
 
@@ -272,7 +292,7 @@ TEST_F(Download, ExistingFileAnswers)
     ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{okResponse(fresh)}}; });
 
     writeFile(target(), old);
-    frontEnd.existAnswer = DownloadPrompts::Cancel;
+    frontEnd.existChoice = DownloadPrompts::Cancel;
     download("http://" + server.hostAndPort() + "/a.zip", target());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Cancelled);
@@ -282,7 +302,7 @@ TEST_F(Download, ExistingFileAnswers)
     EXPECT_FALSE(frontEnd.buttons["Stop"]);
 
     outcomes.clear();
-    frontEnd.existAnswer = DownloadPrompts::Overwrite;
+    frontEnd.existChoice = DownloadPrompts::Overwrite;
     download("http://" + server.hostAndPort() + "/a.zip", target());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(readFile(target()), fresh); // nothing of the longer old file is left
@@ -302,9 +322,9 @@ TEST_F(Download, ConnectionFailuresAreReportedAndEndTheTransfer)
         const char *expectedTitle;
     };
     const Case cases[] = {
-        {"refused", QStringLiteral("http://127.0.0.1:%1/a.zip").arg(closedPort), "Connection Failed|"},
-        {"unknown host", QStringLiteral("http://no-such-host.invalid/a.zip"), "Connection Failed|"},
-        {"port that is not a number", QStringLiteral("http://127.0.0.1:http/a.zip"), "Connection Failed|"},
+        { "refused", QStringLiteral("http://127.0.0.1:%1/a.zip").arg(closedPort), "Connection Failed: " },
+        { "unknown host", QStringLiteral("http://no-such-host.invalid/a.zip"), "Connection Failed: " },
+        { "port that is not a number", QStringLiteral("http://127.0.0.1:http/a.zip"), "Connection Failed: " },
     };
     for (const Case &c : cases) {
         outcomes.clear();
@@ -334,7 +354,7 @@ TEST_F(Download, UnsafeOrUnsupportedUrlsAreRefusedBeforeAnythingIsSent)
         ASSERT_TRUE(waitForOutcome()) << url.toStdString();
         EXPECT_EQ(outcomes.first(), TransferOutcome::Cancelled);
         EXPECT_EQ(frontEnd.messages.size(), 1);
-        EXPECT_TRUE(frontEnd.messages.first().startsWith("Invalid URL|"));
+        EXPECT_TRUE(frontEnd.messages.first().startsWith("Invalid URL: "));
     }
     QTest::qWait(100);
     EXPECT_TRUE(server.requests().isEmpty());
@@ -344,9 +364,8 @@ TEST_F(Download, UnsafeOrUnsupportedUrlsAreRefusedBeforeAnythingIsSent)
 TEST_F(Download, ProxyCarriesTheWholeUrl)
 {
     ScriptedHttpServer proxy([&](const QByteArray &) { return ScriptedResponse{{okResponse("via proxy")}}; });
-    settings::save(settings::kProxyUse, "1");
-    settings::save(settings::kProxyIP, "127.0.0.1");
-    settings::save(settings::kProxyPort, QString::number(proxy.port()));
+    settings = FixedSettings { { settings::kProxyUse, "1" }, { settings::kProxyIP, "127.0.0.1" },
+        { settings::kProxyPort, QString::number(proxy.port()) } };
     download("http://origin.example:8080/dir/file.txt", target());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
@@ -389,16 +408,18 @@ TEST(StartUpdate, SplitsHostAndFileName)
         const char *expectedFile;
     };
     const Case cases[] = {
-        {"http://example.org/pub/a.zip", false, "example.org", "a.zip"},
-        {"http://example.org/", false, "example.org", ""},
-        {"http://example.org:8080/a.zip", false, "example.org:8080", "a.zip"},
-        {"http://example.org/a.zip:extra", false, "example.org", "a.zip"},
-        {"http://example.org/pub/a.zip", true, "proxy", "a.zip"},
-        {"http://example.org", false, "previous", "previous"}, // no path: nothing is split
+        { "http://example.org/pub/a.zip", false, "example.org", "a.zip" },
+        { "http://example.org/", false, "example.org", "" },
+        { "http://example.org:8080/a.zip", false, "example.org:8080", "a.zip" },
+        { "http://example.org/a.zip:extra", false, "example.org", "a.zip" },
+        { "http://example.org/pub/a.zip", true, "proxy", "a.zip" },
+        { "http://example.org", false, "example.org", "" }, // no path: the host is all there is
+        { "http://example.org:8080", false, "example.org:8080", "" },
     };
     for (const Case &c : cases) {
         RecordingFrontEnd frontEnd;
-        DownloadController controller(frontEnd, frontEnd, frontEnd);
+        const FixedSettings settings;
+        DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
         controller.session().UseProxy = c.proxy;
         controller.session().ServerHost = c.proxy ? "proxy" : "previous";
         controller.session().RemoteFileName = "previous";
@@ -416,16 +437,16 @@ TEST(UrlBox, TrimAndDrop)
     EXPECT_EQ(DownloadController::TrimmedUrl("   http://h/a  "), "http://h/a");
     EXPECT_EQ(DownloadController::TrimmedUrl("\thttp://h/a"), "\thttp://h/a"); // only blanks
 
-    TempConfigHome home;
     RecordingFrontEnd frontEnd;
-    DownloadController controller(frontEnd, frontEnd, frontEnd);
+    FixedSettings settings;
+    DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
     frontEnd.savePath.clear();
     int starts = 0;
     QObject::connect(&controller, &DownloadController::transferFinished, [&] { ++starts; });
     controller.OnUrlDropped("  http://h/a.zip ");
     EXPECT_EQ(frontEnd.url, "http://h/a.zip");
     EXPECT_EQ(starts, 0); // "Download Drop" absent: nothing starts
-    settings::save(settings::kDownloadDrop, "1");
+    settings.set(settings::kDownloadDrop, "1");
     controller.OnUrlDropped("http://h/b.zip");
     EXPECT_EQ(starts, 1); // the start command ran (and ended at the save dialog)
 }
@@ -433,7 +454,8 @@ TEST(UrlBox, TrimAndDrop)
 TEST(ProgressTicks, LabelsTimeLeftAndElapsedRollover)
 {
     RecordingFrontEnd frontEnd;
-    DownloadController controller(frontEnd, frontEnd, frontEnd);
+    const FixedSettings settings;
+    DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
     DownloadSession &session = controller.session();
     session.TotalSize = 1000;
     session.BytesReceived = 333;
@@ -442,7 +464,6 @@ TEST(ProgressTicks, LabelsTimeLeftAndElapsedRollover)
     EXPECT_EQ(frontEnd.labels[DownloadView::Label::Size], "1000 Bytes");
     EXPECT_EQ(frontEnd.percent, 33);
 
-    session.FtpMode = true; // no socket involved: the clock runs while bytes are missing
     session.TotalSize = 1024000 + 333;
     session.TransferSpeed = 10.0;
     session.ElapsedMinutes = 59;
@@ -456,4 +477,136 @@ TEST(ProgressTicks, LabelsTimeLeftAndElapsedRollover)
     session.TotalSize = 0;
     controller.UpdateProgressTick();
     EXPECT_EQ(frontEnd.labels[DownloadView::Label::Size], "Unknown");
+}
+
+TEST_F(Download, EachAnswersHeaderStandsOnItsOwn)
+{
+    // Two early closes in a row: the second answer's length decides, not the first's.
+    const QByteArray content = body(20000);
+    ScriptedHttpServer server([&](const QByteArray &request) {
+        const QByteArray whole
+            = rangeStart(request) < 0 ? okResponse(content) : partialResponse(content, rangeStart(request));
+        return ScriptedResponse { { whole.left(whole.size() - 4000) } };
+    });
+    settings.set(settings::kVerifyResume, "0");
+    settings.set(settings::kRollback, "0");
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Interrupted);
+
+    outcomes.clear();
+    frontEnd.existChoice = DownloadPrompts::Resume;
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Interrupted);
+    EXPECT_FALSE(frontEnd.log.contains("200 OK")); // the event log holds the second header only
+    EXPECT_TRUE(frontEnd.log.startsWith("HTTP/1.0 206"));
+    EXPECT_EQ(readFile(target()), content.left(16000));
+    EXPECT_TRUE(frontEnd.messages.last().contains("after 16000 of 20000 bytes"));
+}
+
+TEST_F(Download, AResumedTransfersSizeIsItsOffsetAndTheAnswersLength)
+{
+    const QByteArray content = body(5000);
+    writeFile(target(), content.left(3000));
+    frontEnd.existChoice = DownloadPrompts::Resume;
+    settings = FixedSettings { { settings::kRollback, "0" }, { settings::kVerifyResume, "0" } };
+    ScriptedHttpServer server([&](const QByteArray &request) {
+        const QByteArray whole = partialResponse(content, rangeStart(request));
+        return ScriptedResponse::stalledAfter(whole.left(whole.size() - 500));
+    });
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived == 4500; }));
+    EXPECT_EQ(rangeStart(server.requests().value(0)), 3000);
+    EXPECT_EQ(controller.session().ResumeOffset, 3000);
+    EXPECT_EQ(controller.session().TotalSize, 5000);
+    controller.onToolbarButton("Stop");
+    EXPECT_EQ(readFile(target()), content.left(4500));
+}
+
+TEST_F(Download, AUrlWithoutAPathAsksForTheRoot)
+{
+    ScriptedHttpServer server(
+        [&](const QByteArray &) { return ScriptedResponse { { okResponse("root page") } }; });
+    download("http://" + server.hostAndPort(), target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_TRUE(server.requests().value(0).startsWith("GET / HTTP/1.0\r\n"));
+    EXPECT_TRUE(server.requests().value(0).contains("\r\nHost: " + server.hostAndPort().toLatin1() + "\r\n"));
+}
+
+TEST_F(Download, AStalledProxyEndsTheTransferAfterTheHttpTimeout)
+{
+    ScriptedHttpServer proxy([&](const QByteArray &) { return ScriptedResponse::stalledAfter({}); });
+    settings = FixedSettings { { settings::kProxyUse, "1" }, { settings::kProxyIP, "127.0.0.1" },
+        { settings::kProxyPort, QString::number(proxy.port()) }, { settings::kHttpTimeout, "1" } };
+    download("http://origin.example/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Interrupted);
+    ASSERT_EQ(frontEnd.messages.size(), 1);
+    EXPECT_TRUE(frontEnd.messages.first().contains("No data came from 127.0.0.1 for 1 seconds"));
+    EXPECT_EQ(frontEnd.statusBar, "Download Interrupted");
+    EXPECT_FALSE(QFile::exists(target())); // nothing came, nothing is left
+}
+
+TEST_F(Download, AChangedServerFileIsDownloadedAgainWhenTheUserSaysYes)
+{
+    const QByteArray old = body(100000);
+    QByteArray changed = old;
+    changed[30000] = char(changed[30000] ^ 0x5a); // one byte inside the checked span
+    writeFile(target(), old.left(90000));
+    frontEnd.existChoice = DownloadPrompts::Resume;
+    frontEnd.yesNo = true;
+    ScriptedHttpServer server(rangeServer(changed));
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    ASSERT_EQ(frontEnd.questions.size(), 1);
+    EXPECT_TRUE(frontEnd.questions.first().startsWith(
+        "File Changed: The file on the server has changed since the partial download."));
+    EXPECT_EQ(rangeStart(server.requests().value(0)), 90000 - 1024 - 65536);
+    EXPECT_EQ(rangeStart(server.requests().value(1)), -1); // from the start
+    EXPECT_EQ(readFile(target()), changed);
+}
+
+TEST_F(Download, ASecondDownloadIntoTheSameFileIsRefused)
+{
+    const QByteArray content = body(64 * 1024);
+    ScriptedHttpServer server(rangeServer(content, 4096, 40));
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived >= 4096; }));
+
+    // Another window of the program (or another process) into the same file.
+    RecordingFrontEnd other;
+    other.existChoice = DownloadPrompts::Overwrite;
+    DownloadController second(other, other, other, settings);
+    QList<TransferOutcome> secondOutcomes;
+    QObject::connect(&second, &DownloadController::transferFinished,
+        [&](TransferOutcome outcome, const QString &) { secondOutcomes << outcome; });
+    other.url = "http://" + server.hostAndPort() + "/a.zip";
+    other.savePath = target();
+    second.onToolbarButton("Download");
+    ASSERT_EQ(secondOutcomes.size(), 1);
+    EXPECT_EQ(secondOutcomes.first(), TransferOutcome::Failed);
+    ASSERT_EQ(other.messages.size(), 1);
+    EXPECT_TRUE(other.messages.first().contains("Another download is writing to this file."));
+    EXPECT_TRUE(other.buttons["Download"]);
+
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(readFile(target()), content);
+}
+
+TEST_F(Download, TheTimersRunOnlyWhileATransferRuns)
+{
+    EXPECT_FALSE(controller.isProgressTimerActive());
+    EXPECT_FALSE(controller.isTimeLeftTimerActive());
+    const QByteArray content = body(64 * 1024);
+    ScriptedHttpServer server(rangeServer(content, 4096, 40));
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    EXPECT_TRUE(controller.isProgressTimerActive());
+    EXPECT_TRUE(controller.isTimeLeftTimerActive());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_FALSE(controller.isProgressTimerActive());
+    EXPECT_FALSE(controller.isTimeLeftTimerActive());
 }

@@ -3,6 +3,8 @@
 #include "DownloadController.h"
 #include "EventLog.h"
 #include "Settings.h"
+#include "SettingsStore.h"
+#include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
 #include "common/Wait.h"
 
@@ -14,7 +16,7 @@
 #include <gtest/gtest.h>
 
 // The window as the logic sees it: records what is shown, answers from a script.
-struct RecordingFrontEnd : DownloadView, DownloadPrompts, EventLog {
+struct RecordingFrontEnd : DownloadView, ScriptedPrompts, EventLog {
     QMap<QString, bool> buttons;
     bool pausedLook = false;
     QString statusBar;
@@ -24,9 +26,6 @@ struct RecordingFrontEnd : DownloadView, DownloadPrompts, EventLog {
     int broughtToFront = 0;
     QString url;
 
-    ExistChoice existAnswer = Cancel;
-    QString savePath;
-    QStringList messages; // "title|text"
     QString log;
 
     void setButtonEnabled(const QString &key, bool enabled) override { buttons[key] = enabled; }
@@ -41,26 +40,15 @@ struct RecordingFrontEnd : DownloadView, DownloadPrompts, EventLog {
     void setUrlText(const QString &text) override { url = text; }
     void setBusyCursor(bool) override {}
 
-    ExistChoice askFileExists(const QString &) override { return existAnswer; }
-    QString askSavePath(const QString &proposed, const QString &) override
-    {
-        proposedName = proposed;
-        return savePath;
-    }
-    void showMessage(const QString &text, const QString &title, Icon) override { messages << title + "|" + text; }
-    bool askRetryCancel(const QString &, const QString &, Icon) override { return false; }
-
     void addText(const QString &text) override { log += text; }
     void replaceAll(const QString &text) override { log = text; }
-
-    QString proposedName;
 };
 
 // A controller on a recording front end, with its own settings and a folder for targets.
 class DownloadFixture : public ::testing::Test {
 protected:
     DownloadFixture()
-        : controller(frontEnd, frontEnd, frontEnd)
+        : controller(frontEnd, frontEnd, frontEnd, settings)
     {
         QObject::connect(&controller, &DownloadController::transferFinished,
                          [this](TransferOutcome outcome, const QString &) { outcomes << outcome; });
@@ -95,6 +83,7 @@ protected:
 
     TempConfigHome config;
     QTemporaryDir dir;
+    FixedSettings settings;
     RecordingFrontEnd frontEnd;
     DownloadController controller;
     QList<TransferOutcome> outcomes;

@@ -230,3 +230,17 @@ TEST(HttpAnswer, TheBodyReaderFollowsTheVerdict)
     // The resumed file ends at offset + part: 3000 + 2000.
     EXPECT_EQ(verdict.bodyOffset + file.size(), *verdict.totalSize);
 }
+
+TEST(HttpAnswer, AChunkedAnswerWithoutLengthEndsAtItsLastChunk)
+{
+    ResponseHeaderReader header;
+    header.feed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    const AnswerVerdict verdict = JudgeAnswer(header, kWhole, 0);
+    ASSERT_EQ(verdict.kind, Kind::Accept);
+    HttpBodyReader body = verdict.bodyReader();
+    QByteArray file;
+    EXPECT_EQ(body.feed("5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n",
+                  [&](QByteArrayView bytes) { return file += bytes, true; }),
+        HttpBodyReader::Status::Complete);
+    EXPECT_EQ(file, "hello world");
+}

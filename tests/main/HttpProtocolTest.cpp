@@ -47,9 +47,10 @@ TEST(HttpRequest, VariantsOfTheRequestLineAndRange)
     };
     DownloadSession resume = sessionFor("http://h/a.zip", "h");
     resume.ResumeMode = true;
-    resume.ResumeOffset = 8976;
+    resume.ResumeOffset = 8976 + 65536; // the write point; the range starts at the span a resume verifies
+    resume.RequestOffset = 8976;
     DownloadSession big = resume;
-    big.ResumeOffset = 5LL * 1024 * 1024 * 1024;
+    big.RequestOffset = 5LL * 1024 * 1024 * 1024;
     DownloadSession proxy = sessionFor("http://h/a.zip", "10.0.0.1");
     proxy.UseProxy = true;
     const Case cases[] = {
@@ -121,16 +122,6 @@ TEST(HttpRequest, ControlCharactersAreDetected)
     EXPECT_TRUE(HasControlCharacter(QString("http://h/a") + QChar(0x7f)));
     EXPECT_TRUE(HasControlCharacter("http://h/a\tb"));
     EXPECT_FALSE(HasControlCharacter("http://h/a b?c=d"));
-}
-
-TEST(HttpHeader, HeaderValue)
-{
-    const QString header = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5000\r\nX: y";
-    EXPECT_EQ(HeaderValue(header, "Content-Length:"), QString("5000"));
-    EXPECT_EQ(HeaderValue(header, "X:"), QString("y"));
-    EXPECT_FALSE(HeaderValue(header, "content-length:")); // names are matched as written
-    EXPECT_FALSE(HeaderValue(QString(), "Content-Length:"));
-    EXPECT_EQ(HeaderValue("Content-Length:5000\r\n", "Content-Length:"), QString("000"));
 }
 
 TEST(HttpHeader, ConnectEndpoint)

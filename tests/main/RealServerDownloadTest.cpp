@@ -46,8 +46,10 @@ TEST_F(RealServerDownload, HundredMegabytesArriveByteForByte)
 TEST_F(RealServerDownload, ResumeWithAndWithoutRollback)
 {
     for (const char *rollback : {"1", "0"}) {
-        TempConfigHome home;
-        settings::save(settings::kRollback, rollback);
+        settings.set(settings::kRollback, rollback);
+        // Without the check: with it, a damaged byte before the restart point reads as a
+        // changed server file (the matrix covers that).
+        settings.set(settings::kVerifyResume, "0");
         // A partial file whose last kilobyte is damaged: only rollback repairs it.
         copyPrefix(source, target(), 40'000'000);
         {
@@ -56,7 +58,7 @@ TEST_F(RealServerDownload, ResumeWithAndWithoutRollback)
             file.seek(40'000'000 - 1024);
             file.write(QByteArray(1024, 'X'));
         }
-        frontEnd.existAnswer = DownloadPrompts::Resume;
+        frontEnd.existChoice = DownloadPrompts::Resume;
         outcomes.clear();
         download(base + "/big100.bin", target());
         ASSERT_TRUE(waitForOutcome(120000)) << rollback;

@@ -4,6 +4,7 @@
 #include "DownloadController.h"
 #include "EventLogWindow.h"
 #include "ProgressPicture.h"
+#include "SettingsStore.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
 #include "common/Wait.h"
@@ -64,7 +65,8 @@ TEST(MainWindowDownload, DownloadsThroughTheToolbarAndRunsTheFile)
     prompts.savePath = dir.filePath(QStringLiteral("data.bin"));
     frmMain window;
     EventLogWindow log(&window);
-    DownloadController controller(window, prompts, log);
+    const FixedSettings settings;
+    DownloadController controller(window, prompts, log, settings);
     window.attach(controller);
     window.attachEventLog(log);
     window.show();
@@ -143,7 +145,8 @@ TEST(MainWindowDownload, StopLeavesThePartialFileAndAResumeFinishesIt)
     prompts.savePath = dir.filePath(QStringLiteral("part.bin"));
     frmMain window;
     EventLogWindow log(&window);
-    DownloadController controller(window, prompts, log);
+    const FixedSettings settings;
+    DownloadController controller(window, prompts, log, settings);
     window.attach(controller);
     window.setUrlText(QStringLiteral("http://%1/part.bin").arg(server.hostAndPort()));
 
@@ -164,7 +167,9 @@ TEST(MainWindowDownload, StopLeavesThePartialFileAndAResumeFinishesIt)
     ASSERT_TRUE(waitUntil([&] { return window.statusBarText() == QStringLiteral("Download Completed"); }, 30000))
         << window.statusBarText().toStdString();
     ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_TRUE(server.requests().at(1).contains("Range: bytes=" + QByteArray::number(partial - 1024) + "-"));
+    // The range also covers up to 64 KiB before the rollback point, which the resume compares.
+    const qint64 asked = std::max<qint64>(0, partial - 1024 - 65536);
+    EXPECT_TRUE(server.requests().at(1).contains("Range: bytes=" + QByteArray::number(asked) + "-"));
     QFile file(prompts.savePath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll() == body);

@@ -3,6 +3,7 @@
 #include "DownloadController.h"
 #include "EventLogWindow.h"
 #include "Settings.h"
+#include "SettingsStore.h"
 #include "UrlBox.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
@@ -38,7 +39,8 @@ struct MainWindowFixture : ::testing::Test {
     ScriptedPrompts prompts;
     frmMain window;
     EventLogWindow log{&window};
-    DownloadController controller{window, prompts, log};
+    RegistrySettings settings;
+    DownloadController controller { window, prompts, log, settings };
 
     MainWindowFixture()
     {

@@ -2,11 +2,10 @@
 
 #include "CFTPFiles.h"
 #include "CFtpConnection.h"
+#include "FtpClientSetup.h"
 #include "FtpError.h"
-#include "FtpSettings.h"
 #include "FtpUrl.h"
-#include "Settings.h"
-#include "net/SocketControl.h"
+#include "net/SocketErrors.h"
 
 #include <cstdio>
 
@@ -29,7 +28,7 @@ int failed(const CFtpConnection &client, const QString &step)
 
 } // namespace
 
-int listFtpFolder(const QString &text)
+int listFtpFolder(const QString &text, const SettingsStore &settings)
 {
     const FtpUrl url = FtpUrl::split(text, FtpUrl::Names::Folder);
     if (!url.valid) {
@@ -38,11 +37,7 @@ int listFtpFolder(const QString &text)
     }
     // The same settings and login as a download of a file in that folder.
     CFtpConnection client;
-    const qint16 timeout = settings::readInt16(settings::kFtpTimeout, QStringLiteral("30"));
-    client.setTimeout(timeout == 0 ? 30 : timeout);
-    client.setPassiveMode(settings::readIsNonZero(settings::kFtpPasv, QStringLiteral("1")));
-    client.setUserName(url.hasUser ? url.user : QStringLiteral("anonymous"));
-    client.setPassword(url.hasUser ? url.password : ftpsettings::urlAnonymousPassword());
+    prepareFtpClient(client, url, settings);
     try {
         if (!client.Connect(url.host, url.port))
             return failed(client, QStringLiteral("Connecting to ") + url.host);
@@ -61,11 +56,9 @@ int listFtpFolder(const QString &text)
                                    file.Group(), file.Filename()));
         }
         client.CloseConnection();
-    } catch (const FtpError &error) {
-        print(stderr, QStringLiteral("vorna-get: %1 (error %2, %3)").arg(error.description()).arg(error.number()).arg(error.source()));
-        return 1;
-    } catch (const platform::net::SocketError &error) {
-        print(stderr, QStringLiteral("vorna-get: %1 (socket error %2)").arg(error.description()).arg(error.number()));
+    } catch (const platform::net::NumberedError &error) {
+        print(
+            stderr, QStringLiteral("vorna-get: %1 (error %2)").arg(error.description()).arg(error.number()));
         return 1;
     }
     return 0;

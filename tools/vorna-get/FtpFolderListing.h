@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class SettingsStore;
+
 // Lists the folder an ftp:// URL names with the FTP client, printing each entry's
 // fields on a line; returns the process exit status.
-int listFtpFolder(const QString &url);
+int listFtpFolder(const QString &url, const SettingsStore &settings);

@@ -110,3 +110,10 @@ void TerminalFrontEnd::replaceAll(const QString &text)
     if (m_answers.verbose)
         printLine(stderr, text);
 }
+
+bool TerminalFrontEnd::askYesNo(const QString &text, const QString &title, Icon icon)
+{
+    showMessage(text, title, icon);
+    printLine(stderr, QStringLiteral("-> No"));
+    return false;
+}

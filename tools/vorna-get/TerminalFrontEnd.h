@@ -43,6 +43,8 @@ public:
     QString askSavePath(const QString &proposedName, const QString &filter) override;
     void showMessage(const QString &text, const QString &title, Icon icon) override;
     bool askRetryCancel(const QString &text, const QString &title, Icon icon) override;
+    // No: a run changes no file it was not told to (--overwrite starts a file afresh).
+    bool askYesNo(const QString &text, const QString &title, Icon icon) override;
 
     // EventLog
     void addText(const QString &text) override;

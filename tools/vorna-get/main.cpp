@@ -1,17 +1,15 @@
 // vorna-get: the download window's transfer logic from a terminal.
 
 #include "DownloadController.h"
+#include "FtpDownloadDriver.h"
+#include "FtpFolderListing.h"
+#include "SettingsStore.h"
 #include "TerminalFrontEnd.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
-
-#ifdef VORNA_WITH_FTP
-#include "FtpDownloadDriver.h"
-#include "FtpFolderListing.h"
-#endif
 
 int main(int argc, char *argv[])
 {
@@ -41,12 +39,7 @@ int main(int argc, char *argv[])
             std::fputs("usage: vorna-get --list ftp://host/dir/\n", stderr);
             return 2;
         }
-#ifdef VORNA_WITH_FTP
-        return listFtpFolder(parser.positionalArguments().constFirst());
-#else
-        std::fputs("vorna-get: built without the FTP client\n", stderr);
-        return 2;
-#endif
+        return listFtpFolder(parser.positionalArguments().constFirst(), RegistrySettings());
     }
 
     if (parser.positionalArguments().size() != 1 || !parser.isSet(output)) {
@@ -66,25 +59,21 @@ int main(int argc, char *argv[])
     answers.retries = parser.value(retries).toInt();
     answers.verbose = parser.isSet(verbose);
 
+    const RegistrySettings settings;
     TerminalFrontEnd frontEnd(answers);
-    DownloadController controller(frontEnd, frontEnd, frontEnd);
-#ifdef VORNA_WITH_FTP
-    FtpDownloadDriver ftpDriver(controller.session(), frontEnd, frontEnd, frontEnd);
+    DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
+    FtpDownloadDriver ftpDriver(controller.session(), frontEnd, frontEnd, settings);
     controller.setFtpDriver(&ftpDriver);
-#endif
     frontEnd.setUrlText(DownloadController::TrimmedUrl(parser.positionalArguments().constFirst()));
 
     int exitCode = 1;
     QObject::connect(&controller, &DownloadController::transferFinished, &app,
-                     [&](TransferOutcome outcome, const QString &text) {
-                         frontEnd.finishProgressLine();
-                         exitCode = outcome == TransferOutcome::Completed ? 0 : 1;
-                         // A failure's text was already shown as its message.
-                         if (outcome != TransferOutcome::Completed && outcome != TransferOutcome::Failed
-                             && !text.isEmpty())
-                             std::fprintf(stderr, "vorna-get: %s\n", text.toLocal8Bit().constData());
-                         QCoreApplication::exit(exitCode);
-                     });
+        [&](TransferOutcome outcome, const QString &) {
+            // The cause has been printed as its message or question already.
+            frontEnd.finishProgressLine();
+            exitCode = outcome == TransferOutcome::Completed ? 0 : 1;
+            QCoreApplication::exit(exitCode);
+        });
     QTimer::singleShot(0, &controller, &DownloadController::BeginDownload);
     app.exec();
     return exitCode;

@@ -6,6 +6,7 @@
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
 #include "Settings.h"
+#include "SettingsStore.h"
 #include "frmMain.h"
 
 #include <QApplication>
@@ -21,11 +22,12 @@ int main(int argc, char *argv[])
     frmMain window;
     MainWindowPrompts prompts(&window);
     EventLogWindow log(&window);
-    DownloadController controller(window, prompts, log);
+    const RegistrySettings settings;
+    DownloadController controller(window, prompts, log, settings);
     LumbroUrlCleaner urlCleaner;
     if (urlCleaner.isAvailable())
         controller.setUrlCleaner(&urlCleaner);
-    FtpDownloadDriver ftpDriver(controller.session(), window, prompts, log);
+    FtpDownloadDriver ftpDriver(controller.session(), prompts, log, settings);
     controller.setFtpDriver(&ftpDriver);
     window.attach(controller);
     window.attachEventLog(log);

@@ -3,34 +3,48 @@
 #include "CFtpConnection.h"
 #include "DownloadPrompts.h"
 #include "DownloadSession.h"
-#include "DownloadView.h"
+#include "DownloadWriter.h"
 #include "EventLog.h"
+#include "FtpClientSetup.h"
 #include "FtpError.h"
-#include "FtpSettings.h"
 #include "FtpUrl.h"
+#include "ResumePlan.h"
 #include "Settings.h"
+#include "SettingsStore.h"
+#include "TextFormats.h"
 
-#include "net/SocketControl.h"
+#include "file/TargetFile.h"
+#include "net/SocketErrors.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <cmath>
 #include <memory>
 
 namespace {
 
-const QString kCompleted = QStringLiteral("Download Completed");
+// Runs one step of the client; an error it raises ends the step like any failure of it.
+template <typename Step> bool attempt(Step step, QString *failure)
+{
+    try {
+        return step();
+    } catch (const platform::net::NumberedError &error) {
+        *failure = error.description();
+    }
+    return false;
+}
+
+QString cannotWrite(const platform::file::TargetFile &target)
+{
+    return QStringLiteral("Cannot write to \"%1\": %2").arg(target.path(), target.errorString());
+}
 
 } // namespace
 
-FtpDownloadDriver::FtpDownloadDriver(DownloadSession &session, DownloadView &view, DownloadPrompts &prompts,
-                                     EventLog &log, QObject *parent)
+FtpDownloadDriver::FtpDownloadDriver(DownloadSession &session, DownloadPrompts &prompts, EventLog &log,
+    const SettingsStore &settings, QObject *parent)
     : QObject(parent)
     , m_session(session)
-    , m_view(view)
     , m_prompts(prompts)
     , m_log(log)
+    , m_settings(settings)
 {
 }
 
@@ -42,7 +56,7 @@ FtpDownloadDriver::~FtpDownloadDriver()
 
 bool FtpDownloadDriver::ended() const
 {
-    return m_cancelled || m_session.FtpCompleted || m_session.Paused;
+    return m_cancelled || m_endedByUser || m_session.Paused;
 }
 
 bool FtpDownloadDriver::askRetry(const QString &text, bool errorIcon)
@@ -53,108 +67,170 @@ bool FtpDownloadDriver::askRetry(const QString &text, bool errorIcon)
     return retry;
 }
 
-void FtpDownloadDriver::run()
+TransferEnd FtpDownloadDriver::run(platform::file::TargetFile &target)
 {
     // A run already stands below this call (a resume clicked inside a pause's wait): its
     // connection must not be replaced under it.
     if (m_client)
-        return;
+        return TransferEnd::endedByUser();
     m_cancelled = false;
+    m_endedByUser = false;
 
     const FtpUrl url = FtpUrl::split(m_session.DownloadURL);
-    if (!url.valid) {
-        m_prompts.showMessage(url.error, settings::kApplicationTitle, DownloadPrompts::Icon::Error);
-        return;
-    }
+    if (!url.valid)
+        return TransferEnd::failed(url.error);
 
     auto owned = std::make_unique<CFtpConnection>();
     CFtpConnection &client = *owned;
     m_client = owned.get();
+    m_target = &target;
     connect(&client, &CFtpConnection::StateChanged, this, &FtpDownloadDriver::onStateChanged);
     connect(&client, &CFtpConnection::ReplyMessage, this, &FtpDownloadDriver::onReplyMessage);
     connect(&client, &CFtpConnection::DownloadProgress, this, &FtpDownloadDriver::onDownloadProgress);
-    connect(&client, &CFtpConnection::TotalSizeFound, this, [this](qint64 size) { m_session.TotalSize = size; });
+    connect(&client, &CFtpConnection::TotalSizeFound, this, &FtpDownloadDriver::onTotalSizeFound);
+    prepareFtpClient(client, url, m_settings);
 
-    qint64 restartOffset = 0;
-    if (QFileInfo::exists(m_session.TargetFile)) {
-        if (m_session.ResumeMode)
-            restartOffset = QFileInfo(m_session.TargetFile).size();
-        else
-            QFile::remove(m_session.TargetFile);
-    }
-    const qint16 timeout = settings::readInt16(settings::kFtpTimeout, QStringLiteral("30"));
-    client.setTimeout(timeout == 0 ? 30 : timeout);
-    client.setPassiveMode(settings::readIsNonZero(settings::kFtpPasv, QStringLiteral("1")));
-    client.setUserName(url.hasUser ? url.user : QStringLiteral("anonymous"));
-    client.setPassword(url.hasUser ? url.password : ftpsettings::urlAnonymousPassword());
+    const TransferEnd end = download(client, url, target);
+    m_session.FtpCompleted = end.outcome == TransferOutcome::Completed;
 
-    // An error the client raises ends the step it came from like any failure of it.
-    const auto attempt = [&](auto step, QString *failure) {
-        try {
-            return step();
-        } catch (const FtpError &error) {
-            *failure = error.description();
-        } catch (const platform::net::SocketError &error) {
-            *failure = error.description();
-        }
-        return false;
-    };
-
-    QString failure;
-    while (!ended()) {
-        if (attempt([&] { return client.Connect(url.host, url.port); }, &failure))
-            break;
-        askRetry(QStringLiteral("Error occured while conencting to server: \r\n") + url.host, true);
-    }
-    while (!ended()) {
-        if (attempt([&] { return client.SetCurrentDirectory(url.directory); }, &failure)) {
-            m_session.StartTime = sessionClock();
-            m_session.FtpCompleted = false;
-            break;
-        }
-        askRetry(QStringLiteral("Error occured while changing server directory to: \r\n") + url.directory, true);
-    }
-    while (!ended()) {
-        failure.clear();
-        if (attempt([&] { return client.DownloadFile(url.fileName, m_session.TargetFile, 1, restartOffset); },
-                    &failure)) {
-            m_session.FtpCompleted = true;
-        } else if (failure.isEmpty() && client.GetLastServerResponse().left(3) == QLatin1String("504")) {
-            m_prompts.showMessage(QStringLiteral("Server did not accept resuming."),
-                                  QStringLiteral("No Resuming Support"), DownloadPrompts::Icon::Error);
-            QFile::remove(m_session.TargetFile);
-            restartOffset = 0;
-        } else if (!m_session.Paused) {
-            // A refused argument sent nothing, so the server's last words would mislead.
-            const QString reason = !failure.isEmpty() ? failure
-                : client.FtpGetLastError() == ftperror::InvalidArgument ? client.GetFtpErrorDescription()
-                                                                        : client.GetLastServerResponse();
-            askRetry(QStringLiteral("Server returned the following error:\r\n") + reason + QStringLiteral("\r\n"),
-                     false);
-        }
-    }
-
-    if (m_session.FtpCompleted) {
-        m_view.showStatusLabel(kCompleted);
-        m_view.setStatusBarText(kCompleted);
-    }
     // No QUIT: the connection is dropped. The client goes once the events that may still
     // name it have been handled.
     m_client = nullptr;
+    m_target = nullptr;
     client.disconnect(this);
     client.BreakeConnection();
     owned.release()->deleteLater();
+    return end;
+}
+
+TransferEnd FtpDownloadDriver::download(
+    CFtpConnection &client, const FtpUrl &url, platform::file::TargetFile &target)
+{
+    QString failure;
+    // What the user saw last in a Retry/Cancel question: the cause when they cancel.
+    QString lastQuestion;
+    const auto cancelledEnd = [&] {
+        TransferEnd end = target.length() > 0 ? TransferEnd::interrupted(lastQuestion)
+                                              : TransferEnd::failed(lastQuestion);
+        end.alreadyShown = true;
+        return end;
+    };
+    const auto ask = [&](const QString &text, bool errorIcon) {
+        lastQuestion = text;
+        askRetry(text, errorIcon);
+    };
+
+    while (!ended()) {
+        if (attempt([&] { return client.Connect(url.host, url.port); }, &failure))
+            break;
+        ask(QStringLiteral("Error occured while conencting to server: \r\n") + url.host, true);
+    }
+    // A file in the login folder needs no change of folder; vsftpd and proftpd refuse an
+    // empty CWD.
+    while (!ended() && !url.directory.isEmpty()) {
+        if (attempt([&] { return client.SetCurrentDirectory(url.directory); }, &failure))
+            break;
+        ask(QStringLiteral("Error occured while changing server directory to: \r\n") + url.directory, true);
+    }
+    if (!ended()) {
+        m_session.StartTime = sessionClock();
+        m_session.FtpCompleted = false;
+    }
+
+    const bool verify = m_settings.readIsNonZero(settings::kVerifyResume, QStringLiteral("1"));
+    bool resume = m_session.ResumeMode;
+    while (!ended()) {
+        ResumePlan plan;
+        if (resume) {
+            // The rollback does not apply to FTP: the restart point is the file's length.
+            plan = ResumePlan::make(target.length(), 0, verify);
+        } else if (!target.truncate()) {
+            return TransferEnd::failed(cannotWrite(target));
+        }
+        m_session.ResumeMode = resume;
+        m_session.ResumeOffset = plan.writeFrom;
+        m_session.RequestOffset = plan.requestFrom;
+        m_session.BytesReceived = plan.writeFrom;
+
+        DownloadWriter writer(target, plan.requestFrom, plan.writeFrom);
+        m_writer = &writer;
+        failure.clear();
+        const bool confirmed = attempt(
+            [&] { return client.DownloadFile(url.fileName, writer, 1, plan.requestFrom); }, &failure);
+        m_writer = nullptr;
+        if (writer.verifyLength() > 0
+            && (writer.verified() || writer.failure() == DownloadWriter::Failure::Changed))
+            m_log.addText(DownloadWriter::checkReport(writer));
+        if (m_endedByUser || m_session.Paused)
+            return TransferEnd::endedByUser();
+
+        if (writer.failure() == DownloadWriter::Failure::Changed) {
+            TransferEnd end = TransferEnd::failed(writer.errorString());
+            end.title = QStringLiteral("File Changed");
+            end.offerRestart = true;
+            return end;
+        }
+        if (writer.failure() == DownloadWriter::Failure::Write)
+            return TransferEnd::failed(writer.errorString());
+
+        const qint64 size = m_session.TotalSize;
+        if (resume && size > 0 && plan.writeFrom > size)
+            return TransferEnd::failed(
+                QStringLiteral("The local file (%1 bytes) is longer than the file on the "
+                               "server (%2 bytes). It was left as it is.")
+                    .arg(plan.writeFrom)
+                    .arg(size));
+        if (confirmed) {
+            if (size > 0 && writer.writtenEnd() < size)
+                return TransferEnd::interrupted(
+                    QStringLiteral("The server ended the transfer after %1 of %2 bytes. "
+                                   "The part on disk is kept; resume the download to "
+                                   "continue it.")
+                        .arg(writer.writtenEnd())
+                        .arg(size));
+            if (size > 0 && writer.writtenEnd() > size)
+                return TransferEnd::failed(
+                    QStringLiteral("The server sent %1 bytes of a file it lists with %2 bytes.")
+                        .arg(writer.writtenEnd())
+                        .arg(size));
+            if (!writer.verified())
+                return TransferEnd::failed(
+                    QStringLiteral("The server ended the transfer before the resume could "
+                                   "be checked."));
+            return TransferEnd::completed();
+        }
+        // What came before the failure is correct and stays: a retry continues it.
+        if (writer.writtenEnd() > plan.writeFrom)
+            resume = true;
+        if (failure.isEmpty() && client.GetLastServerResponse().left(3) == QLatin1String("504")) {
+            m_prompts.showMessage(QStringLiteral("Server did not accept resuming."),
+                                  QStringLiteral("No Resuming Support"), DownloadPrompts::Icon::Error);
+            resume = false;
+            continue;
+        }
+        // A refused argument sent nothing, so the server's last words would mislead.
+        const QString reason = !failure.isEmpty() ? failure
+            : client.FtpGetLastError() == ftperror::InvalidArgument
+                || client.FtpGetLastError() == ftperror::TimedOut
+            ? client.GetFtpErrorDescription()
+            : client.GetLastServerResponse();
+        ask(QStringLiteral("Server returned the following error:\r\n") + reason + QStringLiteral("\r\n"),
+            false);
+    }
+    if (m_endedByUser || m_session.Paused)
+        return TransferEnd::endedByUser();
+    return cancelledEnd();
 }
 
 void FtpDownloadDriver::cancelTransfer()
 {
     if (!m_client)
         return;
+    m_endedByUser = true;
     try {
         m_client->CancelTransfer();
-    } catch (const FtpError &) {
-        // A pause never fails: the driver ends its run on Paused whatever ABOR did.
-    } catch (const platform::net::SocketError &) {
+    } catch (const platform::net::NumberedError &) {
+        // A pause never fails: the driver ends its run whatever ABOR did.
     }
 }
 
@@ -162,6 +238,7 @@ bool FtpDownloadDriver::breakConnection()
 {
     if (!m_client)
         return false;
+    m_endedByUser = true;
     m_client->BreakeConnection();
     return true;
 }
@@ -169,11 +246,8 @@ bool FtpDownloadDriver::breakConnection()
 void FtpDownloadDriver::onStateChanged(qint32 state)
 {
     const QString name = CFtpConnection::stateName(state);
-    if (name.isEmpty())
-        return;
-    m_log.addText(name + QStringLiteral("\r\n"));
-    if (state == CFtpConnection::FTP_TRANSFER_COMLETED && !m_session.Paused)
-        m_session.FtpCompleted = true;
+    if (!name.isEmpty())
+        m_log.addText(name + QStringLiteral("\r\n"));
 }
 
 void FtpDownloadDriver::onReplyMessage(const QString &message)
@@ -183,11 +257,16 @@ void FtpDownloadDriver::onReplyMessage(const QString &message)
 
 void FtpDownloadDriver::onDownloadProgress(qint64 bytes)
 {
-    m_session.BytesReceived = bytes;
-    const double seconds = sessionClock() - m_session.StartTime;
-    // Before any time has passed there is no rate to tell.
-    if (seconds <= 0)
-        return;
-    const double rate = double(m_session.ResumeMode ? bytes - m_session.ResumeOffset : bytes) / seconds;
-    m_session.TransferSpeed = std::round(std::floor(rate) / 1000.0 * 100.0) / 100.0;
+    // The client counts from its restart point; the bytes it compared are not new ones.
+    m_session.BytesReceived = m_writer ? m_writer->writtenEnd() : bytes;
+    m_session.TransferSpeed = textformats::TransferSpeed(
+        m_session.BytesReceived - m_session.ResumeOffset, sessionClock() - m_session.StartTime);
+}
+
+void FtpDownloadDriver::onTotalSizeFound(qint64 size)
+{
+    m_session.TotalSize = size;
+    // A full disk shows before the first byte: the writer refuses the transfer then.
+    if (m_target && m_writer && size > 0 && !m_target->reserve(size))
+        m_writer->refuse(cannotWrite(*m_target));
 }

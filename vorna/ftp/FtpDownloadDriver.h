@@ -7,23 +7,26 @@
 #include <QPointer>
 
 class DownloadPrompts;
-class DownloadView;
+class DownloadWriter;
 class EventLog;
+class SettingsStore;
 struct DownloadSession;
+struct FtpUrl;
 
 // The download window's FTP driver: one CFtpConnection per run, logged in with the
 // URL's user (or anonymously), in the URL's directory, downloading the file into the
-// session's TargetFile from the restart offset. Every failure asks Retry or Cancel; the
-// client's dialogue goes to the event log and its progress into the session.
+// target from the restart offset. A failure of the server or the connection asks Retry or
+// Cancel; a failure of the file itself (the disk, a server file that changed) ends the run.
+// The client's dialogue goes to the event log and its progress into the session.
 class FtpDownloadDriver : public QObject, public FtpDriver {
     Q_OBJECT
 
 public:
-    FtpDownloadDriver(DownloadSession &session, DownloadView &view, DownloadPrompts &prompts, EventLog &log,
-                      QObject *parent = nullptr);
+    FtpDownloadDriver(DownloadSession &session, DownloadPrompts &prompts, EventLog &log,
+        const SettingsStore &settings, QObject *parent = nullptr);
     ~FtpDownloadDriver() override;
 
-    void run() override;
+    TransferEnd run(platform::file::TargetFile &target) override;
     void cancelTransfer() override;
     bool breakConnection() override;
 
@@ -33,14 +36,19 @@ public:
 private:
     bool ended() const;
     bool askRetry(const QString &text, bool errorIcon);
+    TransferEnd download(CFtpConnection &client, const FtpUrl &url, platform::file::TargetFile &target);
     void onStateChanged(qint32 state);
     void onReplyMessage(const QString &message);
     void onDownloadProgress(qint64 bytes);
+    void onTotalSizeFound(qint64 size);
 
     DownloadSession &m_session;
-    DownloadView &m_view;
     DownloadPrompts &m_prompts;
     EventLog &m_log;
+    const SettingsStore &m_settings;
     QPointer<CFtpConnection> m_client;
+    platform::file::TargetFile *m_target = nullptr; // the running run's
+    DownloadWriter *m_writer = nullptr; // the running attempt's
     bool m_cancelled = false; // the user's last answer was Cancel
+    bool m_endedByUser = false; // pause or stop ended the run
 };

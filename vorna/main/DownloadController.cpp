@@ -2,7 +2,9 @@
 
 #include "EventLog.h"
 #include "FtpDriver.h"
+#include "ResumePlan.h"
 #include "Settings.h"
+#include "SettingsStore.h"
 #include "TextFormats.h"
 #include "UrlCleaner.h"
 
@@ -22,22 +24,18 @@ const QString kResumedText = QStringLiteral("Download Resumed");
 const QString kAbortedText = QStringLiteral("Download Aborted");
 const QString kCompletedText = QStringLiteral("Download Completed");
 const QString kInterruptedText = QStringLiteral("Download Interrupted");
-
-qint64 fileLength(const QString &path)
-{
-    return QFileInfo(path).size();
-}
+const QString kFailedText = QStringLiteral("Download Failed");
 
 } // namespace
 
-DownloadController::DownloadController(DownloadView &view, DownloadPrompts &prompts, EventLog &log, QObject *parent)
+DownloadController::DownloadController(DownloadView &view, DownloadPrompts &prompts, EventLog &log,
+    const SettingsStore &settings, QObject *parent)
     : QObject(parent)
     , m_view(view)
     , m_prompts(prompts)
     , m_log(log)
-    , m_http(
-          m_session, m_sckDownload, view, prompts, log, [this](const QString &message) { failTransfer(message); },
-          [this] { onHttpClosed(); })
+    , m_settings(settings)
+    , m_http(m_session, m_sckDownload, log, [this](const TransferEnd &end) { endTransfer(end); })
 {
     connect(&m_sckDownload, &platform::net::SocketControl::Connected, this, [this] { m_http.onConnected(); });
     connect(&m_sckDownload, &platform::net::SocketControl::DataArrival, this, [this] { m_http.onDataArrival(); });
@@ -52,17 +50,16 @@ DownloadController::DownloadController(DownloadView &view, DownloadPrompts &prom
     setButton(kStop, false);
     setPausedLook(false);
 
+    // The timers run only while a transfer runs: an idle window costs nothing.
     m_tmrUpdateProgress.setInterval(kFastTickMs);
     connect(&m_tmrUpdateProgress, &QTimer::timeout, this, &DownloadController::UpdateProgressTick);
-    m_tmrUpdateProgress.start();
     m_tmrTimeLeft.setInterval(1000);
     connect(&m_tmrTimeLeft, &QTimer::timeout, this, &DownloadController::TimeLeftTick);
-    m_tmrTimeLeft.start();
 }
 
 DownloadController::~DownloadController()
 {
-    CloseSocket();
+    Shutdown();
 }
 
 void DownloadController::setButton(const QString &key, bool enabled)
@@ -116,7 +113,7 @@ QString DownloadController::TrimmedUrl(const QString &text)
 void DownloadController::OnUrlDropped(const QString &text)
 {
     m_view.setUrlText(TrimmedUrl(text));
-    if (settings::readIsOne(settings::kDownloadDrop, QStringLiteral("0")))
+    if (m_settings.readIsOne(settings::kDownloadDrop, QStringLiteral("0")))
         BeginDownload();
 }
 
@@ -166,16 +163,16 @@ void DownloadController::BeginDownload()
         return;
     }
 
-    m_session.UseProxy = settings::readIsOne(settings::kProxyUse, QStringLiteral("0"));
+    m_session.UseProxy = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
     if (!m_session.UseProxy) {
         m_session.ServerHost = m_view.urlText();
         m_session.ServerPort = QStringLiteral("80");
         m_session.ProxyFtp = false;
     } else {
-        m_session.ServerHost = settings::read(settings::kProxyIP, QString());
-        m_session.ServerPort = settings::read(settings::kProxyPort, QString());
+        m_session.ServerHost = m_settings.read(settings::kProxyIP, QString());
+        m_session.ServerPort = m_settings.read(settings::kProxyPort, QString());
         // Missing or unreadable: ftp:// URLs go directly, as with the proxy off.
-        m_session.ProxyFtp = settings::readIsOne(settings::kProxyFtp, QStringLiteral("0"));
+        m_session.ProxyFtp = m_settings.readIsOne(settings::kProxyFtp, QStringLiteral("0"));
     }
     StartUpdate(m_view.urlText());
 
@@ -199,8 +196,13 @@ void DownloadController::StartUpdate(const QString &strURL)
     if (const qsizetype scheme = rest.indexOf(QStringLiteral("://")); scheme >= 0)
         rest = rest.mid(scheme + 3);
     const qsizetype firstSlash = rest.indexOf(QLatin1Char('/'));
-    if (firstSlash < 0)
+    if (firstSlash < 0) {
+        // "http://host": the host is all there is; the request asks for "/".
+        m_session.RemoteFileName.clear();
+        if (!m_session.UseProxy)
+            m_session.ServerHost = rest;
         return;
+    }
     QString last = rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1);
     if (const qsizetype colon = last.indexOf(QLatin1Char(':')); colon >= 0)
         last = last.left(colon);
@@ -215,46 +217,64 @@ bool DownloadController::TargetFileExists(const QString &path)
     return info.exists() && info.isFile();
 }
 
+bool DownloadController::openTarget(const QString &path)
+{
+    m_createdTarget = !QFileInfo::exists(path);
+    if (m_target.open(path))
+        return true;
+    m_createdTarget = false;
+    endTransfer(
+        TransferEnd::failed(QStringLiteral("Cannot write to \"%1\": %2").arg(path, m_target.errorString())));
+    return false;
+}
+
+void DownloadController::planResume(qint64 rollbackAmount)
+{
+    const ResumePlan plan = ResumePlan::make(m_target.length(), rollbackAmount,
+        m_settings.readIsNonZero(settings::kVerifyResume, QStringLiteral("1")));
+    m_session.ResumeMode = true;
+    m_session.ResumeOffset = plan.writeFrom;
+    m_session.RequestOffset = plan.requestFrom;
+}
+
 void DownloadController::StartDownload(const QString &sTargetFile)
 {
     setButton(kPause, true);
     setButton(kStop, true);
     setButton(kDownload, false);
+    // Every start begins unpaused, whatever ended the transfer before it.
+    m_session.Paused = false;
+    m_session.ResumeMode = false;
+    m_session.ResumeOffset = 0;
+    m_session.RequestOffset = 0;
+    m_session.TargetFile = sTargetFile;
 
-    const bool rollback = settings::readIsNonZero(settings::kRollback, QStringLiteral("1"));
-    const qint16 rollbackAmount = settings::readInt16(settings::kRollbackAmount, QStringLiteral("1024"));
-
+    DownloadPrompts::ExistChoice choice = DownloadPrompts::Overwrite;
     if (TargetFileExists(sTargetFile)) {
-        switch (m_prompts.askFileExists(sTargetFile)) {
-        case DownloadPrompts::Cancel:
+        choice = m_prompts.askFileExists(sTargetFile);
+        if (choice == DownloadPrompts::Cancel) {
             setButton(kPause, false);
             setButton(kStop, false);
             setButton(kDownload, true);
             emit transferFinished(TransferOutcome::Cancelled, QString());
             return;
-        case DownloadPrompts::Resume: {
-            m_session.ResumeMode = true;
-            const qint64 length = fileLength(sTargetFile);
-            m_session.ResumeOffset = length;
-            if (rollback && rollbackAmount > 0 && rollbackAmount < length)
-                m_session.ResumeOffset = length - rollbackAmount;
-            break;
-        }
-        case DownloadPrompts::Overwrite:
-            if (QFile file(sTargetFile); !file.remove()) {
-                // Writing from offset 0 over a longer file would leave its old tail behind.
-                m_prompts.showMessage(QStringLiteral("Cannot overwrite \"%1\": %2").arg(sTargetFile, file.errorString()),
-                                      QStringLiteral("Download Failed"), DownloadPrompts::Icon::Error);
-                failTransfer(file.errorString());
-                return;
-            }
-            m_session.ResumeMode = false;
-            break;
         }
     }
+    // The lock is taken before anything is changed: a second download into a file that
+    // one is writing is refused with the file as it was.
+    if (!openTarget(sTargetFile))
+        return;
+    if (choice == DownloadPrompts::Resume) {
+        const bool rollback = m_settings.readIsNonZero(settings::kRollback, QStringLiteral("1"));
+        const qint16 rollbackAmount = m_settings.readInt16(settings::kRollbackAmount, QStringLiteral("1024"));
+        planResume(rollback ? rollbackAmount : 0);
+    }
+    // An overwritten file is emptied only once the server's answer is accepted, so a
+    // refused download leaves it as it was.
 
-    m_session.TargetFile = sTargetFile;
     m_session.FtpMode = false;
+    m_tmrUpdateProgress.start();
+    m_tmrTimeLeft.start();
     // Shown before the transport starts: the FTP driver runs to its end inside this call.
     m_view.showProgressBar();
     m_view.setStatusBarText(kDownloading);
@@ -262,20 +282,15 @@ void DownloadController::StartDownload(const QString &sTargetFile)
     if (lower.startsWith(QStringLiteral("ftp://")) && !m_session.ProxyFtp) {
         m_session.FtpMode = true;
         runFtpDriver();
-        // A paused transfer keeps "Download" off: a new start would take over its session.
-        if (!m_session.Paused)
-            setButton(kDownload, true);
-    } else if (lower.startsWith(QStringLiteral("ftp://")) || lower.startsWith(QStringLiteral("http://"))) {
-        connectDownloadSocket();
     } else {
-        failTransfer(QStringLiteral("Only http:// and ftp:// addresses can be downloaded."));
+        connectDownloadSocket();
     }
 }
 
 void DownloadController::connectDownloadSocket()
 {
     const http::Endpoint endpoint = http::ConnectEndpoint(m_session);
-    m_http.prepareConnection();
+    m_http.begin(m_target, m_settings.timeoutSeconds(settings::kHttpTimeout));
     try {
         m_sckDownload.Connect(endpoint.host, endpoint.port);
     } catch (const platform::net::SocketError &error) {
@@ -286,29 +301,69 @@ void DownloadController::connectDownloadSocket()
 void DownloadController::runFtpDriver()
 {
     if (!m_ftpDriver) {
-        m_prompts.showMessage(QStringLiteral("FTP downloads are not available in this build."),
-                              QStringLiteral("Download Failed"), DownloadPrompts::Icon::Error);
-        failTransfer(QStringLiteral("FTP downloads are not available in this build."));
+        endTransfer(TransferEnd::failed(QStringLiteral("FTP downloads are not available in this build.")));
         return;
     }
     m_session.FtpCompleted = false;
-    m_ftpDriver->run();
-    if (m_session.FtpCompleted)
-        emit transferFinished(TransferOutcome::Completed, kCompletedText);
-    else if (!m_session.Paused)
-        emit transferFinished(TransferOutcome::Failed, QStringLiteral("The FTP transfer did not complete."));
+    const TransferEnd end = m_ftpDriver->run(m_target);
+    // Pause and Stop have put the window in their own state already.
+    if (end.outcome != TransferOutcome::Aborted)
+        endTransfer(end);
+}
+
+void DownloadController::endTransfer(const TransferEnd &end)
+{
+    if (end.outcome == TransferOutcome::Completed) {
+        finishCompleted();
+        return;
+    }
+    CloseSocket();
+    if (end.offerRestart) {
+        const QString question = end.message + QStringLiteral("\r\n\r\nDownload it again from the start?");
+        if (m_prompts.askYesNo(question, end.title, DownloadPrompts::Icon::Question)) {
+            // Out of the handler that reported the change: the new connection starts afresh.
+            QMetaObject::invokeMethod(this, &DownloadController::restartFromScratch, Qt::QueuedConnection);
+            return;
+        }
+    } else if (!end.alreadyShown && !end.message.isEmpty()) {
+        m_prompts.showMessage(end.message, end.title, end.icon);
+    }
+    // A file this transfer created and never wrote to is not left behind.
+    if (m_createdTarget && m_target.isOpen() && m_target.length() == 0)
+        QFile::remove(m_target.path());
+    showStatus(end.outcome == TransferOutcome::Interrupted ? kInterruptedText : kFailedText);
+    Reset();
+    emit transferFinished(end.outcome, end.message);
+}
+
+void DownloadController::restartFromScratch()
+{
+    m_session.ResumeMode = false;
+    m_session.ResumeOffset = 0;
+    m_session.RequestOffset = 0;
+    m_session.BytesReceived = 0;
+    m_session.TotalSize = 0;
+    m_view.drawProgressBar(0);
+    if (m_session.FtpMode)
+        runFtpDriver();
+    else
+        connectDownloadSocket();
 }
 
 void DownloadController::Reset()
 {
     CloseSocket();
-    m_session.ReceiveBuffer.clear();
+    m_http.abandon();
+    m_target.close();
+    m_tmrUpdateProgress.stop();
+    m_tmrTimeLeft.stop();
     m_session.PercentDone = 0;
     m_session.StartTime = 0;
     m_session.BytesReceived = 0;
     m_session.TotalSize = 0;
     m_session.ResponseHeader.clear();
     m_session.ResumeMode = false;
+    m_session.Paused = false;
     m_session.ElapsedHours = 0;
     m_session.ElapsedMinutes = 0;
     m_session.ElapsedSeconds = 0;
@@ -317,49 +372,33 @@ void DownloadController::Reset()
     setButton(kPause, false);
     setButton(kStop, false);
     // The next transfer starts with a pause button that pauses.
-    if (m_pauseShowsResume) {
+    if (m_pauseShowsResume)
         setPausedLook(false);
-        m_session.Paused = false;
-        m_tmrTimeLeft.start();
-    }
 }
 
 void DownloadController::CloseSocket()
 {
-    // Closing is immediate here, so one pass suffices; the target file is never held open.
+    // Closing is immediate here, so one pass suffices.
     if (m_sckDownload.State() != platform::net::sckClosed) {
         m_sckDownload.Close();
         m_sckDownload.setLocalPort(0);
     }
 }
 
-void DownloadController::failTransfer(const QString &message)
-{
-    Reset();
-    emit transferFinished(TransferOutcome::Failed, message);
-}
-
-void DownloadController::onHttpClosed()
-{
-    m_sckDownload.Close();
-    if (m_session.TotalSize > 0 && m_session.BytesReceived < m_session.TotalSize) {
-        // The partial file stays; pause and resume continue it from its length.
-        showStatus(kInterruptedText);
-        emit transferFinished(TransferOutcome::Interrupted, kInterruptedText);
-        return;
-    }
-    m_view.bringToFront();
-    // Every byte is in (or the size was never known, which no tick would ever finish):
-    // finish now rather than on the next one-second tick.
-    finishCompleted();
-}
-
 void DownloadController::finishCompleted()
 {
     // The last piece may have come after the last fast tick; show the final sizes.
     UpdateProgressTick();
-    m_view.setLabelText(DownloadView::Label::Speed, QStringLiteral("0"));
     CloseSocket();
+    m_http.abandon();
+    // Only a file whose every byte reached the disk is complete.
+    if (!m_target.close()) {
+        endTransfer(TransferEnd::failed(
+            QStringLiteral("Cannot write to \"%1\": %2").arg(m_session.TargetFile, m_target.errorString())));
+        return;
+    }
+    m_view.bringToFront();
+    m_view.setLabelText(DownloadView::Label::Speed, QStringLiteral("0"));
     m_view.setLabelText(DownloadView::Label::Elapsed, textformats::ElapsedText(m_session.ElapsedHours,
                                                                               m_session.ElapsedMinutes,
                                                                               m_session.ElapsedSeconds));
@@ -385,14 +424,9 @@ void DownloadController::UpdateProgressTick()
 
 void DownloadController::TimeLeftTick()
 {
-    if (m_session.TotalSize <= 0 || m_session.BytesReceived <= 0 || m_session.TransferSpeed <= 0)
-        return;
-    if (m_session.TotalSize <= m_session.BytesReceived) {
-        finishCompleted();
-        return;
-    }
-    // An interrupted transfer waits for resume; its clock does not run.
-    if (m_sckDownload.State() == platform::net::sckClosed && !m_session.FtpMode)
+    // Completion is decided by the transfer that checked the bytes, never by a count here.
+    if (m_session.TotalSize <= 0 || m_session.BytesReceived <= 0 || m_session.TransferSpeed <= 0
+        || m_session.TotalSize <= m_session.BytesReceived)
         return;
     if (++m_session.ElapsedSeconds == 60) {
         m_session.ElapsedSeconds = 0;
@@ -412,30 +446,26 @@ void DownloadController::TimeLeftTick()
 
 void DownloadController::PauseResume()
 {
+    if (!isTransferring())
+        return;
     setButton(kPause, true);
     setButton(kDownload, false);
-    if (m_session.TotalSize <= m_session.BytesReceived)
-        return;
 
     if (!m_pauseShowsResume) {
         setButton(kStop, false);
         setPausedLook(true);
-        m_view.setStatusBarText(kPausedText);
         m_session.Paused = true;
         m_tmrTimeLeft.stop();
+        showStatus(kPausedText);
         if (m_session.FtpMode) {
-            showStatus(kPausedText);
             if (m_ftpDriver)
                 m_ftpDriver->cancelTransfer();
             return;
         }
-        if (m_sckDownload.State() == platform::net::sckClosed)
-            return;
-        m_session.ReceiveBuffer.clear();
+        m_http.abandon();
         m_session.StartTime = 0;
         m_session.ResponseHeader.clear();
         CloseSocket();
-        showStatus(kPausedText);
         return;
     }
 
@@ -444,37 +474,37 @@ void DownloadController::PauseResume()
     setPausedLook(false);
     m_session.Paused = false;
     m_tmrTimeLeft.start();
-    if (m_session.FtpMode) {
-        m_view.showProgressBar();
-        m_session.ResumeOffset = fileLength(m_session.TargetFile);
-        m_session.ResumeMode = true;
-        runFtpDriver();
-        return;
-    }
-    if (m_sckDownload.State() != platform::net::sckClosed)
-        return;
     m_view.showProgressBar();
-    m_session.ResumeOffset = fileLength(m_session.TargetFile);
-    m_session.ResumeMode = true;
-    connectDownloadSocket();
+    // The pause kept the file's bytes; the transfer continues from its length.
+    planResume(0);
+    if (m_session.FtpMode)
+        runFtpDriver();
+    else
+        connectDownloadSocket();
 }
 
 void DownloadController::StopDownload()
 {
-    if (m_session.FtpMode) {
-        m_session.Paused = true;
-        if (m_ftpDriver && m_ftpDriver->breakConnection()) {
-            showStatus(kAbortedText);
-            Reset();
-        }
-    } else if (m_sckDownload.State() != platform::net::sckClosed || m_pauseShowsResume) {
-        // A paused transfer has no open socket; stopping it ends it all the same.
+    if (isTransferring()) {
+        if (m_session.FtpMode && m_ftpDriver)
+            m_ftpDriver->breakConnection();
+        m_http.abandon();
         showStatus(kAbortedText);
-        CloseSocket();
         Reset();
     }
     setButton(kDownload, true);
     emit transferFinished(TransferOutcome::Aborted, kAbortedText);
+}
+
+void DownloadController::Shutdown()
+{
+    if (m_session.FtpMode && m_ftpDriver)
+        m_ftpDriver->breakConnection();
+    m_http.abandon();
+    CloseSocket();
+    m_target.close();
+    m_tmrUpdateProgress.stop();
+    m_tmrTimeLeft.stop();
 }
 
 void DownloadController::RunDownloadedFile()

@@ -5,6 +5,7 @@
 #include "DownloadView.h"
 #include "HttpTransfer.h"
 #include "TransferOutcome.h"
+#include "file/TargetFile.h"
 #include "net/SocketControl.h"
 
 #include <QObject>
@@ -12,11 +13,17 @@
 
 class EventLog;
 class FtpDriver;
+class SettingsStore;
 class UrlCleaner;
 
 // The logic of the download window: the start command, pause, resume and stop, the
 // toolbar, the URL box's rules and the two progress timers, on one DownloadSession. It
-// shows and asks through the view and prompts it is given, so it runs without widgets.
+// shows and asks through the view and prompts it is given and reads the settings it is
+// given, so it runs without widgets.
+//
+// A transfer holds its target file open and locked from its start to its end (pauses
+// included), and every way it ends goes through one place that shows the cause and puts
+// the window back to idle.
 class DownloadController : public QObject {
     Q_OBJECT
 
@@ -25,7 +32,8 @@ public:
     // came from (its timer granularity), so an idle program costs no CPU.
     static constexpr int kFastTickMs = 15;
 
-    DownloadController(DownloadView &view, DownloadPrompts &prompts, EventLog &log, QObject *parent = nullptr);
+    DownloadController(DownloadView &view, DownloadPrompts &prompts, EventLog &log,
+        const SettingsStore &settings, QObject *parent = nullptr);
     ~DownloadController() override;
 
     // Optional collaborators; without them "Clean URL" leaves the box alone and ftp://
@@ -52,6 +60,9 @@ public:
     void StopDownload();
     void RunDownloadedFile();
     void CleanUrl();
+    // The program is ending: whatever runs ends at once, as Stop ends it but without a
+    // word; the partial file stays.
+    void Shutdown();
 
     // The URL box: its text without outer blanks, and a drop that may start a download.
     static QString TrimmedUrl(const QString &text);
@@ -61,7 +72,10 @@ public:
     void UpdateProgressTick();
     void TimeLeftTick();
     bool isTimeLeftTimerActive() const { return m_tmrTimeLeft.isActive(); }
+    bool isProgressTimerActive() const { return m_tmrUpdateProgress.isActive(); }
     bool isPaused() const { return m_pauseShowsResume; }
+    // A transfer runs or is paused: its target file is held.
+    bool isTransferring() const { return m_target.isOpen(); }
 
 signals:
     // A transfer has ended, or a start ended without starting one.
@@ -73,20 +87,25 @@ private:
     void setButton(const QString &key, bool enabled);
     void setPausedLook(bool paused);
     void showStatus(const QString &text);
+    bool openTarget(const QString &path);
+    void planResume(qint64 rollbackAmount);
     void connectDownloadSocket();
     void runFtpDriver();
+    void endTransfer(const TransferEnd &end);
     void finishCompleted();
-    void failTransfer(const QString &message);
-    void onHttpClosed();
+    void restartFromScratch();
     bool refuseUrl(const QString &url);
 
     DownloadView &m_view;
     DownloadPrompts &m_prompts;
     EventLog &m_log;
+    const SettingsStore &m_settings;
     UrlCleaner *m_cleaner = nullptr;
     FtpDriver *m_ftpDriver = nullptr;
 
     DownloadSession m_session;
+    platform::file::TargetFile m_target;
+    bool m_createdTarget = false; // the target did not exist before this transfer
     platform::net::SocketControl m_sckDownload;
     HttpTransfer m_http;
     QTimer m_tmrUpdateProgress;

@@ -20,4 +20,6 @@ public:
     virtual void showMessage(const QString &text, const QString &title, Icon icon) = 0;
     // True for Retry, false for Cancel.
     virtual bool askRetryCancel(const QString &text, const QString &title, Icon icon) = 0;
+    // True for Yes, false for No.
+    virtual bool askYesNo(const QString &text, const QString &title, Icon icon) = 0;
 };

@@ -15,7 +15,9 @@ struct DownloadSession {
     QString TargetFile;     // full path of the local file being written
 
     bool ResumeMode = false;  // this transfer continues an existing file
-    qint64 ResumeOffset = 0;  // offset in the remote file at which the transfer starts
+    qint64 ResumeOffset = 0; // offset in the remote file at which writing starts
+    qint64 RequestOffset
+        = 0; // offset asked from the server; below ResumeOffset by the span a resume verifies
     qint64 BytesReceived = 0; // bytes of the target file so far; also the next write offset
     qint64 TotalSize = 0;     // expected final size; 0 means unknown
     double StartTime = 0;     // sessionClock() when the request was sent or the transfer began
@@ -25,8 +27,7 @@ struct DownloadSession {
     qint16 ElapsedMinutes = 0;
     qint16 ElapsedSeconds = 0;
 
-    QByteArray ReceiveBuffer; // data of the last socket read, header taken off
-    QString ResponseHeader;   // response header text collected so far
+    QString ResponseHeader; // the header of the current answer
 
     bool FtpMode = false;      // the running transfer goes through the FTP client
     bool Paused = false;       // a pause (for FTP also a stop) was requested

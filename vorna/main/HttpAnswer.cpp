@@ -146,7 +146,7 @@ AnswerVerdict judgeResumedPart(
 
 HttpBodyReader AnswerVerdict::bodyReader() const
 {
-    return HttpBodyReader(framing, bodyLength.value_or(0));
+    return HttpBodyReader(framing, bodyLength);
 }
 
 AnswerVerdict JudgeAnswer(

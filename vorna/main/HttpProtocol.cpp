@@ -114,28 +114,12 @@ QByteArray BuildRequest(const DownloadSession &session)
     QByteArray request = "GET " + encodeTarget(target) + " HTTP/1.0\r\n";
     request += "Accept: *.*, */*\r\n";
     if (session.ResumeMode)
-        request += "Range: bytes=" + QByteArray::number(session.ResumeOffset) + "-\r\n";
+        request += "Range: bytes=" + QByteArray::number(session.RequestOffset) + "-\r\n";
     request += "User-Agent: Tanvery Software Downloader\r\n";
     request += "Referer: " + host + "\r\n";
     request += "Host: " + host + "\r\n";
     request += "\r\n";
     return request;
-}
-
-std::optional<QString> HeaderValue(const QString &header, const QString &name)
-{
-    if (header.isEmpty() || name.isEmpty())
-        return std::nullopt;
-    const qsizetype at = header.indexOf(name, 0, Qt::CaseSensitive);
-    if (at < 0)
-        return std::nullopt;
-    const qsizetype start = at + name.size() + 1;
-    if (start > header.size())
-        return QString();
-    qsizetype end = header.indexOf(QStringLiteral("\r\n"), start);
-    if (end < 0)
-        end = header.size();
-    return header.mid(start, end - start);
 }
 
 Endpoint ConnectEndpoint(const DownloadSession &session)

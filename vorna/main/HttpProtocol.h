@@ -21,10 +21,6 @@ QByteArray BuildRequest(const DownloadSession &session);
 // True when the URL holds a character that could end or inject a request line.
 bool HasControlCharacter(const QString &url);
 
-// The value after name in header (case-sensitive; the character right after the name is
-// skipped) up to the next CR LF, or no value.
-std::optional<QString> HeaderValue(const QString &header, const QString &name);
-
 // Where the socket connects: the host of ServerHost (in its ASCII form) without a port it
 // may name, and that port, else ServerPort.
 struct Endpoint {

@@ -2,40 +2,44 @@
 
 #include "EventLog.h"
 #include "TextFormats.h"
+#include "file/TargetFile.h"
 #include "net/SocketControl.h"
 
-#include <QFile>
-
-namespace {
-
-const QString kNotFoundMessage = QStringList{
-    QStringLiteral("The file requested was not found on the server!"),
-    QString(),
-    QStringLiteral("Possible Reasons:"),
-    QStringLiteral("- File Does Not Exist On Server"),
-    QStringLiteral("- URL Given Was Script And Data Returned Was Invalid"),
-    QStringLiteral("- URL Entered Was Incorrect"),
-    QStringLiteral("- Server Is Excessively Busy"),
-    QString(),
-    QStringLiteral("You may reattempt to download.  If its still failure then most likely invalid url."),
-}.join(QStringLiteral("\r\n"));
-
-} // namespace
-
-HttpTransfer::HttpTransfer(DownloadSession &session, platform::net::SocketControl &socket, DownloadView &view,
-                           DownloadPrompts &prompts, EventLog &log, FailureHandler onFailure, CloseHandler onClosed)
+HttpTransfer::HttpTransfer(
+    DownloadSession &session, platform::net::SocketControl &socket, EventLog &log, EndHandler onEnded)
     : m_session(session)
     , m_socket(socket)
-    , m_view(view)
-    , m_prompts(prompts)
     , m_log(log)
-    , m_onFailure(std::move(onFailure))
-    , m_onClosed(std::move(onClosed))
+    , m_onEnded(std::move(onEnded))
 {
+    m_inactivity.setSingleShot(true);
+    QObject::connect(&m_inactivity, &QTimer::timeout, [this] { onInactive(); });
+}
+
+void HttpTransfer::begin(platform::file::TargetFile &target, int timeoutSeconds)
+{
+    m_target = &target;
+    m_header.reset();
+    m_body.reset();
+    m_writer.reset();
+    m_checkReported = false;
+    m_session.ResponseHeader.clear();
+    m_timeoutSeconds = timeoutSeconds;
+    m_inactivity.start(timeoutSeconds * 1000);
+}
+
+void HttpTransfer::abandon()
+{
+    m_inactivity.stop();
+    m_target = nullptr;
+    m_body.reset();
+    m_writer.reset();
 }
 
 void HttpTransfer::onConnected()
 {
+    if (!isActive())
+        return;
     try {
         m_socket.SendData(http::BuildRequest(m_session));
     } catch (const platform::net::SocketError &) {
@@ -46,109 +50,151 @@ void HttpTransfer::onConnected()
 
 void HttpTransfer::onDataArrival()
 {
+    if (!isActive())
+        return;
+    m_inactivity.start(m_timeoutSeconds * 1000);
     const QByteArray data = m_socket.GetData();
-    if (!m_header.isComplete()) {
-        switch (m_header.feed(data)) {
-        case http::ResponseHeaderReader::Result::NeedMore:
-            return;
-        case http::ResponseHeaderReader::Result::Invalid:
-            fail(QStringLiteral("The server did not send a valid HTTP response."), QStringLiteral("Download Failed"),
-                 DownloadPrompts::Icon::Error);
-            return;
-        case http::ResponseHeaderReader::Result::Complete:
-            if (!takeHeader())
-                return;
-            m_session.ReceiveBuffer = m_header.takeBody();
-            break;
-        }
-    } else {
-        m_session.ReceiveBuffer = data;
+    if (m_header.isComplete()) {
+        takeBody(data);
+        return;
     }
-    if (writeBody())
-        measureSpeed();
+    switch (m_header.feed(data)) {
+    case http::ResponseHeaderReader::Result::NeedMore:
+        return;
+    case http::ResponseHeaderReader::Result::Invalid:
+        end(TransferEnd::failed(QStringLiteral("The server did not send a valid HTTP response.")));
+        return;
+    case http::ResponseHeaderReader::Result::Complete:
+        if (takeHeader())
+            takeBody(m_header.takeBody());
+        return;
+    }
 }
 
 bool HttpTransfer::takeHeader()
 {
-    const int status = m_header.statusCode();
-    if (m_session.ResumeMode && status != 206) {
-        fail(QStringLiteral("Server did not accept resuming."), QStringLiteral("No Resuming Support"),
-             DownloadPrompts::Icon::Error);
-        return false;
-    }
-    if (status == 404) {
-        fail(kNotFoundMessage, QStringLiteral("File Not Found"), DownloadPrompts::Icon::None);
-        return false;
-    }
-    if (status < 200 || status > 299) {
-        fail(QStringLiteral("The server refused the download:\r\n%1").arg(m_header.statusLine()),
-             QStringLiteral("Download Failed"), DownloadPrompts::Icon::Error);
-        return false;
-    }
-
-    m_session.ResponseHeader += QString::fromLatin1(m_header.header());
-    bool ok = false;
-    const qint64 length = http::HeaderValue(m_session.ResponseHeader, QStringLiteral("Content-Length:"))
-                              .value_or(QString())
-                              .trimmed()
-                              .toLongLong(&ok);
-    const qint64 bodySize = ok && length > 0 ? length : 0;
-    if (m_session.ResumeMode) {
-        m_session.BytesReceived = m_session.ResumeOffset;
-        m_session.TotalSize = bodySize > 0 ? bodySize + m_session.ResumeOffset : 0;
-    } else {
-        m_session.TotalSize = bodySize;
-    }
+    // Each answer's header stands on its own: a resumed connection must not read the
+    // size of the answer before it.
+    m_session.ResponseHeader = QString::fromLatin1(m_header.header());
     m_log.replaceAll(m_session.ResponseHeader);
-    return true;
-}
 
-bool HttpTransfer::writeBody()
-{
-    if (m_session.ReceiveBuffer.isEmpty())
-        return true;
-    // Opened and closed for every piece, never truncated: a resume writes into the file in place.
-    QFile file(m_session.TargetFile);
-    const bool written = file.open(QIODevice::ReadWrite) && file.seek(m_session.BytesReceived)
-        && file.write(m_session.ReceiveBuffer) == m_session.ReceiveBuffer.size();
-    const QString error = file.errorString();
-    file.close();
-    if (!written) {
-        fail(QStringLiteral("Cannot write to \"%1\": %2").arg(m_session.TargetFile, error),
-             QStringLiteral("Download Failed"), DownloadPrompts::Icon::Error);
+    const http::RequestedRange asked { m_session.ResumeMode, m_session.RequestOffset };
+    const http::AnswerVerdict verdict = http::JudgeAnswer(m_header, asked, m_target->length());
+    if (verdict.kind != http::AnswerVerdict::Kind::Accept) {
+        end({ TransferOutcome::Failed, verdict.message, verdict.title, verdict.icon });
         return false;
     }
-    m_session.BytesReceived += m_session.ReceiveBuffer.size();
+    m_session.TotalSize = verdict.totalSize.value_or(0);
+    if (!m_session.ResumeMode) {
+        // A fresh download: nothing of an earlier file may stay behind the new one.
+        m_session.ResumeOffset = 0;
+        if (!m_target->truncate()) {
+            end(TransferEnd::failed(
+                QStringLiteral("Cannot write to \"%1\": %2").arg(m_target->path(), m_target->errorString())));
+            return false;
+        }
+    }
+    if (m_session.TotalSize > 0 && !m_target->reserve(m_session.TotalSize)) {
+        end(TransferEnd::failed(
+            QStringLiteral("Cannot write to \"%1\": %2").arg(m_target->path(), m_target->errorString())));
+        return false;
+    }
+    m_session.BytesReceived = m_session.ResumeOffset;
+    m_body.emplace(verdict.bodyReader());
+    m_writer.emplace(*m_target, verdict.bodyOffset, m_session.ResumeOffset);
     return true;
 }
 
-void HttpTransfer::measureSpeed()
+void HttpTransfer::takeBody(QByteArrayView bytes)
 {
-    const qint64 counted = m_session.ResumeMode ? m_session.BytesReceived - m_session.ResumeOffset
-                                                : m_session.BytesReceived;
-    m_session.TransferSpeed = textformats::TransferSpeed(counted, sessionClock() - m_session.StartTime);
+    if (bytes.isEmpty() || !m_body)
+        return;
+    const http::HttpBodyReader::Status status
+        = m_body->feed(bytes, [this](QByteArrayView piece) { return m_writer->take(piece); });
+    m_session.BytesReceived = m_writer->writtenEnd();
+    if (!m_checkReported && m_writer->verifyLength() > 0
+        && (m_writer->verified() || m_writer->failure() == DownloadWriter::Failure::Changed)) {
+        m_checkReported = true;
+        m_log.addText(DownloadWriter::checkReport(*m_writer));
+    }
+    if (m_writer->failure() != DownloadWriter::Failure::None) {
+        TransferEnd failure = TransferEnd::failed(m_writer->errorString());
+        if (m_writer->failure() == DownloadWriter::Failure::Changed) {
+            failure.title = QStringLiteral("File Changed");
+            failure.offerRestart = true;
+        }
+        end(failure);
+        return;
+    }
+    m_session.TransferSpeed = textformats::TransferSpeed(
+        m_session.BytesReceived - m_session.ResumeOffset, sessionClock() - m_session.StartTime);
+    if (status == http::HttpBodyReader::Status::Invalid)
+        end(TransferEnd::failed(m_body->errorText()));
+    else if (status == http::HttpBodyReader::Status::Complete)
+        end(TransferEnd::completed());
+}
+
+QString HttpTransfer::progressText() const
+{
+    if (m_session.TotalSize > 0)
+        return QStringLiteral("%1 of %2 bytes").arg(m_session.BytesReceived).arg(m_session.TotalSize);
+    return QStringLiteral("%1 bytes").arg(m_session.BytesReceived);
 }
 
 void HttpTransfer::onClosed()
 {
+    if (!isActive())
+        return;
     if (!m_header.isComplete()) {
-        fail(QStringLiteral("The server closed the connection without sending a response."),
-             QStringLiteral("Download Failed"), DownloadPrompts::Icon::Error);
+        end(TransferEnd::failed(
+            QStringLiteral("The server closed the connection without sending a response.")));
         return;
     }
-    m_onClosed();
+    if (m_body && m_body->completeOnClose() && m_writer->verified()) {
+        end(TransferEnd::completed());
+        return;
+    }
+    end(TransferEnd::interrupted(QStringLiteral(
+        "The server closed the connection after %1. The part on disk is kept; resume the download to "
+        "continue it.")
+                                     .arg(progressText())));
 }
 
 void HttpTransfer::onError(int number, const QString &description)
 {
-    fail(QStringLiteral("The connection to %1 failed: %2 (%3)").arg(m_session.ServerHost, description).arg(number),
-         QStringLiteral("Connection Failed"), DownloadPrompts::Icon::Error);
+    if (!isActive())
+        return;
+    if (!m_header.isComplete()) {
+        TransferEnd failure = TransferEnd::failed(QStringLiteral("The connection to %1 failed: %2 (%3)")
+                                                      .arg(m_session.ServerHost, description)
+                                                      .arg(number));
+        failure.title = QStringLiteral("Connection Failed");
+        end(failure);
+        return;
+    }
+    // A reset is never the end of a body, even of one whose length was not told.
+    end(TransferEnd::interrupted(
+        QStringLiteral("The connection to %1 broke after %2: %3 (%4). The part on disk is "
+                       "kept; resume the download to continue it.")
+            .arg(m_session.ServerHost, progressText(), description)
+            .arg(number)));
 }
 
-void HttpTransfer::fail(const QString &message, const QString &title, DownloadPrompts::Icon icon)
+void HttpTransfer::onInactive()
+{
+    if (!isActive())
+        return;
+    end(TransferEnd::interrupted(
+        QStringLiteral("No data came from %1 for %2 seconds. The part on disk is kept; "
+                       "resume the download to continue it.")
+            .arg(m_session.ServerHost)
+            .arg(m_timeoutSeconds)));
+}
+
+void HttpTransfer::end(const TransferEnd &outcome)
 {
     // Nothing more is read from this connection, whatever the message box lets through.
     m_socket.Close();
-    m_prompts.showMessage(message, title, icon);
-    m_onFailure(message);
+    abandon();
+    m_onEnded(outcome);
 }

@@ -1,32 +1,42 @@
 #pragma once
 
-#include "DownloadPrompts.h"
 #include "DownloadSession.h"
-#include "DownloadView.h"
+#include "DownloadWriter.h"
+#include "HttpAnswer.h"
+#include "HttpBodyReader.h"
 #include "HttpProtocol.h"
 #include "TransferOutcome.h"
 
+#include <QTimer>
+
 #include <functional>
+#include <optional>
 
 class EventLog;
+namespace platform::file {
+class TargetFile;
+}
 namespace platform::net {
 class SocketControl;
 }
 
 // The HTTP side of a transfer, driven by the socket's events: the request on Connect,
-// the header and the body on DataArrival, the end on Close or Error.
+// the header and the body on DataArrival, the end on Close or Error. Every answer is read
+// on its own, checked against what was asked, and its body goes straight to the target
+// file; the transfer ends once, through the end handler.
 class HttpTransfer {
 public:
-    // Called when the transfer fails on this side; the window's logic clears the session.
-    using FailureHandler = std::function<void(const QString &message)>;
-    // Called when the server has closed the connection after the header.
-    using CloseHandler = std::function<void()>;
+    using EndHandler = std::function<void(const TransferEnd &end)>;
 
-    HttpTransfer(DownloadSession &session, platform::net::SocketControl &socket, DownloadView &view,
-                 DownloadPrompts &prompts, EventLog &log, FailureHandler onFailure, CloseHandler onClosed);
+    HttpTransfer(
+        DownloadSession &session, platform::net::SocketControl &socket, EventLog &log, EndHandler onEnded);
 
-    // Forgets the previous connection's header; called before every connect.
-    void prepareConnection() { m_header.reset(); }
+    // Starts the exchange of one connection into target. With no byte from the server for
+    // timeoutSeconds (connecting included) the transfer ends as interrupted.
+    void begin(platform::file::TargetFile &target, int timeoutSeconds);
+    // Forgets the connection (pause, stop): nothing more is read, written or reported.
+    void abandon();
+    bool isActive() const { return m_target != nullptr; }
 
     void onConnected();
     void onDataArrival();
@@ -35,16 +45,20 @@ public:
 
 private:
     bool takeHeader();
-    bool writeBody();
-    void measureSpeed();
-    void fail(const QString &message, const QString &title, DownloadPrompts::Icon icon);
+    void takeBody(QByteArrayView bytes);
+    void onInactive();
+    void end(const TransferEnd &end);
+    QString progressText() const;
 
     DownloadSession &m_session;
     platform::net::SocketControl &m_socket;
-    DownloadView &m_view;
-    DownloadPrompts &m_prompts;
     EventLog &m_log;
-    FailureHandler m_onFailure;
-    CloseHandler m_onClosed;
+    EndHandler m_onEnded;
+    platform::file::TargetFile *m_target = nullptr;
     http::ResponseHeaderReader m_header;
+    std::optional<http::HttpBodyReader> m_body;
+    std::optional<DownloadWriter> m_writer;
+    bool m_checkReported = false;
+    QTimer m_inactivity;
+    int m_timeoutSeconds = 30;
 };

@@ -1,10 +1,39 @@
 #pragma once
 
+#include "DownloadPrompts.h"
+
+#include <QString>
+
 // How a transfer ended, for front ends that wait for the end (vorna-get).
 enum class TransferOutcome {
-    Completed,   // every byte is in the target file
-    Interrupted, // the connection ended early; pause and resume continue the file
-    Failed,      // the server refused, the connection failed, or the file could not be written
-    Aborted,     // the user stopped it
-    Cancelled,   // nothing was started ("&Cancel", no path chosen, nothing to fetch)
+    Completed, // every byte is in the target file
+    Interrupted, // the connection ended early; the correct prefix stays and a resume continues it
+    Failed, // the server refused, the connection failed, or the file could not be written
+    Aborted, // the user stopped it
+    Cancelled, // nothing was started ("&Cancel", no path chosen, nothing to fetch)
+};
+
+// The end of a transfer as its transport reports it to the window's logic, which shows the
+// message, puts the window back to idle and tells the front end.
+struct TransferEnd {
+    TransferOutcome outcome = TransferOutcome::Failed;
+    QString message; // the cause, in words for the user; empty for a completed transfer
+    QString title = QStringLiteral("Download Failed");
+    DownloadPrompts::Icon icon = DownloadPrompts::Icon::Error;
+    bool alreadyShown = false; // the user has seen the cause (a Retry/Cancel question)
+    bool offerRestart = false; // the server's file changed: offer to download it from the start
+
+    static TransferEnd completed()
+    {
+        return { TransferOutcome::Completed, {}, {}, DownloadPrompts::Icon::None };
+    }
+    static TransferEnd endedByUser()
+    {
+        return { TransferOutcome::Aborted, {}, {}, DownloadPrompts::Icon::None };
+    }
+    static TransferEnd failed(const QString &message) { return { TransferOutcome::Failed, message }; }
+    static TransferEnd interrupted(const QString &message)
+    {
+        return { TransferOutcome::Interrupted, message, QStringLiteral("Download Interrupted") };
+    }
 };

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The program's settings: eleven text values in one key, read at the moment of use with
+// The program's settings: text values in one key, read at the moment of use with
 // the reader's own default and never cached, so a saved change takes effect the next
 // time its reader runs.
 namespace settings {
@@ -21,17 +21,20 @@ inline const QString kProxyUse = QStringLiteral("Proxy Use");
 inline const QString kProxyIP = QStringLiteral("Proxy IP");
 inline const QString kProxyPort = QStringLiteral("Proxy Port");
 inline const QString kProxyFtp = QStringLiteral("Proxy FTP");
+// Seconds without a byte from the server (or the proxy) before an HTTP transfer ends as
+// interrupted; read as "FTP Timeout" is.
+inline const QString kHttpTimeout = QStringLiteral("HTTP Timeout");
+// "1": a resume first compares the bytes before the restart point with the server's, so a
+// file that changed on the server is never continued with bytes of another version.
+inline const QString kVerifyResume = QStringLiteral("Verify Resume");
 
 // One value of the settings key, or defaultValue.
 QString read(const QString &name, const QString &defaultValue);
 bool save(const QString &name, const QString &value);
 
-// Text that is not a whole number, or one outside the 16-bit range, reads as the
-// reader's default: a clear and predictable reading for values edited outside the program.
+// The typed readers over the registry, as SettingsStore reads them.
 qint16 readInt16(const QString &name, const QString &defaultValue);
-// "Any non-zero number" readers.
 bool readIsNonZero(const QString &name, const QString &defaultValue);
-// "Exactly 1" readers.
 bool readIsOne(const QString &name, const QString &defaultValue);
 
 } // namespace settings

@@ -87,3 +87,10 @@ bool MainWindowPrompts::askRetryCancel(const QString &text, const QString &title
                     m_owner);
     return box.exec() == QMessageBox::Retry;
 }
+
+bool MainWindowPrompts::askYesNo(const QString &text, const QString &title, Icon icon)
+{
+    QMessageBox box(
+        messageIcon(icon), titleOrApplication(title), text, QMessageBox::Yes | QMessageBox::No, m_owner);
+    return box.exec() == QMessageBox::Yes;
+}

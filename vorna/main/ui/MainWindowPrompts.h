@@ -18,6 +18,7 @@ public:
     QString askSavePath(const QString &proposedName, const QString &filter) override;
     void showMessage(const QString &text, const QString &title, Icon icon) override;
     bool askRetryCancel(const QString &text, const QString &title, Icon icon) override;
+    bool askYesNo(const QString &text, const QString &title, Icon icon) override;
 
     // The single "File Exists!" dialog, created on first use.
     frmExist *existDialog();

@@ -416,9 +416,10 @@ void frmMain::exitProgram()
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    // The partial file keeps what was written; a later download offers to resume it.
+    // Whatever runs ends now, an FTP transfer waiting below this call included; the
+    // partial file keeps what was written and a later download offers to resume it.
     if (m_controller)
-        m_controller->CloseSocket();
+        m_controller->Shutdown();
     event->accept();
     emit exitRequested();
 }

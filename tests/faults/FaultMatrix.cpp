@@ -1,0 +1,165 @@
+#include "FaultMatrix.h"
+
+#include "DownloadController.h"
+#include "FtpDownloadDriver.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+#include "common/TempConfigHome.h"
+#include "common/Wait.h"
+#include "main/DownloadFixture.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace faults {
+namespace {
+
+// Short, so a stalled server ends a case within seconds.
+const QMap<QString, QString> kTimeouts { { settings::kHttpTimeout, QStringLiteral("2") },
+    { settings::kFtpTimeout, QStringLiteral("2") } };
+constexpr int kRunBoundMs = 60000;
+
+std::optional<QByteArray> fileAt(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+void prepare(const QString &path, const Before &setup)
+{
+    QFile::remove(path);
+    if (!setup.existing)
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(*setup.existing);
+}
+
+QMap<QString, QString> settingsOf(const Before &setup)
+{
+    QMap<QString, QString> all = kTimeouts;
+    for (auto it = setup.settings.begin(); it != setup.settings.end(); ++it)
+        all[it.key()] = it.value();
+    return all;
+}
+
+} // namespace
+
+QByteArray remoteContent(int size, int seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * seed + i / 251) & 0xff);
+    return data;
+}
+
+QList<RealServerCase> realServerCases(const QByteArray &remote)
+{
+    // One byte changed, before the rollback point of the partial file below and within
+    // the span a resume compares.
+    QByteArray changed = remote;
+    changed[remote.size() / 4] = char(changed[remote.size() / 4] ^ 0x5a);
+    const QByteArray otherPartial = changed.left(remote.size() / 2 + 1000);
+    const QByteArray longer = remote + QByteArray(5000, 'L');
+    return {
+        { "whole file", { std::nullopt, false, {} }, Expect::complete(remote) },
+        { "resume", { remote.left(remote.size() * 3 / 4), true, {} }, Expect::complete(remote) },
+        { "resume of a file that changed since", { otherPartial, true, {} },
+            Expect::leaves(otherPartial,
+                QStringLiteral("The file on the server has changed since the partial download.")) },
+        { "local file longer than the remote one", { longer, true, {} },
+            Expect::leaves(longer, QStringLiteral("is longer than the file on the server")) },
+    };
+}
+
+Result runInWindow(const QString &url, const QString &path, const Before &setup)
+{
+    prepare(path, setup);
+    FixedSettings settings;
+    const QMap<QString, QString> values = settingsOf(setup);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        settings.set(it.key(), it.value());
+    RecordingFrontEnd frontEnd;
+    frontEnd.existChoice = setup.resume ? DownloadPrompts::Resume : DownloadPrompts::Overwrite;
+    DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
+    FtpDownloadDriver driver(controller.session(), frontEnd, frontEnd, settings);
+    controller.setFtpDriver(&driver);
+
+    QList<TransferOutcome> outcomes;
+    QObject::connect(&controller, &DownloadController::transferFinished,
+        [&](TransferOutcome outcome, const QString &) { outcomes << outcome; });
+    frontEnd.url = url;
+    frontEnd.savePath = path;
+    controller.onToolbarButton(QStringLiteral("Download"));
+
+    Result run;
+    run.ended = waitUntil([&] { return !outcomes.isEmpty(); }, kRunBoundMs);
+    run.completed = run.ended && outcomes.first() == TransferOutcome::Completed;
+    run.said = (frontEnd.messages + frontEnd.questions).join(QLatin1Char('\n'));
+    run.status = frontEnd.statusBar;
+    run.idle = frontEnd.buttons.value(QStringLiteral("Download"))
+        && !frontEnd.buttons.value(QStringLiteral("Pause")) && !frontEnd.buttons.value(QStringLiteral("Stop"))
+        && frontEnd.statusBar != QStringLiteral("Downloading ...")
+        && frontEnd.statusLabel != QStringLiteral("Downloading ...") && !controller.isTransferring();
+    if (!run.ended)
+        controller.onToolbarButton(QStringLiteral("Stop"));
+    run.file = fileAt(path);
+    return run;
+}
+
+Result runInVornaGet(const QString &url, const QString &path, const Before &setup)
+{
+    prepare(path, setup);
+    TempConfigHome home; // vorna-get reads the settings store of this folder
+    const QMap<QString, QString> values = settingsOf(setup);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        settings::save(it.key(), it.value());
+
+    QProcess process;
+    process.start(QStringLiteral(VORNA_BIN_DIR "/vorna-get"),
+        { setup.resume ? QStringLiteral("--resume") : QStringLiteral("--overwrite"), QStringLiteral("-o"),
+            path, url });
+    Result run;
+    // The scripted servers live on this thread: serve them while the tool runs.
+    run.ended = waitUntil([&] { return process.state() == QProcess::NotRunning; }, kRunBoundMs);
+    if (!run.ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.completed = run.ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    run.said = QString::fromLocal8Bit(process.readAllStandardError());
+    run.file = fileAt(path);
+    return run;
+}
+
+QStringList brokenRules(const Result &run, const Expect &expect, bool window)
+{
+    QStringList broken;
+    if (!run.ended)
+        broken << QStringLiteral("the run did not end");
+    if (run.completed != expect.completed)
+        broken << (run.completed ? QStringLiteral("reported complete")
+                                 : QStringLiteral("not reported complete"));
+    if (expect.prefixOf) {
+        const QByteArray file = run.file.value_or(QByteArray());
+        if (!expect.prefixOf->startsWith(file) || file.size() < expect.minimumPrefix)
+            broken << QStringLiteral("the file (%1 bytes) is not a correct prefix of at least %2 bytes")
+                          .arg(file.size())
+                          .arg(expect.minimumPrefix);
+    } else if (run.file != expect.file) {
+        broken << (run.file
+                ? QStringLiteral("the file (%1 bytes) is not the one expected").arg(run.file->size())
+                : QStringLiteral("the file is missing"));
+    }
+    if (!expect.completed) {
+        if (!run.said.contains(expect.cause))
+            broken << QStringLiteral("the cause \"%1\" was not said; said: %2").arg(expect.cause, run.said);
+        if (window && !run.idle)
+            broken << QStringLiteral("the window is not idle (status \"%1\")").arg(run.status);
+    }
+    return broken;
+}
+
+} // namespace faults

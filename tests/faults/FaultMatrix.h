@@ -1,0 +1,84 @@
+#pragma once
+
+// The fault matrix: each case is a server's misbehaviour (or a real server's ordinary
+// answer) and what the download must make of it. Every case runs twice, through the
+// window's logic and through the vorna-get binary, and both runs are held to the same
+// rules:
+//  1. "Completed" (exit 0) exactly when the file on disk is the remote file;
+//  2. any other end names its cause, leaves the window idle and exits non-zero;
+//  3. a resume leaves the part on disk as it was unless the answer proved itself;
+//  4. nothing waits forever: a stalled server ends the run, the correct prefix stays.
+
+#include "TransferOutcome.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace faults {
+
+// What a run starts from and how it answers the questions on the way.
+struct Before {
+    std::optional<QByteArray> existing; // the file before the run; none: no file
+    bool resume = false; // "File Exists!" answered Resume, else Overwrite
+    QMap<QString, QString> settings; // beside "HTTP Timeout" and "FTP Timeout" of 2 s
+};
+
+// What one run left behind.
+struct Result {
+    bool completed = false; // "Download Completed", exit status 0
+    bool ended = false; // the run ended within the test's bound
+    QString said; // every message, question and line on standard error
+    bool idle = true; // toolbar and status texts back to idle (the window only)
+    QString status; // the status text at the end (the window only)
+    std::optional<QByteArray> file; // the target file after the run; none: no file
+};
+
+// What the case must end with: complete with the remote file, or not complete with the
+// file exactly as given (untouched, the correct prefix, or none at all) and the cause
+// said in words.
+struct Expect {
+    bool completed = false;
+    std::optional<QByteArray> file; // none: no file may exist
+    QString cause; // a text the run must say (not completed only)
+    // For a prefix that depends on timing: the file must be a prefix of this, at least
+    // minimumPrefix bytes long, instead of exactly file.
+    std::optional<QByteArray> prefixOf;
+    qint64 minimumPrefix = 0;
+
+    static Expect complete(const QByteArray &remote) { return { true, remote, {}, {}, 0 }; }
+    static Expect leaves(const std::optional<QByteArray> &file, const QString &cause)
+    {
+        return { false, file, cause, {}, 0 };
+    }
+    static Expect leavesPrefix(const QByteArray &remote, qint64 atLeast, const QString &cause)
+    {
+        return { false, {}, cause, remote, atLeast };
+    }
+};
+
+// A case against a real server, which answers as it should.
+struct RealServerCase {
+    const char *name;
+    Before before;
+    Expect expect;
+};
+// The file whole, a proven resume, a file that changed on the server since the partial
+// download, a local file longer than the remote one; remote is what the server serves.
+QList<RealServerCase> realServerCases(const QByteArray &remote);
+
+// The two ways to run a download. url names the server; the target is path.
+Result runInWindow(const QString &url, const QString &path, const Before &setup);
+Result runInVornaGet(const QString &url, const QString &path, const Before &setup);
+
+// Checks one run against the rules and the expectation; returns the broken rules, empty
+// when every rule holds.
+QStringList brokenRules(const Result &run, const Expect &expect, bool window);
+
+// Deterministic content of a remote file.
+QByteArray remoteContent(int size, int seed = 7);
+
+} // namespace faults

@@ -1,0 +1,17 @@
+#include "FtpClientSetup.h"
+
+#include "CFtpConnection.h"
+#include "FtpSettings.h"
+#include "FtpUrl.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+
+void prepareFtpClient(CFtpConnection &client, const FtpUrl &url, const SettingsStore &settings)
+{
+    client.setTimeout(qint16(settings.timeoutSeconds(settings::kFtpTimeout)));
+    client.setPassiveMode(settings.readIsNonZero(settings::kFtpPasv, QStringLiteral("1")));
+    client.setUserName(url.hasUser ? url.user : QStringLiteral("anonymous"));
+    client.setPassword(url.hasUser
+            ? url.password
+            : settings.read(ftpsettings::kUrlAnonymousPassword, ftpsettings::kUrlAnonymousPasswordDefault));
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+class CFtpConnection;
+class SettingsStore;
+struct FtpUrl;
+
+// Sets a client up for a URL as every use of the program's FTP client does: the time-out
+// and data connection mode from the settings, the URL's login or the anonymous one.
+void prepareFtpClient(CFtpConnection &client, const FtpUrl &url, const SettingsStore &settings);

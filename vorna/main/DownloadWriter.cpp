@@ -1,0 +1,74 @@
+#include "DownloadWriter.h"
+
+#include "file/TargetFile.h"
+
+DownloadWriter::DownloadWriter(platform::file::TargetFile &file, qint64 streamOffset, qint64 writeFrom)
+    : m_file(file)
+    , m_streamOffset(streamOffset)
+    , m_writeFrom(std::max(streamOffset, writeFrom))
+    , m_position(streamOffset)
+{
+}
+
+QString DownloadWriter::changedMessage()
+{
+    return QStringLiteral("The file on the server has changed since the partial download.");
+}
+
+void DownloadWriter::refuse(const QString &reason)
+{
+    m_failure = Failure::Write;
+    m_error = reason;
+}
+
+QString DownloadWriter::checkReport(const DownloadWriter &writer)
+{
+    if (writer.failure() == Failure::Changed)
+        return QStringLiteral(
+            "Resume check: the server's bytes before offset %1 differ from the partial file; "
+            "nothing was written.\r\n")
+            .arg(writer.m_writeFrom);
+    return QStringLiteral(
+        "Resume check: the %1 bytes before offset %2 match the server's file; continuing.\r\n")
+        .arg(writer.verifyLength())
+        .arg(writer.m_writeFrom);
+}
+
+bool DownloadWriter::take(QByteArrayView bytes)
+{
+    if (m_failure != Failure::None)
+        return false;
+    if (m_position < m_writeFrom) {
+        const qsizetype compared = qsizetype(std::min<qint64>(bytes.size(), m_writeFrom - m_position));
+        if (!compare(bytes.first(compared)))
+            return false;
+        m_position += compared;
+        bytes = bytes.sliced(compared);
+        if (bytes.isEmpty())
+            return true;
+    }
+    if (!m_file.writeAt(m_position, bytes)) {
+        m_failure = Failure::Write;
+        m_error = QStringLiteral("Cannot write to \"%1\": %2").arg(m_file.path(), m_file.errorString());
+        return false;
+    }
+    m_position += bytes.size();
+    return true;
+}
+
+bool DownloadWriter::compare(QByteArrayView bytes)
+{
+    if (m_expected.isNull() && !m_file.readAt(m_streamOffset, m_writeFrom - m_streamOffset, &m_expected)) {
+        m_failure = Failure::Write;
+        m_error = QStringLiteral("Cannot read \"%1\": %2").arg(m_file.path(), m_file.errorString());
+        return false;
+    }
+    const qint64 at = m_position - m_streamOffset;
+    if (at + bytes.size() > m_expected.size()
+        || QByteArrayView(m_expected).sliced(at, bytes.size()) != bytes) {
+        m_failure = Failure::Changed;
+        m_error = changedMessage();
+        return false;
+    }
+    return true;
+}
