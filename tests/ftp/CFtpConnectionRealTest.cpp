@@ -3,6 +3,7 @@
 #include "FtpClientRecorder.h"
 
 #include "CFtpConnection.h"
+#include "common/FileHash.h"
 #include "common/TempConfigHome.h"
 #include "common/Wait.h"
 #include "servers/RealServers.h"
@@ -17,23 +18,6 @@
 namespace {
 
 constexpr qint64 kBigSize = 100 * 1024 * 1024;
-
-QByteArray sha256(const QString &path, qint64 length = -1)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing " + path.toUtf8() + ">";
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    qint64 left = length < 0 ? file.size() : length;
-    while (left > 0) {
-        const QByteArray block = file.read(qMin<qint64>(left, 1 << 20));
-        if (block.isEmpty())
-            break;
-        hash.addData(block);
-        left -= block.size();
-    }
-    return hash.result().toHex();
-}
 
 // A client logged in to the real server, in /pub, in the mode of the test's parameter.
 class RealFtp : public ::testing::TestWithParam<bool> {
@@ -69,7 +53,7 @@ TEST_P(RealFtp, DownloadIsByteIdentical)
     ASSERT_TRUE(client.DownloadFile(QStringLiteral("big100.bin"), local("big"), 1, 0))
         << client.FtpGetLastError() << " " << client.GetFtpErrorDescription().toStdString();
     EXPECT_EQ(QFileInfo(local("big")).size(), kBigSize);
-    EXPECT_EQ(sha256(local("big")), sha256(served("pub/big100.bin")));
+    EXPECT_EQ(sha1OfFile(local("big")), sha1OfFile(served("pub/big100.bin")));
     EXPECT_EQ(recorder.totalSize, kBigSize);
     EXPECT_EQ(recorder.downloadProgress.last(), kBigSize);
     EXPECT_TRUE(recorder.states.contains(CFtpConnection::FTP_TRANSFER_STARTING));
@@ -89,7 +73,7 @@ TEST_P(RealFtp, RestartOffsetCompletesAPartialFile)
     }
     ASSERT_TRUE(client.DownloadFile(QStringLiteral("big100.bin"), local("big"), 1, offset));
     EXPECT_EQ(recorder.downloadProgress.first() > offset, true);
-    EXPECT_EQ(sha256(local("big")), sha256(served("pub/big100.bin")));
+    EXPECT_EQ(sha1OfFile(local("big")), sha1OfFile(served("pub/big100.bin")));
 }
 
 // A cancel in the middle (the window's Pause) leaves a partial file that a new
@@ -108,12 +92,12 @@ TEST_P(RealFtp, CancelInTheMiddleThenResume)
     const qint64 partial = QFileInfo(local("big")).size();
     EXPECT_GT(partial, 10 * 1024 * 1024);
     EXPECT_LT(partial, kBigSize);
-    EXPECT_EQ(sha256(local("big")), sha256(served("pub/big100.bin"), partial));
+    EXPECT_EQ(sha1OfFile(local("big")), sha1OfFile(served("pub/big100.bin"), partial));
 
     CFtpConnection again;
     ASSERT_TRUE(connect(again));
     ASSERT_TRUE(again.DownloadFile(QStringLiteral("big100.bin"), local("big"), 1, partial));
-    EXPECT_EQ(sha256(local("big")), sha256(served("pub/big100.bin")));
+    EXPECT_EQ(sha1OfFile(local("big")), sha1OfFile(served("pub/big100.bin")));
 }
 
 TEST_P(RealFtp, BreakInTheMiddleStopsAtOnce)

@@ -6,6 +6,7 @@
 #include "FtpError.h"
 #include "FtpSettings.h"
 #include "Settings.h"
+#include "common/ClosedPort.h"
 #include "common/TempConfigHome.h"
 #include "common/Wait.h"
 #include "file/ByteSink.h"
@@ -179,14 +180,9 @@ TEST_F(ScriptedFtp, RejectedPasswordReports530)
 
 TEST_F(ScriptedFtp, RefusedConnectionFailsAtOnceWithItsCode)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closedPort = probe.serverPort();
-    }
+    const quint16 port = closedPort();
     client.setTimeout(30); // the refusal must end the wait, not the time-out
-    EXPECT_FALSE(client.Connect(QStringLiteral("127.0.0.1"), QString::number(closedPort)));
+    EXPECT_FALSE(client.Connect(QStringLiteral("127.0.0.1"), QString::number(port)));
     EXPECT_EQ(client.FtpGetLastError(), 6);
     EXPECT_FALSE(client.Busy());
 }

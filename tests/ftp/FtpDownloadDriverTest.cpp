@@ -9,6 +9,8 @@
 #include "EventLog.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "common/ClosedPort.h"
+#include "common/FileHash.h"
 #include "common/ScriptedPrompts.h"
 #include "file/TargetFile.h"
 #include "servers/RealServers.h"
@@ -29,16 +31,6 @@ struct RecordingLog : EventLog {
     void replaceAll(const QString &all) override { text = all; }
     QString text;
 };
-
-QByteArray sha256(const QString &path, qint64 length = -1)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(length < 0 ? file.readAll() : file.read(length));
-    return hash.result().toHex();
-}
 
 class FtpDriverTest : public ::testing::Test {
 protected:
@@ -100,7 +92,7 @@ TEST_F(FtpDriverTest, AnonymousPassiveAndActiveDownloadsAreByteIdentical)
         const TransferEnd end = start(url(QStringLiteral("/pub/big100.bin")));
         ASSERT_EQ(end.outcome, TransferOutcome::Completed) << passive << end.message.toStdString();
         EXPECT_TRUE(session.FtpCompleted);
-        EXPECT_EQ(sha256(session.TargetFile), sha256(served(QStringLiteral("/pub/big100.bin"))));
+        EXPECT_EQ(sha1OfFile(session.TargetFile), sha1OfFile(served(QStringLiteral("/pub/big100.bin"))));
         EXPECT_EQ(session.TotalSize, 100 * 1024 * 1024);
         EXPECT_EQ(session.BytesReceived, 100 * 1024 * 1024);
         EXPECT_GT(session.TransferSpeed, 0);
@@ -129,7 +121,7 @@ TEST_F(FtpDriverTest, UserAndPasswordFromTheUrlAndBothPortForms)
     QFile::remove(session.TargetFile);
     ASSERT_EQ(start(QStringLiteral("ftp://127.0.0.1/pub/small.bin:%1").arg(RealServers::ftpPort())).outcome,
         TransferOutcome::Completed);
-    EXPECT_EQ(sha256(session.TargetFile), sha256(served(QStringLiteral("/pub/small.bin"))));
+    EXPECT_EQ(sha1OfFile(session.TargetFile), sha1OfFile(served(QStringLiteral("/pub/small.bin"))));
 }
 
 // Pause (CancelTransfer) in the middle, then resume from the file's length.
@@ -155,7 +147,7 @@ TEST_F(FtpDriverTest, PauseThenResumeCompletesTheFile)
     EXPECT_TRUE(log.text.contains(QStringLiteral("REST %1\r\n").arg(partial - 65536)));
     EXPECT_TRUE(log.text.contains(
         QStringLiteral("Resume check: the 65536 bytes before offset %1 match").arg(partial)));
-    EXPECT_EQ(sha256(session.TargetFile), sha256(served(QStringLiteral("/pub/big100.bin"))));
+    EXPECT_EQ(sha1OfFile(session.TargetFile), sha1OfFile(served(QStringLiteral("/pub/big100.bin"))));
 }
 
 TEST_F(FtpDriverTest, StopDropsTheTransfer)
@@ -175,14 +167,9 @@ TEST_F(FtpDriverTest, StopDropsTheTransfer)
 
 TEST_F(FtpDriverTest, FailuresAskRetryOrCancel)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closedPort = probe.serverPort();
-    }
+    const quint16 port = closedPort();
     prompts.retries = {true}; // Retry once, then Cancel
-    const TransferEnd refused = start(QStringLiteral("ftp://127.0.0.1:%1/pub/x.bin").arg(closedPort));
+    const TransferEnd refused = start(QStringLiteral("ftp://127.0.0.1:%1/pub/x.bin").arg(port));
     EXPECT_EQ(refused.outcome, TransferOutcome::Failed);
     EXPECT_TRUE(refused.alreadyShown); // the question named the cause
     // Untitled questions carry the program's title.

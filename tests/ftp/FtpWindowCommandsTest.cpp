@@ -122,11 +122,8 @@ TEST_F(FtpWindowCommands, ShutdownEndsARunningTransferAtOnce)
     ASSERT_GT(atShutdown, 0);
     EXPECT_EQ(driver.connection(), nullptr);
     EXPECT_FALSE(controller.isTransferring());
-    QFile kept(target());
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_LT(kept.size(), 100 * 1024 * 1024);
-    EXPECT_GE(kept.size(), atShutdown);
-    QFile served(source);
-    ASSERT_TRUE(served.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(kept.readAll() == served.read(kept.size()));
+    const qint64 kept = QFileInfo(target()).size();
+    EXPECT_LT(kept, 100 * 1024 * 1024);
+    EXPECT_GE(kept, atShutdown);
+    EXPECT_EQ(sha1OfFile(target(), kept), sha1OfFile(source, kept));
 }

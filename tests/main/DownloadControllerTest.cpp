@@ -1,4 +1,5 @@
 #include "DownloadFixture.h"
+#include "common/ClosedPort.h"
 #include "servers/ScriptedHttpServer.h"
 
 #include <QTcpServer>
@@ -310,19 +311,14 @@ TEST_F(Download, ExistingFileAnswers)
 
 TEST_F(Download, ConnectionFailuresAreReportedAndEndTheTransfer)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        closedPort = probe.serverPort();
-    }
+    const quint16 port = closedPort();
     struct Case {
         const char *why;
         QString url;
         const char *expectedTitle;
     };
     const Case cases[] = {
-        { "refused", QStringLiteral("http://127.0.0.1:%1/a.zip").arg(closedPort), "Connection Failed: " },
+        { "refused", QStringLiteral("http://127.0.0.1:%1/a.zip").arg(port), "Connection Failed: " },
         { "unknown host", QStringLiteral("http://no-such-host.invalid/a.zip"), "Connection Failed: " },
         { "port that is not a number", QStringLiteral("http://127.0.0.1:http/a.zip"), "Connection Failed: " },
     };
