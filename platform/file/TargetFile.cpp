@@ -24,10 +24,16 @@ bool TargetFile::fail(int error)
     return false;
 }
 
+QString TargetFile::cannotWriteText() const
+{
+    return QStringLiteral("Cannot write to \"%1\": %2").arg(m_path, m_error);
+}
+
 bool TargetFile::open(const QString &path)
 {
     close();
     m_error.clear();
+    m_path = path;
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -42,7 +48,6 @@ bool TargetFile::open(const QString &path)
         return fail(error);
     }
     m_fd = fd;
-    m_path = path;
     return true;
 }
 

@@ -39,6 +39,8 @@ public:
     bool close();
 
     QString errorString() const { return m_error; }
+    // The last failure as a user reads it: "Cannot write to "path": reason".
+    QString cannotWriteText() const;
 
 private:
     bool fail(int error);

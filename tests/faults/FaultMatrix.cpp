@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <gtest/gtest.h>
+
 namespace faults {
 namespace {
 
@@ -160,6 +162,17 @@ QStringList brokenRules(const Result &run, const Expect &expect, bool window)
             broken << QStringLiteral("the window is not idle (status \"%1\")").arg(run.status);
     }
     return broken;
+}
+
+void expectBothWays(
+    const QString &name, const QString &url, const QString &path, const Before &before, const Expect &expect)
+{
+    for (const bool window : { true, false }) {
+        const Result run = window ? runInWindow(url, path, before) : runInVornaGet(url, path, before);
+        const QStringList broken = brokenRules(run, expect, window);
+        EXPECT_TRUE(broken.isEmpty()) << (window ? "window: " : "vorna-get: ") << name.toStdString() << " ("
+                                      << url.toStdString() << "): " << broken.join("; ").toStdString();
+    }
 }
 
 } // namespace faults

@@ -77,6 +77,10 @@ Result runInVornaGet(const QString &url, const QString &path, const Before &setu
 // Checks one run against the rules and the expectation; returns the broken rules, empty
 // when every rule holds.
 QStringList brokenRules(const Result &run, const Expect &expect, bool window);
+// Runs the case through the window's logic, then through vorna-get, each from the same
+// start, and fails the test for every rule a run breaks.
+void expectBothWays(
+    const QString &name, const QString &url, const QString &path, const Before &before, const Expect &expect);
 
 // Deterministic content of a remote file.
 QByteArray remoteContent(int size, int seed = 7);

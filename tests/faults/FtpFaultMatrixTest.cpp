@@ -44,7 +44,7 @@ void script(ScriptedFtpServer &server, const FtpScript &retr, qint64 listedSize 
 
 struct ScriptedCase {
     const char *name;
-    Before setup;
+    Before before;
     std::function<void(ScriptedFtpServer &)> serve;
     Expect expect;
 };
@@ -102,12 +102,6 @@ QList<ScriptedCase> scriptedCases()
 class FtpFaultMatrix : public ::testing::Test {
 protected:
     QString target() const { return dir.filePath(QStringLiteral("target.bin")); }
-    void expectRules(const char *name, const Result &run, const Expect &expect, bool window)
-    {
-        const QStringList broken = brokenRules(run, expect, window);
-        EXPECT_TRUE(broken.isEmpty())
-            << (window ? "window: " : "vorna-get: ") << name << ": " << broken.join("; ").toStdString();
-    }
     // Writes content where a real server serves it; removed at the end of the test.
     QString serveFile(const QString &path, const QByteArray &content)
     {
@@ -133,14 +127,10 @@ protected:
 TEST_F(FtpFaultMatrix, ScriptedServer)
 {
     for (const ScriptedCase &c : scriptedCases()) {
-        for (const bool window : { true, false }) {
-            ScriptedFtpServer server;
-            c.serve(server);
-            const QString url = QStringLiteral("ftp://127.0.0.1:%1/file.bin").arg(server.port());
-            const Result run
-                = window ? runInWindow(url, target(), c.setup) : runInVornaGet(url, target(), c.setup);
-            expectRules(c.name, run, c.expect, window);
-        }
+        ScriptedFtpServer server;
+        c.serve(server);
+        expectBothWays(c.name, QStringLiteral("ftp://127.0.0.1:%1/file.bin").arg(server.port()), target(),
+            c.before, c.expect);
     }
 }
 
@@ -153,7 +143,6 @@ TEST_F(FtpFaultMatrix, Pyftpdlib)
     cases.append({ "active mode", { std::nullopt, false, { { settings::kFtpPasv, "0" } } },
         Expect::complete(kRemote) });
     for (const RealServerCase &c : cases) {
-        expectRules(c.name, runInWindow(url, target(), c.before), c.expect, true);
-        expectRules(c.name, runInVornaGet(url, target(), c.before), c.expect, false);
+        expectBothWays(c.name, url, target(), c.before, c.expect);
     }
 }

@@ -31,18 +31,6 @@ protected:
     }
     void TearDown() override { QFile::remove(path); }
 
-    // Runs url both ways; the file is removed between the runs, so each starts on an empty disk.
-    void expectBothWays(const char *name, const QString &url, const Expect &expect)
-    {
-        for (const bool window : { true, false }) {
-            const Result run = window ? runInWindow(url, path, kNew) : runInVornaGet(url, path, kNew);
-            const QStringList broken = brokenRules(run, expect, window);
-            EXPECT_TRUE(broken.isEmpty())
-                << (window ? "window: " : "vorna-get: ") << name << ": " << broken.join("; ").toStdString();
-            QFile::remove(path);
-        }
-    }
-
     QByteArray big;
     QString path;
 };
@@ -61,13 +49,13 @@ TEST_F(FullDisk, Http)
     {
         // The size is known: the reservation fails before the first byte, nothing is left.
         ScriptedHttpServer server([&](const QByteArray &) { return answer(true); });
-        expectBothWays("size known", "http://" + server.hostAndPort() + "/big.bin",
+        expectBothWays("size known", "http://" + server.hostAndPort() + "/big.bin", path, kNew,
             Expect::leaves(std::nullopt, kNoSpace));
     }
     {
         // No size: a write fails once the disk is full; what is on disk is correct.
         ScriptedHttpServer server([&](const QByteArray &) { return answer(false); });
-        expectBothWays("size unknown", "http://" + server.hostAndPort() + "/big.bin",
+        expectBothWays("size unknown", "http://" + server.hostAndPort() + "/big.bin", path, kNew,
             Expect::leavesPrefix(big, 0, kNoSpace));
     }
 }
@@ -86,6 +74,6 @@ TEST_F(FullDisk, Ftp)
     server.on("RETR",
         { FtpStep::send("150 Sending.\r\n"), FtpStep::sendData(big), FtpStep::closeData(),
             FtpStep::send("226 Done.\r\n") });
-    expectBothWays("size listed", QStringLiteral("ftp://127.0.0.1:%1/big.bin").arg(server.port()),
+    expectBothWays("size listed", QStringLiteral("ftp://127.0.0.1:%1/big.bin").arg(server.port()), path, kNew,
         Expect::leaves(std::nullopt, kNoSpace));
 }

@@ -73,7 +73,7 @@ ScriptedResponse serve(const QByteArray &content, const QByteArray &request)
 
 struct HttpCase {
     const char *name;
-    Before setup;
+    Before before;
     std::function<ScriptedResponse(const QByteArray &request)> answer;
     Expect expect;
 };
@@ -182,12 +182,6 @@ QList<HttpCase> scriptedCases()
 class HttpFaultMatrix : public ::testing::Test {
 protected:
     QString target() const { return dir.filePath(QStringLiteral("target.bin")); }
-    void expectRules(const char *name, const Result &run, const Expect &expect, bool window)
-    {
-        const QStringList broken = brokenRules(run, expect, window);
-        EXPECT_TRUE(broken.isEmpty())
-            << (window ? "window: " : "vorna-get: ") << name << ": " << broken.join("; ").toStdString();
-    }
     QTemporaryDir dir;
 };
 
@@ -198,8 +192,7 @@ TEST_F(HttpFaultMatrix, ScriptedServers)
     for (const HttpCase &c : scriptedCases()) {
         ScriptedHttpServer server([&](const QByteArray &request) { return c.answer(request); });
         const QString url = "http://" + server.hostAndPort() + "/dir/file.bin";
-        expectRules(c.name, runInWindow(url, target(), c.setup), c.expect, true);
-        expectRules(c.name, runInVornaGet(url, target(), c.setup), c.expect, false);
+        expectBothWays(c.name, url, target(), c.before, c.expect);
     }
 }
 
@@ -215,8 +208,7 @@ TEST_F(HttpFaultMatrix, Nginx)
     }
     const QString url = RealServers::httpBaseUrl() + "/matrix.bin";
     for (const RealServerCase &c : realServerCases(kRemote)) {
-        expectRules(c.name, runInWindow(url, target(), c.before), c.expect, true);
-        expectRules(c.name, runInVornaGet(url, target(), c.before), c.expect, false);
+        expectBothWays(c.name, url, target(), c.before, c.expect);
     }
     QFile::remove(served);
 }

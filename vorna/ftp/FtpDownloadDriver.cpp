@@ -31,11 +31,6 @@ template <typename Step> bool attempt(Step step, QString *failure)
     return false;
 }
 
-QString cannotWrite(const platform::file::TargetFile &target)
-{
-    return QStringLiteral("Cannot write to \"%1\": %2").arg(target.path(), target.errorString());
-}
-
 } // namespace
 
 FtpDownloadDriver::FtpDownloadDriver(DownloadSession &session, DownloadPrompts &prompts, EventLog &log,
@@ -145,7 +140,7 @@ TransferEnd FtpDownloadDriver::download(
             // The rollback does not apply to FTP: the restart point is the file's length.
             plan = ResumePlan::make(target.length(), 0, verify);
         } else if (!target.truncate()) {
-            return TransferEnd::failed(cannotWrite(target));
+            return TransferEnd::failed(target.cannotWriteText());
         }
         m_session.ResumeMode = resume;
         m_session.ResumeOffset = plan.writeFrom;
@@ -268,5 +263,5 @@ void FtpDownloadDriver::onTotalSizeFound(qint64 size)
     m_session.TotalSize = size;
     // A full disk shows before the first byte: the writer refuses the transfer then.
     if (m_target && m_writer && size > 0 && !m_target->reserve(size))
-        m_writer->refuse(cannotWrite(*m_target));
+        m_writer->refuse(m_target->cannotWriteText());
 }

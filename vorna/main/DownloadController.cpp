@@ -223,8 +223,7 @@ bool DownloadController::openTarget(const QString &path)
     if (m_target.open(path))
         return true;
     m_createdTarget = false;
-    endTransfer(
-        TransferEnd::failed(QStringLiteral("Cannot write to \"%1\": %2").arg(path, m_target.errorString())));
+    endTransfer(TransferEnd::failed(m_target.cannotWriteText()));
     return false;
 }
 
@@ -393,8 +392,7 @@ void DownloadController::finishCompleted()
     m_http.abandon();
     // Only a file whose every byte reached the disk is complete.
     if (!m_target.close()) {
-        endTransfer(TransferEnd::failed(
-            QStringLiteral("Cannot write to \"%1\": %2").arg(m_session.TargetFile, m_target.errorString())));
+        endTransfer(TransferEnd::failed(m_target.cannotWriteText()));
         return;
     }
     m_view.bringToFront();

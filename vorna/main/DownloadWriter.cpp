@@ -49,7 +49,7 @@ bool DownloadWriter::take(QByteArrayView bytes)
     }
     if (!m_file.writeAt(m_position, bytes)) {
         m_failure = Failure::Write;
-        m_error = QStringLiteral("Cannot write to \"%1\": %2").arg(m_file.path(), m_file.errorString());
+        m_error = m_file.cannotWriteText();
         return false;
     }
     m_position += bytes.size();

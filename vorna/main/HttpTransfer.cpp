@@ -85,20 +85,16 @@ bool HttpTransfer::takeHeader()
         return false;
     }
     m_session.TotalSize = verdict.totalSize.value_or(0);
-    if (!m_session.ResumeMode) {
-        // A fresh download: nothing of an earlier file may stay behind the new one.
-        m_session.ResumeOffset = 0;
-        if (!m_target->truncate()) {
-            end(TransferEnd::failed(
-                QStringLiteral("Cannot write to \"%1\": %2").arg(m_target->path(), m_target->errorString())));
-            return false;
-        }
-    }
-    if (m_session.TotalSize > 0 && !m_target->reserve(m_session.TotalSize)) {
-        end(TransferEnd::failed(
-            QStringLiteral("Cannot write to \"%1\": %2").arg(m_target->path(), m_target->errorString())));
+    // A fresh download leaves nothing of an earlier file behind the new one, and a known
+    // size is reserved before the first byte, so a full disk shows now.
+    const bool fresh = !m_session.ResumeMode;
+    if ((fresh && !m_target->truncate())
+        || (m_session.TotalSize > 0 && !m_target->reserve(m_session.TotalSize))) {
+        end(TransferEnd::failed(m_target->cannotWriteText()));
         return false;
     }
+    if (fresh)
+        m_session.ResumeOffset = 0;
     m_session.BytesReceived = m_session.ResumeOffset;
     m_body.emplace(verdict.bodyReader());
     m_writer.emplace(*m_target, verdict.bodyOffset, m_session.ResumeOffset);
