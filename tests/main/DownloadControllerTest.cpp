@@ -606,3 +606,27 @@ TEST_F(Download, TheTimersRunOnlyWhileATransferRuns)
     EXPECT_FALSE(controller.isProgressTimerActive());
     EXPECT_FALSE(controller.isTimeLeftTimerActive());
 }
+
+TEST_F(Download, AFailureAfterACompletedDownloadShowsNothingOfIt)
+{
+    const QByteArray content = body(5000);
+    ScriptedHttpServer server([&](const QByteArray &request) {
+        if (request.startsWith("GET /missing"))
+            return ScriptedResponse { { ScriptedResponse::response("HTTP/1.0 404 Not Found", {}, "") } };
+        return ScriptedResponse { { okResponse(content) } };
+    });
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
+    ASSERT_TRUE(frontEnd.buttons["Run"]);
+    ASSERT_FALSE(frontEnd.labels[DownloadView::Label::Size].isEmpty());
+
+    outcomes.clear();
+    download("http://" + server.hostAndPort() + "/missing.zip", target("missing.zip"));
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Failed);
+    EXPECT_FALSE(frontEnd.buttons["Run"]); // it would open a file that is not there
+    EXPECT_TRUE(frontEnd.labels[DownloadView::Label::Received].isEmpty());
+    EXPECT_TRUE(frontEnd.labels[DownloadView::Label::Size].isEmpty());
+    EXPECT_EQ(frontEnd.statusBar, "Download Failed");
+    EXPECT_EQ(frontEnd.statusLabel, "Download Failed");
+}

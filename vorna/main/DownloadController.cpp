@@ -241,8 +241,10 @@ void DownloadController::StartDownload(const QString &sTargetFile)
     setButton(kPause, true);
     setButton(kStop, true);
     setButton(kDownload, false);
-    // Every start begins unpaused, whatever ended the transfer before it.
+    // Every start begins unpaused, whatever ended the transfer before it, and "Run" no
+    // longer names the file of the transfer before.
     m_session.Paused = false;
+    setButton(kRun, false);
     m_session.ResumeMode = false;
     m_session.ResumeOffset = 0;
     m_session.RequestOffset = 0;
@@ -271,6 +273,10 @@ void DownloadController::StartDownload(const QString &sTargetFile)
     // An overwritten file is emptied only once the server's answer is accepted, so a
     // refused download leaves it as it was.
 
+    // Nothing of the transfer before stays on show beside this one.
+    for (const DownloadView::Label label : { DownloadView::Label::Received, DownloadView::Label::Size,
+             DownloadView::Label::Speed, DownloadView::Label::Remaining, DownloadView::Label::Elapsed })
+        m_view.setLabelText(label, QString());
     m_session.FtpMode = false;
     m_tmrUpdateProgress.start();
     m_tmrTimeLeft.start();
@@ -317,6 +323,8 @@ void DownloadController::endTransfer(const TransferEnd &end)
         return;
     }
     CloseSocket();
+    // The window says how it ended before the message about why comes up.
+    showStatus(end.outcome == TransferOutcome::Interrupted ? kInterruptedText : kFailedText);
     if (end.offerRestart) {
         const QString question = end.message + QStringLiteral("\r\n\r\nDownload it again from the start?");
         if (m_prompts.askYesNo(question, end.title, DownloadPrompts::Icon::Question)) {
@@ -330,7 +338,6 @@ void DownloadController::endTransfer(const TransferEnd &end)
     // A file this transfer created and never wrote to is not left behind.
     if (m_createdTarget && m_target.isOpen() && m_target.length() == 0)
         QFile::remove(m_target.path());
-    showStatus(end.outcome == TransferOutcome::Interrupted ? kInterruptedText : kFailedText);
     Reset();
     emit transferFinished(end.outcome, end.message);
 }
@@ -343,6 +350,8 @@ void DownloadController::restartFromScratch()
     m_session.BytesReceived = 0;
     m_session.TotalSize = 0;
     m_view.drawProgressBar(0);
+    m_view.showProgressBar();
+    m_view.setStatusBarText(kDownloading);
     if (m_session.FtpMode)
         runFtpDriver();
     else
