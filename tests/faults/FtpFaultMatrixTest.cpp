@@ -79,7 +79,8 @@ QList<ScriptedCase> scriptedCases()
             [](ScriptedFtpServer &s) {
                 script(s, { FtpStep::send("150 Sending.\r\n"), FtpStep::sendData(kRemote.left(40'000)) });
             },
-            Expect::leaves(kRemote.left(40'000), QStringLiteral("Server returned the following error")) },
+            Expect::leaves(
+                kRemote.left(40'000), QStringLiteral("Nothing came from the server for 2 seconds")) },
         { "multi-line greeting that never ends", kNew,
             [](ScriptedFtpServer &s) {
                 FtpScript endless;

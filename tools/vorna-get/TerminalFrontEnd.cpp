@@ -114,6 +114,6 @@ void TerminalFrontEnd::replaceAll(const QString &text)
 bool TerminalFrontEnd::askYesNo(const QString &text, const QString &title, Icon icon)
 {
     showMessage(text, title, icon);
-    printLine(stderr, QStringLiteral("-> No"));
+    printLine(stderr, QStringLiteral("-> No (--overwrite downloads the file afresh)"));
     return false;
 }

@@ -31,6 +31,22 @@ template <typename Step> bool attempt(Step step, QString *failure)
     return false;
 }
 
+// What went wrong with a download the server did not confirm, in words for the user.
+QString failureReason(const CFtpConnection &client, const QString &raised)
+{
+    if (!raised.isEmpty())
+        return raised;
+    switch (client.FtpGetLastError()) {
+    case ftperror::TimedOut:
+        return QStringLiteral("Nothing came from the server for %1 seconds.").arg(client.Timeout());
+    case ftperror::InvalidArgument: // nothing was sent, so the server's last words would mislead
+    case ftperror::InvalidReply:
+        return client.GetFtpErrorDescription();
+    default:
+        return client.GetLastServerResponse();
+    }
+}
+
 } // namespace
 
 FtpDownloadDriver::FtpDownloadDriver(DownloadSession &session, DownloadPrompts &prompts, EventLog &log,
@@ -203,13 +219,8 @@ TransferEnd FtpDownloadDriver::download(
             resume = false;
             continue;
         }
-        // A refused argument sent nothing, so the server's last words would mislead.
-        const QString reason = !failure.isEmpty() ? failure
-            : client.FtpGetLastError() == ftperror::InvalidArgument
-                || client.FtpGetLastError() == ftperror::TimedOut
-            ? client.GetFtpErrorDescription()
-            : client.GetLastServerResponse();
-        ask(QStringLiteral("Server returned the following error:\r\n") + reason + QStringLiteral("\r\n"),
+        ask(QStringLiteral("Server returned the following error:\r\n") + failureReason(client, failure)
+                + QStringLiteral("\r\n"),
             false);
     }
     if (m_endedByUser || m_session.Paused)
