@@ -270,8 +270,9 @@ void DownloadController::StartDownload(const QString &sTargetFile)
         const qint16 rollbackAmount = m_settings.readInt16(settings::kRollbackAmount, QStringLiteral("1024"));
         planResume(rollback ? rollbackAmount : 0);
     }
-    // An overwritten file is emptied only once the server's answer is accepted, so a
-    // refused download leaves it as it was.
+    // An overwritten file is emptied by the transport once the server has answered (HTTP:
+    // the answer accepted; FTP: the transfer about to start), so a refused or unreachable
+    // download leaves it as it was.
 
     // Nothing of the transfer before stays on show beside this one.
     for (const DownloadView::Label label : { DownloadView::Label::Received, DownloadView::Label::Size,
