@@ -37,6 +37,7 @@ DownloadController::DownloadController(DownloadView &view, DownloadPrompts &prom
     , m_settings(settings)
     , m_http(m_session, m_sckDownload, log, [this](const TransferEnd &end) { endTransfer(end); })
 {
+    m_sckDownload.setReadBufferSize(kDownloadReadBufferSize);
     connect(&m_sckDownload, &platform::net::SocketControl::Connected, this, [this] { m_http.onConnected(); });
     connect(&m_sckDownload, &platform::net::SocketControl::DataArrival, this, [this] { m_http.onDataArrival(); });
     connect(&m_sckDownload, &platform::net::SocketControl::Closed, this, [this] { m_http.onClosed(); });

@@ -106,6 +106,9 @@ private:
     DownloadSession m_session;
     platform::file::TargetFile m_target;
     bool m_createdTarget = false; // the target did not exist before this transfer
+    // Bytes the disk has not taken yet stay bounded: past this the socket stops reading
+    // and TCP holds the server back, however far the disk lags.
+    static constexpr qint64 kDownloadReadBufferSize = 1024 * 1024;
     platform::net::SocketControl m_sckDownload;
     HttpTransfer m_http;
     QTimer m_tmrUpdateProgress;
