@@ -94,8 +94,6 @@ Expect prefix(qint64 atLeast, const QString &cause)
 const Before kNew { std::nullopt, false, {} };
 const Before kResume { kPartial, true, {} };
 
-const QString kInterruptedCause = QStringLiteral("The part on disk is kept");
-
 QList<HttpCase> scriptedCases()
 {
     QByteArray damagedTail = kPartial;

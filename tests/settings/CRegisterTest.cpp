@@ -1,5 +1,6 @@
 #include "CRegister.h"
 #include "Settings.h"
+#include "SettingsStore.h"
 #include "common/TempConfigHome.h"
 
 #include <QFile>
@@ -71,15 +72,16 @@ TEST(Settings, NumbersThatDoNotConvertReadAsTheDefault)
     for (const Case &c : cases) {
         TempConfigHome home;
         ASSERT_TRUE(settings::save(settings::kRollbackAmount, c.stored));
-        EXPECT_EQ(settings::readInt16(settings::kRollbackAmount, "1024"), c.expected) << c.why;
+        EXPECT_EQ(RegistrySettings().readInt16(settings::kRollbackAmount, "1024"), c.expected) << c.why;
     }
 }
 
 TEST(Settings, TruthReadersApplyTheirOwnRule)
 {
     TempConfigHome home;
-    EXPECT_FALSE(settings::readIsOne(settings::kDownloadDrop, "0")); // first run: the reader's default
+    EXPECT_FALSE(
+        RegistrySettings().readIsOne(settings::kDownloadDrop, "0")); // first run: the reader's default
     ASSERT_TRUE(settings::save(settings::kRollback, "2"));
-    EXPECT_TRUE(settings::readIsNonZero(settings::kRollback, "1"));
-    EXPECT_FALSE(settings::readIsOne(settings::kRollback, "1"));
+    EXPECT_TRUE(RegistrySettings().readIsNonZero(settings::kRollback, "1"));
+    EXPECT_FALSE(RegistrySettings().readIsOne(settings::kRollback, "1"));
 }

@@ -120,12 +120,6 @@ TransferEnd FtpDownloadDriver::download(
     QString failure;
     // What the user saw last in a Retry/Cancel question: the cause when they cancel.
     QString lastQuestion;
-    const auto cancelledEnd = [&] {
-        TransferEnd end = target.length() > 0 ? TransferEnd::interrupted(lastQuestion)
-                                              : TransferEnd::failed(lastQuestion);
-        end.alreadyShown = true;
-        return end;
-    };
     const auto ask = [&](const QString &text, bool errorIcon) {
         lastQuestion = text;
         askRetry(text, errorIcon);
@@ -169,20 +163,13 @@ TransferEnd FtpDownloadDriver::download(
         const bool confirmed = attempt(
             [&] { return client.DownloadFile(url.fileName, writer, 1, plan.requestFrom); }, &failure);
         m_writer = nullptr;
-        if (writer.verifyLength() > 0
-            && (writer.verified() || writer.failure() == DownloadWriter::Failure::Changed))
+        if (writer.checkDecided())
             m_log.addText(DownloadWriter::checkReport(writer));
         if (m_endedByUser || m_session.Paused)
             return TransferEnd::endedByUser();
 
-        if (writer.failure() == DownloadWriter::Failure::Changed) {
-            TransferEnd end = TransferEnd::failed(writer.errorString());
-            end.title = QStringLiteral("File Changed");
-            end.offerRestart = true;
-            return end;
-        }
-        if (writer.failure() == DownloadWriter::Failure::Write)
-            return TransferEnd::failed(writer.errorString());
+        if (writer.failure() != DownloadWriter::Failure::None)
+            return writer.failureEnd();
 
         const qint64 size = m_session.TotalSize;
         if (resume && size > 0 && plan.writeFrom > size)
@@ -194,9 +181,7 @@ TransferEnd FtpDownloadDriver::download(
         if (confirmed) {
             if (size > 0 && writer.writtenEnd() < size)
                 return TransferEnd::interrupted(
-                    QStringLiteral("The server ended the transfer after %1 of %2 bytes. "
-                                   "The part on disk is kept; resume the download to "
-                                   "continue it.")
+                    QStringLiteral("The server ended the transfer after %1 of %2 bytes.")
                         .arg(writer.writtenEnd())
                         .arg(size));
             if (size > 0 && writer.writtenEnd() > size)
@@ -225,7 +210,10 @@ TransferEnd FtpDownloadDriver::download(
     }
     if (m_endedByUser || m_session.Paused)
         return TransferEnd::endedByUser();
-    return cancelledEnd();
+    TransferEnd end
+        = target.length() > 0 ? TransferEnd::interrupted(lastQuestion) : TransferEnd::failed(lastQuestion);
+    end.alreadyShown = true;
+    return end;
 }
 
 void FtpDownloadDriver::cancelTransfer()

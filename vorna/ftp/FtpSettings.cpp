@@ -9,9 +9,4 @@ QString anonymousPassword()
     return settings::read(kAnonymousPassword, kAnonymousPasswordDefault);
 }
 
-QString urlAnonymousPassword()
-{
-    return settings::read(kUrlAnonymousPassword, kUrlAnonymousPasswordDefault);
-}
-
 } // namespace ftpsettings

@@ -14,6 +14,5 @@ inline const QString kUrlAnonymousPassword = QStringLiteral("FTP URL Anonymous P
 inline const QString kUrlAnonymousPasswordDefault = QStringLiteral("user@vornafetch.com");
 
 QString anonymousPassword();
-QString urlAnonymousPassword();
 
 } // namespace ftpsettings

@@ -311,7 +311,6 @@ void DownloadController::runFtpDriver()
         endTransfer(TransferEnd::failed(QStringLiteral("FTP downloads are not available in this build.")));
         return;
     }
-    m_session.FtpCompleted = false;
     const TransferEnd end = m_ftpDriver->run(m_target);
     // Pause and Stop have put the window in their own state already.
     if (end.outcome != TransferOutcome::Aborted)

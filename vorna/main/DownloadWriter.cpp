@@ -21,6 +21,16 @@ void DownloadWriter::refuse(const QString &reason)
     m_error = reason;
 }
 
+TransferEnd DownloadWriter::failureEnd() const
+{
+    TransferEnd end = TransferEnd::failed(m_error);
+    if (m_failure == Failure::Changed) {
+        end.title = QStringLiteral("File Changed");
+        end.offerRestart = true;
+    }
+    return end;
+}
+
 QString DownloadWriter::checkReport(const DownloadWriter &writer)
 {
     if (writer.failure() == Failure::Changed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TransferOutcome.h"
 #include "file/ByteSink.h"
 
 #include <QByteArray>
@@ -30,6 +31,10 @@ public:
     // Every byte to be compared has come and matched (true at once when there are none).
     bool verified() const { return m_position >= m_writeFrom; }
     qint64 verifyLength() const { return m_writeFrom - m_streamOffset; }
+    // There was a span to compare and its outcome is known: every byte matched, or one differed.
+    bool checkDecided() const { return verifyLength() > 0 && (verified() || m_failure == Failure::Changed); }
+    // How the transfer ends after a failure: a changed server file offers a fresh download.
+    TransferEnd failureEnd() const;
 
     // Makes every later take fail with reason: a check made outside the stream (the disk
     // space for the file) refused the transfer.

@@ -108,18 +108,12 @@ void HttpTransfer::takeBody(QByteArrayView bytes)
     const http::HttpBodyReader::Status status
         = m_body->feed(bytes, [this](QByteArrayView piece) { return m_writer->take(piece); });
     m_session.BytesReceived = m_writer->writtenEnd();
-    if (!m_checkReported && m_writer->verifyLength() > 0
-        && (m_writer->verified() || m_writer->failure() == DownloadWriter::Failure::Changed)) {
+    if (!m_checkReported && m_writer->checkDecided()) {
         m_checkReported = true;
         m_log.addText(DownloadWriter::checkReport(*m_writer));
     }
     if (m_writer->failure() != DownloadWriter::Failure::None) {
-        TransferEnd failure = TransferEnd::failed(m_writer->errorString());
-        if (m_writer->failure() == DownloadWriter::Failure::Changed) {
-            failure.title = QStringLiteral("File Changed");
-            failure.offerRestart = true;
-        }
-        end(failure);
+        end(m_writer->failureEnd());
         return;
     }
     m_session.TransferSpeed = textformats::TransferSpeed(
@@ -150,10 +144,8 @@ void HttpTransfer::onClosed()
         end(TransferEnd::completed());
         return;
     }
-    end(TransferEnd::interrupted(QStringLiteral(
-        "The server closed the connection after %1. The part on disk is kept; resume the download to "
-        "continue it.")
-                                     .arg(progressText())));
+    end(TransferEnd::interrupted(
+        QStringLiteral("The server closed the connection after %1.").arg(progressText())));
 }
 
 void HttpTransfer::onError(int number, const QString &description)
@@ -169,22 +161,18 @@ void HttpTransfer::onError(int number, const QString &description)
         return;
     }
     // A reset is never the end of a body, even of one whose length was not told.
-    end(TransferEnd::interrupted(
-        QStringLiteral("The connection to %1 broke after %2: %3 (%4). The part on disk is "
-                       "kept; resume the download to continue it.")
-            .arg(m_session.ServerHost, progressText(), description)
-            .arg(number)));
+    end(TransferEnd::interrupted(QStringLiteral("The connection to %1 broke after %2: %3 (%4).")
+                                     .arg(m_session.ServerHost, progressText(), description)
+                                     .arg(number)));
 }
 
 void HttpTransfer::onInactive()
 {
     if (!isActive())
         return;
-    end(TransferEnd::interrupted(
-        QStringLiteral("No data came from %1 for %2 seconds. The part on disk is kept; "
-                       "resume the download to continue it.")
-            .arg(m_session.ServerHost)
-            .arg(m_timeoutSeconds)));
+    end(TransferEnd::interrupted(QStringLiteral("No data came from %1 for %2 seconds.")
+                                     .arg(m_session.ServerHost)
+                                     .arg(m_timeoutSeconds)));
 }
 
 void HttpTransfer::end(const TransferEnd &outcome)

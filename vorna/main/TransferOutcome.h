@@ -32,8 +32,11 @@ struct TransferEnd {
         return { TransferOutcome::Aborted, {}, {}, DownloadPrompts::Icon::None };
     }
     static TransferEnd failed(const QString &message) { return { TransferOutcome::Failed, message }; }
-    static TransferEnd interrupted(const QString &message)
+    // cause says why the connection ended early; the end adds what became of the file.
+    static TransferEnd interrupted(const QString &cause)
     {
-        return { TransferOutcome::Interrupted, message, QStringLiteral("Download Interrupted") };
+        return { TransferOutcome::Interrupted,
+            cause + QStringLiteral(" The part on disk is kept; resume the download to continue it."),
+            QStringLiteral("Download Interrupted") };
     }
 };

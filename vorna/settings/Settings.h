@@ -32,9 +32,4 @@ inline const QString kVerifyResume = QStringLiteral("Verify Resume");
 QString read(const QString &name, const QString &defaultValue);
 bool save(const QString &name, const QString &value);
 
-// The typed readers over the registry, as SettingsStore reads them.
-qint16 readInt16(const QString &name, const QString &defaultValue);
-bool readIsNonZero(const QString &name, const QString &defaultValue);
-bool readIsOne(const QString &name, const QString &defaultValue);
-
 } // namespace settings

@@ -7,6 +7,7 @@
 #include "ProgramIcons.h"
 #include "ProgressPicture.h"
 #include "Settings.h"
+#include "SettingsStore.h"
 #include "SkinColour.h"
 #include "UrlBox.h"
 #include "screen/Twips.h"
@@ -278,7 +279,7 @@ void frmMain::buildTray()
 
 void frmMain::takeUrlFromClipboard()
 {
-    if (!settings::readIsNonZero(settings::kClipboard, QStringLiteral("1")))
+    if (!RegistrySettings().readIsNonZero(settings::kClipboard, QStringLiteral("1")))
         return;
     if (const std::optional<QString> url = ClipboardUrl(QGuiApplication::clipboard()->text()))
         m_txtURL->setText(*url);
