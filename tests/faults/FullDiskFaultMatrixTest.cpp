@@ -58,6 +58,17 @@ TEST_F(FullDisk, Http)
         expectBothWays("size unknown", "http://" + server.hostAndPort() + "/big.bin", path, kNew,
             Expect::leavesPrefix(big, 0, kNoSpace));
     }
+    {
+        // The whole answer fits in the write queue: the disk refuses it after the last byte
+        // came, and the end of the answer must not be called complete.
+        const QByteArray tail = big.left(RealServers::smallDiskSize() * 3 / 2);
+        ScriptedHttpServer server([&](const QByteArray &) {
+            return ScriptedResponse::inPieces(
+                ScriptedResponse::response("HTTP/1.0 200 OK", {}, tail), int(tail.size()), 0);
+        });
+        expectBothWays("refused behind the stream", "http://" + server.hostAndPort() + "/big.bin", path, kNew,
+            Expect::leavesPrefix(tail, 0, kNoSpace));
+    }
 }
 
 TEST_F(FullDisk, Ftp)
@@ -76,4 +87,19 @@ TEST_F(FullDisk, Ftp)
             FtpStep::send("226 Done.\r\n") });
     expectBothWays("size listed", QStringLiteral("ftp://127.0.0.1:%1/big.bin").arg(server.port()), path, kNew,
         Expect::leaves(std::nullopt, kNoSpace));
+
+    // Not listed: nothing is reserved, the disk refuses a write behind the stream, and the
+    // server's 226 must not make that complete.
+    const QByteArray tail = big.left(RealServers::smallDiskSize() * 3 / 2);
+    ScriptedFtpServer unlisted;
+    unlisted.acceptLogin();
+    unlisted.on("PASV", { FtpStep::passive() });
+    unlisted.on("LIST",
+        { FtpStep::send("150 Here comes the listing.\r\n"), FtpStep::closeData(),
+            FtpStep::send("226 Listing sent.\r\n") });
+    unlisted.on("RETR",
+        { FtpStep::send("150 Sending.\r\n"), FtpStep::sendData(tail), FtpStep::closeData(),
+            FtpStep::send("226 Done.\r\n") });
+    expectBothWays("size not listed", QStringLiteral("ftp://127.0.0.1:%1/big.bin").arg(unlisted.port()), path,
+        kNew, Expect::leavesPrefix(tail, 0, kNoSpace));
 }

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(FtpWindowCommands, DownloadsInPassiveAndActiveMode)
 {
-    for (const char *pasv : {"1", "0"}) {
+    for (const char *pasv : { "1", "0" }) {
         settings.set(settings::kFtpPasv, pasv);
         QFile::remove(target());
         outcomes.clear();
@@ -84,8 +84,9 @@ TEST_F(FtpWindowCommands, StopAbortsAndKeepsThePartialFile)
     EXPECT_TRUE(frontEnd.buttons["Download"]);
     EXPECT_FALSE(frontEnd.buttons["Pause"]);
     EXPECT_FALSE(frontEnd.buttons["Stop"]);
+    // Everything received before the stop is on disk.
     const qint64 kept = QFileInfo(target()).size();
-    EXPECT_GT(kept, 5 * 1024 * 1024);
+    EXPECT_GE(kept, 5 * 1024 * 1024);
     EXPECT_LT(kept, 100 * 1024 * 1024);
 }
 

@@ -69,6 +69,7 @@ TEST_F(Writer, MatchingBytesBeforeTheWritePointAreComparedThenTheRestIsWritten)
     EXPECT_TRUE(writer.verified());
     EXPECT_TRUE(writer.take("cd"));
     EXPECT_EQ(writer.writtenEnd(), 12);
+    EXPECT_TRUE(writer.finish());
     EXPECT_EQ(onDisk(), "01234567abcd");
     EXPECT_TRUE(DownloadWriter::checkReport(writer).contains("the 4 bytes before offset 8 match"));
 }

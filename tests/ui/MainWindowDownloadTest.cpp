@@ -151,7 +151,7 @@ TEST(MainWindowDownload, StopLeavesThePartialFileAndAResumeFinishesIt)
     window.setUrlText(QStringLiteral("http://%1/part.bin").arg(server.hostAndPort()));
 
     window.toolbarAction(QStringLiteral("Download"))->trigger();
-    ASSERT_TRUE(waitUntil([&] { return QFile(prompts.savePath).size() >= 8 * 1024; }));
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived >= 8 * 1024; }));
     window.toolbarAction(QStringLiteral("Stop"))->trigger();
     EXPECT_EQ(window.statusBarText(), QStringLiteral("Download Aborted"));
     EXPECT_EQ(labelText(window, "lblStatus"), QStringLiteral("Download Aborted"));

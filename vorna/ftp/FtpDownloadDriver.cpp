@@ -73,7 +73,7 @@ bool FtpDownloadDriver::ended() const
 bool FtpDownloadDriver::askRetry(const QString &text, bool errorIcon)
 {
     const bool retry = m_prompts.askRetryCancel(text, settings::kApplicationTitle,
-                                                errorIcon ? DownloadPrompts::Icon::Error : DownloadPrompts::Icon::None);
+        errorIcon ? DownloadPrompts::Icon::Error : DownloadPrompts::Icon::None);
     m_cancelled = !retry;
     return retry;
 }
@@ -163,6 +163,8 @@ TransferEnd FtpDownloadDriver::download(
         const bool confirmed = attempt(
             [&] { return client.DownloadFile(url.fileName, writer, 1, plan.requestFrom); }, &failure);
         m_writer = nullptr;
+        // All that came is on disk before the run is judged, paused or stopped.
+        writer.finish();
         if (writer.checkDecided())
             m_log.addText(DownloadWriter::checkReport(writer));
         if (m_endedByUser || m_session.Paused)
@@ -200,7 +202,7 @@ TransferEnd FtpDownloadDriver::download(
             resume = true;
         if (failure.isEmpty() && client.GetLastServerResponse().left(3) == QLatin1String("504")) {
             m_prompts.showMessage(QStringLiteral("Server did not accept resuming."),
-                                  QStringLiteral("No Resuming Support"), DownloadPrompts::Icon::Error);
+                QStringLiteral("No Resuming Support"), DownloadPrompts::Icon::Error);
             resume = false;
             continue;
         }
@@ -216,11 +218,20 @@ TransferEnd FtpDownloadDriver::download(
     return end;
 }
 
+void FtpDownloadDriver::settleWriter()
+{
+    // The caller may close the target as soon as this returns, while the run still
+    // unwinds: what came is written now, and nothing that comes later is.
+    if (m_writer && m_writer->finish())
+        m_writer->refuse(QStringLiteral("The transfer was ended."));
+}
+
 void FtpDownloadDriver::cancelTransfer()
 {
     if (!m_client)
         return;
     m_endedByUser = true;
+    settleWriter();
     try {
         m_client->CancelTransfer();
     } catch (const platform::net::NumberedError &) {
@@ -233,6 +244,7 @@ bool FtpDownloadDriver::breakConnection()
     if (!m_client)
         return false;
     m_endedByUser = true;
+    settleWriter();
     m_client->BreakeConnection();
     return true;
 }

@@ -34,6 +34,7 @@ public:
     CFtpConnection *connection() const { return m_client; }
 
 private:
+    void settleWriter();
     bool ended() const;
     bool askRetry(const QString &text, bool errorIcon);
     TransferEnd download(CFtpConnection &client, const FtpUrl &url, platform::file::TargetFile &target);

@@ -1,5 +1,6 @@
 #include "DownloadWriter.h"
 
+#include "file/QueuedFileWriter.h"
 #include "file/TargetFile.h"
 
 DownloadWriter::DownloadWriter(platform::file::TargetFile &file, qint64 streamOffset, qint64 writeFrom)
@@ -10,6 +11,34 @@ DownloadWriter::DownloadWriter(platform::file::TargetFile &file, qint64 streamOf
 {
 }
 
+DownloadWriter::~DownloadWriter() = default;
+
+bool DownloadWriter::finish()
+{
+    if (m_queue && !m_queue->drain() && m_failure == Failure::None)
+        return failLocally(m_queue->errorString());
+    return m_failure == Failure::None;
+}
+
+bool DownloadWriter::hasRoom() const
+{
+    return !m_queue || m_queue->hasRoom();
+}
+
+void DownloadWriter::setRoomHandler(std::function<void()> onRoom)
+{
+    m_onRoom = std::move(onRoom);
+    if (m_queue)
+        m_queue->setRoomHandler(m_onRoom);
+}
+
+bool DownloadWriter::failLocally(const QString &reason)
+{
+    m_failure = Failure::Write;
+    m_error = reason;
+    return false;
+}
+
 QString DownloadWriter::changedMessage()
 {
     return QStringLiteral("The file on the server has changed since the partial download.");
@@ -17,8 +46,7 @@ QString DownloadWriter::changedMessage()
 
 void DownloadWriter::refuse(const QString &reason)
 {
-    m_failure = Failure::Write;
-    m_error = reason;
+    failLocally(reason);
 }
 
 TransferEnd DownloadWriter::failureEnd() const
@@ -57,11 +85,12 @@ bool DownloadWriter::take(QByteArrayView bytes)
         if (bytes.isEmpty())
             return true;
     }
-    if (!m_file.writeAt(m_position, bytes)) {
-        m_failure = Failure::Write;
-        m_error = m_file.cannotWriteText();
-        return false;
+    if (!m_queue) {
+        m_queue = std::make_unique<platform::file::QueuedFileWriter>(m_file);
+        m_queue->setRoomHandler(m_onRoom);
     }
+    if (!m_queue->write(m_position, bytes))
+        return failLocally(m_queue->errorString());
     m_position += bytes.size();
     return true;
 }
@@ -69,9 +98,7 @@ bool DownloadWriter::take(QByteArrayView bytes)
 bool DownloadWriter::compare(QByteArrayView bytes)
 {
     if (m_expected.isNull() && !m_file.readAt(m_streamOffset, m_writeFrom - m_streamOffset, &m_expected)) {
-        m_failure = Failure::Write;
-        m_error = QStringLiteral("Cannot read \"%1\": %2").arg(m_file.path(), m_file.errorString());
-        return false;
+        return failLocally(QStringLiteral("Cannot read \"%1\": %2").arg(m_file.path(), m_file.errorString()));
     }
     const qint64 at = m_position - m_streamOffset;
     if (at + bytes.size() > m_expected.size()

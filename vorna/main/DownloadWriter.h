@@ -6,22 +6,36 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace platform::file {
+class QueuedFileWriter;
 class TargetFile;
-}
+} // namespace platform::file
 
 // The bytes of one answer from the server, put where they belong in the target file.
 // The stream starts at streamOffset; bytes below writeFrom are compared with what the file
-// holds there, and nothing at all is written until every one of them matched.
+// holds there, and nothing at all is written until every one of them matched. The writes
+// run behind the stream on a thread of their own: a write that fails there shows at the
+// next take or at finish, and the writer's end waits until all it took is on disk.
 class DownloadWriter : public platform::file::ByteSink {
 public:
     enum class Failure { None, Changed, Write };
 
     DownloadWriter(platform::file::TargetFile &file, qint64 streamOffset, qint64 writeFrom);
+    ~DownloadWriter() override;
 
     bool take(QByteArrayView bytes) override;
     QString errorString() const override { return m_error; }
+
+    // Waits until every byte taken is on disk; false (with the failure set) when a write
+    // failed. Nothing may be called complete before this said yes.
+    bool finish();
+    // The next take of up to a socket read's worth would not wait for the disk. When it
+    // would, onRoom runs on this thread's event loop once it no longer does.
+    bool hasRoom() const;
+    void setRoomHandler(std::function<void()> onRoom);
 
     Failure failure() const { return m_failure; }
     // The offset of the next byte of the stream.
@@ -46,6 +60,7 @@ public:
 
 private:
     bool compare(QByteArrayView bytes);
+    bool failLocally(const QString &reason);
 
     platform::file::TargetFile &m_file;
     qint64 m_streamOffset;
@@ -54,4 +69,6 @@ private:
     QByteArray m_expected; // the file's bytes of the compared span, read once
     Failure m_failure = Failure::None;
     QString m_error;
+    std::function<void()> m_onRoom;
+    std::unique_ptr<platform::file::QueuedFileWriter> m_queue; // made at the first write
 };

@@ -18,6 +18,8 @@ public:
     // dispatched while it waits. A run ended by cancelTransfer or breakConnection returns
     // TransferEnd::endedByUser().
     virtual TransferEnd run(platform::file::TargetFile &target) = 0;
+    // Both below return with every byte that came on disk and no later one written, so the
+    // caller may close the target at once.
     // CancelTransfer on the running transfer's connection, when one exists (pause).
     virtual void cancelTransfer() = 0;
     // BreakeConnection on the running transfer's connection, when one exists (stop);

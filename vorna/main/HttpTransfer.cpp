@@ -53,6 +53,15 @@ void HttpTransfer::onDataArrival()
     if (!isActive())
         return;
     m_inactivity.start(m_timeoutSeconds * 1000);
+    // While the disk is behind, the bytes stay in the socket: its buffer is bounded, so
+    // TCP holds the server back. The writer calls again when it has room.
+    if (m_writer && !m_writer->hasRoom())
+        return;
+    takeData();
+}
+
+void HttpTransfer::takeData()
+{
     const QByteArray data = m_socket.GetData();
     if (m_header.isComplete()) {
         takeBody(data);
@@ -98,6 +107,7 @@ bool HttpTransfer::takeHeader()
     m_session.BytesReceived = m_session.ResumeOffset;
     m_body.emplace(verdict.bodyReader());
     m_writer.emplace(*m_target, verdict.bodyOffset, m_session.ResumeOffset);
+    m_writer->setRoomHandler([this] { onDataArrival(); });
     return true;
 }
 
@@ -131,8 +141,15 @@ QString HttpTransfer::progressText() const
     return QStringLiteral("%1 bytes").arg(m_session.BytesReceived);
 }
 
+void HttpTransfer::takeRest()
+{
+    while (isActive() && m_socket.BytesReceived() > 0)
+        takeData();
+}
+
 void HttpTransfer::onClosed()
 {
+    takeRest();
     if (!isActive())
         return;
     if (!m_header.isComplete()) {
@@ -150,6 +167,7 @@ void HttpTransfer::onClosed()
 
 void HttpTransfer::onError(int number, const QString &description)
 {
+    takeRest();
     if (!isActive())
         return;
     if (!m_header.isComplete()) {
@@ -179,6 +197,9 @@ void HttpTransfer::end(const TransferEnd &outcome)
 {
     // Nothing more is read from this connection, whatever the message box lets through.
     m_socket.Close();
+    // Everything taken is on disk before the end is told; a write that failed meanwhile
+    // is the cause to tell, whatever the connection did.
+    const TransferEnd told = m_writer && !m_writer->finish() ? m_writer->failureEnd() : outcome;
     abandon();
-    m_onEnded(outcome);
+    m_onEnded(told);
 }

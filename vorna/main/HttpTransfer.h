@@ -44,6 +44,10 @@ public:
     void onError(int number, const QString &description);
 
 private:
+    void takeData();
+    // Takes what is still unread in the socket: the peer's close may come while the
+    // transfer waits for the disk.
+    void takeRest();
     bool takeHeader();
     void takeBody(QByteArrayView bytes);
     void onInactive();

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::file {
+
+class TargetFile;
+
+// Writes a stream of bytes at their offsets in one file on a thread of its own, so the
+// thread that reads the network goes on while the disk works. The bytes are gathered into
+// a few large buffers that are reused (memory stays the same whatever the peer sends and
+// however far the disk lags), written in the order given, and the first failure stops
+// every later write and is kept for the caller.
+class QueuedFileWriter {
+public:
+    static constexpr qsizetype kBufferSize = 1024 * 1024;
+    static constexpr int kBufferCount = 4;
+    // A slow stream does not wait in memory for a buffer to fill: bytes gathered for this
+    // long go to the disk with the next write.
+    static constexpr std::chrono::milliseconds kLongestGathering { 500 };
+
+    explicit QueuedFileWriter(TargetFile &file);
+    // Waits until every byte given is written (or refused).
+    ~QueuedFileWriter();
+    QueuedFileWriter(const QueuedFileWriter &) = delete;
+    QueuedFileWriter &operator=(const QueuedFileWriter &) = delete;
+
+    // Queues bytes for offset; waits while every buffer is queued. False once a write failed.
+    bool write(qint64 offset, QByteArrayView bytes);
+    // A write of up to kBufferSize bytes would not wait. When there is no room, the room
+    // handler runs once on this thread's event loop as soon as a buffer is free again.
+    bool hasRoom() const;
+    void setRoomHandler(std::function<void()> handler);
+    // Writes what is still gathered and waits until all is on disk; false when a write failed.
+    bool drain();
+    bool failed() const;
+    QString errorString() const;
+
+private:
+    struct Block {
+        qint64 offset = 0;
+        qsizetype used = 0;
+        std::unique_ptr<char[]> bytes;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    void run();
+    void handOver(std::unique_lock<std::mutex> &lock);
+    bool takeFreeBuffer(std::unique_lock<std::mutex> &lock);
+
+    TargetFile &m_file;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::unique_ptr<char[]>> m_free;
+    int m_allocated = 0; // buffers are made as they are first needed
+    std::deque<Block> m_queued; // handed to the writing thread, in order
+    Block m_gathering; // being filled by the caller
+    bool m_writing = false;
+    bool m_stopping = false;
+    bool m_failed = false;
+    QString m_error;
+    mutable bool m_roomWanted = false;
+    std::function<void()> m_roomHandler;
+    // Lives on the caller's thread: the room handler is queued to it, and dies with it.
+    QObject m_callerContext;
+    std::thread m_thread;
+};
+
+} // namespace platform::file
