@@ -6,6 +6,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -176,6 +178,14 @@ void SocketControl::SendData(const QByteArray &data)
 QByteArray SocketControl::GetData()
 {
     return m_socket ? m_socket->readAll() : QByteArray();
+}
+
+void SocketControl::GetData(QByteArray &data)
+{
+    const qint64 available = m_socket ? m_socket->bytesAvailable() : 0;
+    data.resize(available); // keeps the capacity a larger read left
+    if (available > 0)
+        data.resize(std::max<qint64>(m_socket->read(data.data(), available), 0));
 }
 
 qint64 SocketControl::BytesReceived() const

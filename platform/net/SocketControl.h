@@ -92,6 +92,9 @@ public:
     void SendData(const QByteArray &data);
     // Everything that has arrived, removed from the socket.
     QByteArray GetData();
+    // The same into data, whose storage is kept from one call to the next: a transfer that
+    // reads all the time allocates nothing per read.
+    void GetData(QByteArray &data);
     qint64 BytesReceived() const;
 
     short State() const;

@@ -268,6 +268,7 @@ private:
     // While the connection stands they stay in the socket (whose buffer is bounded), so
     // TCP holds the server back until the transfer is set up.
     QByteArray m_preBuffer;
+    QByteArray m_dataRead; // the data connection's reads, in storage kept between them
     QString m_localFile;
     QFile m_file; // the file an upload reads
     // Ends a transfer on every way out of its public method, errors included.

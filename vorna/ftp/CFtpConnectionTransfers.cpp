@@ -180,7 +180,10 @@ void CFtpConnection::onDataArrival(qint64 bytesTotal)
     if (m_downloading && !m_fileOpen && dataState() == sckConnected)
         return;
     DataHandlerScope scope(*this);
-    QByteArray piece = data().GetData();
+    // One buffer for every read: a handler run below may read again, but only once the
+    // piece it holds has been taken.
+    QByteArray &piece = m_dataRead;
+    data().GetData(piece);
     while (!piece.isEmpty()) {
         if (m_downloading) {
             if (!m_fileOpen) {
@@ -202,7 +205,10 @@ void CFtpConnection::onDataArrival(qint64 bytesTotal)
         // DoEvents2's sleep: data is flowing, and a millisecond per piece capped the
         // transfer rate at what the socket buffers in that time.
         QCoreApplication::processEvents();
-        piece = dataState() == sckConnected ? data().GetData() : QByteArray();
+        if (dataState() == sckConnected)
+            data().GetData(piece);
+        else
+            piece.resize(0);
     }
     m_timeout.Reset();
 }

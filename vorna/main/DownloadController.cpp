@@ -280,6 +280,7 @@ void DownloadController::StartDownload(const QString &sTargetFile)
              DownloadView::Label::Speed, DownloadView::Label::Remaining, DownloadView::Label::Elapsed })
         m_view.setLabelText(label, QString());
     m_session.FtpMode = false;
+    m_shownProgress = { -1, -1 };
     m_tmrUpdateProgress.start();
     m_tmrTimeLeft.start();
     // Shown before the transport starts: the FTP driver runs to its end inside this call.
@@ -418,7 +419,14 @@ void DownloadController::finishCompleted()
 
 void DownloadController::UpdateProgressTick()
 {
-    if (m_session.BytesReceived <= 0)
+    // A tick that finds nothing new draws nothing, and the ticks slow down until something
+    // changes: a stalled or paced transfer wakes the program a few times a second.
+    const std::pair progress { m_session.BytesReceived, m_session.TotalSize };
+    const bool moved = std::exchange(m_shownProgress, progress) != progress;
+    const int pace = moved ? kFastTickMs : kQuietTickMs;
+    if (m_tmrUpdateProgress.interval() != pace)
+        m_tmrUpdateProgress.setInterval(pace);
+    if (m_session.BytesReceived <= 0 || !moved)
         return;
     m_view.setLabelText(DownloadView::Label::Received, textformats::SizeText(m_session.BytesReceived));
     if (m_session.TotalSize == 0) {

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <utility>
+
 class EventLog;
 class FtpDriver;
 class SettingsStore;
@@ -31,6 +33,9 @@ public:
     // The fast timer ticks about as often as a 1 ms timer did on the system the program
     // came from (its timer granularity), so an idle program costs no CPU.
     static constexpr int kFastTickMs = 15;
+    // While nothing changes, the display ticks this slowly; the first tick that sees a
+    // change goes back to the fast pace.
+    static constexpr int kQuietTickMs = 250;
 
     DownloadController(DownloadView &view, DownloadPrompts &prompts, EventLog &log,
         const SettingsStore &settings, QObject *parent = nullptr);
@@ -117,4 +122,6 @@ private:
     QMap<QString, bool> m_buttons;
     bool m_pauseShowsResume = false; // the "Pause" button shows its resume picture
     bool m_sizeKnownText = false;    // lblSize shows a size, not "Unknown"
+    // BytesReceived and TotalSize as the last progress tick saw them.
+    std::pair<qint64, qint64> m_shownProgress { -1, -1 };
 };

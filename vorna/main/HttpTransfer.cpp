@@ -62,12 +62,12 @@ void HttpTransfer::onDataArrival()
 
 void HttpTransfer::takeData()
 {
-    const QByteArray data = m_socket.GetData();
+    m_socket.GetData(m_read);
     if (m_header.isComplete()) {
-        takeBody(data);
+        takeBody(m_read);
         return;
     }
-    switch (m_header.feed(data)) {
+    switch (m_header.feed(m_read)) {
     case http::ResponseHeaderReader::Result::NeedMore:
         return;
     case http::ResponseHeaderReader::Result::Invalid:

@@ -59,6 +59,7 @@ private:
     EventLog &m_log;
     EndHandler m_onEnded;
     platform::file::TargetFile *m_target = nullptr;
+    QByteArray m_read; // each read's bytes, in storage kept between reads
     http::ResponseHeaderReader m_header;
     std::optional<http::HttpBodyReader> m_body;
     std::optional<DownloadWriter> m_writer;

@@ -32,6 +32,11 @@ http {
     server {
         listen 127.0.0.1:$port;
         root $state/www;
+        # The pace of a download a user watches, for the window's benchmark.
+        location /slow/ {
+            alias $state/www/;
+            limit_rate 3m;
+        }
     }
 }
 CONF

@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 using platform::screen::twips;
 
 const QString frmMain::kProductWebSite = QStringLiteral("http://www.vornafetch.com/");
@@ -370,6 +372,9 @@ void frmMain::setLabelText(Label label, const QString &text)
 
 void frmMain::drawProgressBar(qint16 percent)
 {
+    // The bar shows whole percents: the many ticks that change none repaint nothing.
+    if (std::clamp<qint16>(percent, 0, 100) == m_picDownloadProgress->lastPercent())
+        return;
     DrawProgressBar(*m_picDownloadProgress, percent);
 }
 

@@ -1,0 +1,126 @@
+// What the main window costs the machine: its CPU time and its wake-ups (voluntary context
+// switches) while it stands idle, then while it shows one download. Prints figures and
+// checks the downloaded file's length; it judges nothing.
+// Usage: vorna-window-bench URL TARGET [IDLE_SECONDS]
+
+#include "DownloadController.h"
+#include "DownloadPrompts.h"
+#include "EventLogWindow.h"
+#include "FtpDownloadDriver.h"
+#include "SettingsStore.h"
+#include "frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+// Answers every question without a dialog: the target is the given path, an existing file
+// is overwritten, every message is printed.
+class BenchPrompts : public DownloadPrompts {
+public:
+    explicit BenchPrompts(QString target)
+        : m_target(std::move(target))
+    {
+    }
+    ExistChoice askFileExists(const QString &) override { return Overwrite; }
+    QString askSavePath(const QString &, const QString &) override { return m_target; }
+    void showMessage(const QString &text, const QString &title, Icon) override { say(title, text); }
+    bool askRetryCancel(const QString &text, const QString &title, Icon) override { return say(title, text); }
+    bool askYesNo(const QString &text, const QString &title, Icon) override { return say(title, text); }
+
+private:
+    static bool say(const QString &title, const QString &text)
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        return false;
+    }
+    QString m_target;
+};
+
+struct Usage {
+    double cpuSeconds = 0;
+    long wakeUps = 0;
+    double wallSeconds = 0;
+};
+
+Usage usageNow(const QElapsedTimer &clock)
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return { double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+        usage.ru_nvcsw, double(clock.nsecsElapsed()) / 1e9 };
+}
+
+void print(const char *phase, const Usage &from, const Usage &to)
+{
+    const double wall = to.wallSeconds - from.wallSeconds;
+    std::printf("%-12s %7.1f s  CPU %6.3f s = %6.2f %% of a core  %8.1f wake-ups/s\n", phase, wall,
+        to.cpuSeconds - from.cpuSeconds, 100.0 * (to.cpuSeconds - from.cpuSeconds) / wall,
+        double(to.wakeUps - from.wakeUps) / wall);
+}
+
+void runFor(int seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: vorna-window-bench URL TARGET [IDLE_SECONDS]\n");
+        return 2;
+    }
+    const QString url = QString::fromLocal8Bit(argv[1]);
+    const QString target = QString::fromLocal8Bit(argv[2]);
+    const int idleSeconds = argc > 3 ? std::atoi(argv[3]) : 20;
+
+    frmMain window;
+    BenchPrompts prompts(target);
+    EventLogWindow log(&window);
+    const FixedSettings settings;
+    DownloadController controller(window, prompts, log, settings);
+    FtpDownloadDriver ftpDriver(controller.session(), prompts, log, settings);
+    controller.setFtpDriver(&ftpDriver);
+    window.attach(controller);
+    window.attachEventLog(log);
+    window.show();
+
+    QElapsedTimer clock;
+    clock.start();
+    runFor(2); // the window settles: first paints, fonts
+    const Usage idleFrom = usageNow(clock);
+    runFor(idleSeconds);
+    print("idle", idleFrom, usageNow(clock));
+
+    bool ended = false;
+    QEventLoop loop;
+    QObject::connect(&controller, &DownloadController::transferFinished, [&] {
+        ended = true;
+        loop.quit();
+    });
+    const Usage downloadFrom = usageNow(clock);
+    window.setUrlText(url);
+    window.toolbarAction(QStringLiteral("Download"))->trigger();
+    if (!ended)
+        loop.exec();
+    const Usage downloadTo = usageNow(clock);
+    print("downloading", downloadFrom, downloadTo);
+    std::printf(
+        "%-12s %s, %lld bytes\n", "status", qPrintable(window.statusBarText()), QFileInfo(target).size());
+    return 0;
+}
