@@ -78,7 +78,7 @@ FtpScript sendsUpTo(qint64 drop = kDrop)
 // sent has arrived by then.
 FtpScript abortedAfterTheDrop()
 {
-    return sendsUpTo() << FtpStep::closeData() << FtpStep::pause(200)
+    return sendsUpTo() << FtpStep::closeData() << FtpStep::pause(500)
                        << FtpStep::send("426 Connection closed; transfer aborted.\r\n");
 }
 
@@ -102,11 +102,11 @@ TEST_F(FtpAutoResume, ADroppedTransferIsResumedAndCompletesExactly)
             kEarlyDrop },
         { "transfer aborted", abortedAfterTheDrop() },
         { "421 and the control connection closed",
-            sendsUpTo() << FtpStep::closeData() << FtpStep::pause(200)
+            sendsUpTo() << FtpStep::closeData() << FtpStep::pause(500)
                         << FtpStep::send("421 Service not available, closing control connection.\r\n")
                         << FtpStep::closeControl() },
         { "control connection dropped",
-            sendsUpTo() << FtpStep::closeData() << FtpStep::pause(200) << FtpStep::closeControl() },
+            sendsUpTo() << FtpStep::closeData() << FtpStep::pause(500) << FtpStep::closeControl() },
         { "server silent past the limit", sendsUpTo() },
     };
     for (const Case &c : cases) {
