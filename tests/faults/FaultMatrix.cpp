@@ -16,9 +16,11 @@
 namespace faults {
 namespace {
 
-// Short, so a stalled server ends a case within seconds.
+// Short, so a stalled server ends a case within seconds. Each case is about what one
+// misbehaviour leaves behind, so the program does not resume by itself (that has tests of
+// its own).
 const QMap<QString, QString> kTimeouts { { settings::kHttpTimeout, QStringLiteral("2") },
-    { settings::kFtpTimeout, QStringLiteral("2") } };
+    { settings::kFtpTimeout, QStringLiteral("2") }, { settings::kAutoResume, QStringLiteral("0") } };
 constexpr int kRunBoundMs = 60000;
 
 std::optional<QByteArray> fileAt(const QString &path)

@@ -24,7 +24,7 @@ namespace faults {
 struct Before {
     std::optional<QByteArray> existing; // the file before the run; none: no file
     bool resume = false; // "File Exists!" answered Resume, else Overwrite
-    QMap<QString, QString> settings; // beside "HTTP Timeout" and "FTP Timeout" of 2 s
+    QMap<QString, QString> settings; // beside "HTTP Timeout" and "FTP Timeout" of 2 s, "Auto Resume" off
 };
 
 // What one run left behind.

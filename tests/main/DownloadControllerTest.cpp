@@ -1,57 +1,11 @@
 #include "DownloadFixture.h"
+#include "HttpAnswers.h"
 #include "common/ClosedPort.h"
 #include "servers/ScriptedHttpServer.h"
 
 #include <QTcpServer>
 
-namespace {
-
-QByteArray body(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        data[i] = char((i * 7 + i / 251) & 0xff);
-    return data;
-}
-
-QByteArray okResponse(const QByteArray &content, const QByteArray &status = "HTTP/1.0 200 OK")
-{
-    return ScriptedResponse::response(status, {"Content-Type: application/octet-stream",
-                                               "Content-Length: " + QByteArray::number(content.size())},
-                                      content);
-}
-
-// The "Range: bytes=N-" of a request, or -1.
-qint64 rangeStart(const QByteArray &request)
-{
-    const qsizetype at = request.indexOf("Range: bytes=");
-    if (at < 0)
-        return -1;
-    return request.mid(at + 13, request.indexOf('-', at + 13) - at - 13).toLongLong();
-}
-
-// A 206 answer with the part of content from offset on, as a server that honours ranges sends it.
-QByteArray partialResponse(const QByteArray &content, qint64 from)
-{
-    const QByteArray part = content.mid(from);
-    return ScriptedResponse::response("HTTP/1.0 206 Partial Content",
-        { "Content-Type: application/octet-stream", "Content-Length: " + QByteArray::number(part.size()),
-            "Content-Range: bytes " + QByteArray::number(from) + "-" + QByteArray::number(content.size() - 1)
-                + "/" + QByteArray::number(content.size()) },
-        part);
-}
-
-// Serves content, answering a range with 206 and the rest of the content.
-ScriptedHttpServer::Handler rangeServer(const QByteArray &content, int chunk = 0, int pauseMs = 0)
-{
-    return [content, chunk, pauseMs](const QByteArray &request) {
-        const qint64 from = rangeStart(request);
-        const QByteArray whole = from < 0 ? okResponse(content) : partialResponse(content, from);
-        return chunk > 0 ? ScriptedResponse::inPieces(whole, chunk, pauseMs) : ScriptedResponse{{whole}};
-    };
-}
-
-} // namespace
+using namespace httpanswers;
 
 class Download : public DownloadFixture {};
 
@@ -167,6 +121,8 @@ TEST_F(Download, RefusalsLeaveTheFileAsItWas)
         const char *expectedMessage;
     };
     const QByteArray before = "partial data that must survive";
+    // What one answer leaves behind: a server error would be tried again otherwise.
+    settings.set(settings::kAutoResume, "0");
     const Case cases[] = {
         { "resume answered with 200", true, okResponse("the whole file again"),
             "No Resuming Support: Server did not accept resuming." },
@@ -209,6 +165,7 @@ TEST_F(Download, RefusalsLeaveTheFileAsItWas)
 
 TEST_F(Download, EarlyCloseIsInterruptedAndAResumeFinishesIt)
 {
+    settings.set(settings::kAutoResume, "0"); // the user resumes, not the program
     const QByteArray content = body(20000);
     int requests = 0;
     ScriptedHttpServer server([&](const QByteArray &request) {
@@ -486,6 +443,7 @@ TEST_F(Download, EachAnswersHeaderStandsOnItsOwn)
     });
     settings.set(settings::kVerifyResume, "0");
     settings.set(settings::kRollback, "0");
+    settings.set(settings::kAutoResume, "0"); // the user resumes, not the program
     download("http://" + server.hostAndPort() + "/a.zip", target());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Interrupted);

@@ -20,6 +20,7 @@ struct RecordingFrontEnd : DownloadView, ScriptedPrompts, EventLog {
     QMap<QString, bool> buttons;
     bool pausedLook = false;
     QString statusBar;
+    QStringList statusHistory; // every status bar text, in the order shown
     QString statusLabel; // empty while the bar is shown
     QMap<Label, QString> labels;
     qint16 percent = 0;
@@ -30,7 +31,11 @@ struct RecordingFrontEnd : DownloadView, ScriptedPrompts, EventLog {
 
     void setButtonEnabled(const QString &key, bool enabled) override { buttons[key] = enabled; }
     void setPauseButtonPaused(bool paused) override { pausedLook = paused; }
-    void setStatusBarText(const QString &text) override { statusBar = text; }
+    void setStatusBarText(const QString &text) override
+    {
+        statusBar = text;
+        statusHistory << text;
+    }
     void showStatusLabel(const QString &text) override { statusLabel = text; }
     void showProgressBar() override { statusLabel.clear(); }
     void setLabelText(Label label, const QString &text) override { labels[label] = text; }

@@ -244,3 +244,30 @@ TEST(HttpAnswer, AChunkedAnswerWithoutLengthEndsAtItsLastChunk)
         HttpBodyReader::Status::Complete);
     EXPECT_EQ(file, "hello world");
 }
+
+TEST(HttpAnswer, OnlyAServerErrorIsWorthAskingAgain)
+{
+    struct Case {
+        const char *header;
+        RequestedRange asked;
+        bool retryable;
+    };
+    const Case cases[] = {
+        { "HTTP/1.1 500 Internal Server Error", kWhole, true },
+        { "HTTP/1.1 502 Bad Gateway", kWhole, true },
+        { "HTTP/1.1 503 Service Unavailable", kFrom8976, true },
+        { "HTTP/1.1 504 Gateway Timeout", kFrom8976, true },
+        { "HTTP/1.1 404 Not Found", kWhole, false },
+        { "HTTP/1.1 403 Forbidden", kFrom8976, false },
+        { "HTTP/1.1 416 Range Not Satisfiable", kFrom8976, false },
+        { "HTTP/1.1 302 Found\r\nLocation: /b", kWhole, false },
+        { "HTTP/1.1 200 OK", kFrom8976, false }, // a refused resume
+        { "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 9000-9999/10000", kFrom8976, false },
+        { "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip", kWhole, false },
+    };
+    for (const Case &c : cases) {
+        ResponseHeaderReader header;
+        header.feed(QByteArray(c.header) + "\r\n\r\n");
+        EXPECT_EQ(JudgeAnswer(header, c.asked, kLocal).retryable, c.retryable) << c.header;
+    }
+}

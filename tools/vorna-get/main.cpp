@@ -1,5 +1,6 @@
 // vorna-get: the download window's transfer logic from a terminal.
 
+#include "AutoResumeOption.h"
 #include "DownloadController.h"
 #include "FtpDownloadDriver.h"
 #include "FtpFolderListing.h"
@@ -30,7 +31,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")},
                                      QStringLiteral("Print the event log (response headers, FTP dialogue)."));
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("List the ftp:// folder URL names."));
-    parser.addOptions({output, overwrite, resume, retries, verbose, list});
+    const AutoResumeOption autoResume;
+    parser.addOptions({ output, overwrite, resume, retries, verbose, list, autoResume.option() });
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("The address to download."));
     parser.process(app);
 
@@ -64,6 +66,8 @@ int main(int argc, char *argv[])
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
     FtpDownloadDriver ftpDriver(controller.session(), frontEnd, frontEnd, settings);
     controller.setFtpDriver(&ftpDriver);
+    if (!autoResume.apply(parser, controller))
+        return 2;
     frontEnd.setUrlText(DownloadController::TrimmedUrl(parser.positionalArguments().constFirst()));
 
     int exitCode = 1;

@@ -1,5 +1,6 @@
 #include "FtpDownloadDriver.h"
 
+#include "AutoResume.h"
 #include "CFtpConnection.h"
 #include "DownloadPrompts.h"
 #include "DownloadSession.h"
@@ -23,6 +24,7 @@ namespace {
 // Runs one step of the client; an error it raises ends the step like any failure of it.
 template <typename Step> bool attempt(Step step, QString *failure)
 {
+    failure->clear();
     try {
         return step();
     } catch (const platform::net::NumberedError &error) {
@@ -43,6 +45,11 @@ QString failureReason(const CFtpConnection &client, const QString &raised)
     case ftperror::InvalidReply:
         return client.GetFtpErrorDescription();
     default:
+        // A broken connection is no answer of the server's: its last reply ("150 Sending")
+        // would name the wrong cause.
+        if (client.FtpGetLastError() < ftperror::GreetingServiceReadyLater
+            && !client.GetFtpErrorDescription().isEmpty())
+            return client.GetFtpErrorDescription();
         return client.GetLastServerResponse();
     }
 }
@@ -76,6 +83,18 @@ bool FtpDownloadDriver::askRetry(const QString &text, bool errorIcon)
         errorIcon ? DownloadPrompts::Icon::Error : DownloadPrompts::Icon::None);
     m_cancelled = !retry;
     return retry;
+}
+
+std::optional<TransferEnd> FtpDownloadDriver::curableEnd(
+    const CFtpConnection &client, const QString &raised, platform::file::TargetFile &target) const
+{
+    // An error the client raised has no code of its own to judge by.
+    if (!raised.isEmpty() || AutoResume::attemptsAllowed(m_settings) == 0
+        || !ftperror::isCurable(client.FtpGetLastError(), m_session.TransferBegun))
+        return std::nullopt;
+    const QString cause = failureReason(client, raised);
+    return (target.length() > 0 ? TransferEnd::interrupted(cause) : TransferEnd::failed(cause))
+        .curableIf(true);
 }
 
 TransferEnd FtpDownloadDriver::run(platform::file::TargetFile &target)
@@ -128,6 +147,8 @@ TransferEnd FtpDownloadDriver::download(
     while (!ended()) {
         if (attempt([&] { return client.Connect(url.host, url.port); }, &failure))
             break;
+        if (std::optional<TransferEnd> cured = curableEnd(client, failure, target))
+            return *cured;
         ask(QStringLiteral("Error occured while conencting to server: \r\n") + url.host, true);
     }
     // A file in the login folder needs no change of folder; vsftpd and proftpd refuse an
@@ -135,6 +156,8 @@ TransferEnd FtpDownloadDriver::download(
     while (!ended() && !url.directory.isEmpty()) {
         if (attempt([&] { return client.SetCurrentDirectory(url.directory); }, &failure))
             break;
+        if (std::optional<TransferEnd> cured = curableEnd(client, failure, target))
+            return *cured;
         ask(QStringLiteral("Error occured while changing server directory to: \r\n") + url.directory, true);
     }
     if (!ended()) {
@@ -159,7 +182,6 @@ TransferEnd FtpDownloadDriver::download(
 
         DownloadWriter writer(target, plan.requestFrom, plan.writeFrom);
         m_writer = &writer;
-        failure.clear();
         const bool confirmed = attempt(
             [&] { return client.DownloadFile(url.fileName, writer, 1, plan.requestFrom); }, &failure);
         m_writer = nullptr;
@@ -182,7 +204,7 @@ TransferEnd FtpDownloadDriver::download(
                     .arg(size));
         if (confirmed) {
             if (size > 0 && writer.writtenEnd() < size)
-                return TransferEnd::interrupted(
+                return TransferEnd::dropped(
                     QStringLiteral("The server ended the transfer after %1 of %2 bytes.")
                         .arg(writer.writtenEnd())
                         .arg(size));
@@ -206,6 +228,8 @@ TransferEnd FtpDownloadDriver::download(
             resume = false;
             continue;
         }
+        if (std::optional<TransferEnd> cured = curableEnd(client, failure, target))
+            return *cured;
         ask(QStringLiteral("Server returned the following error:\r\n") + failureReason(client, failure)
                 + QStringLiteral("\r\n"),
             false);
@@ -251,6 +275,8 @@ bool FtpDownloadDriver::breakConnection()
 
 void FtpDownloadDriver::onStateChanged(qint32 state)
 {
+    if (state == CFtpConnection::FTP_TRANSFER_STARTING)
+        m_session.TransferBegun = true;
     const QString name = CFtpConnection::stateName(state);
     if (!name.isEmpty())
         m_log.addText(name + QStringLiteral("\r\n"));

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 class DownloadPrompts;
 class DownloadWriter;
 class EventLog;
@@ -16,7 +18,9 @@ struct FtpUrl;
 // The download window's FTP driver: one CFtpConnection per run, logged in with the
 // URL's user (or anonymously), in the URL's directory, downloading the file into the
 // target from the restart offset. A failure of the server or the connection asks Retry or
-// Cancel; a failure of the file itself (the disk, a server file that changed) ends the run.
+// Cancel, unless a new connection may cure it and downloads resume by themselves: then the
+// run ends as retryable and the window resumes it. A failure of the file itself (the disk,
+// a server file that changed) ends the run.
 // The client's dialogue goes to the event log and its progress into the session.
 class FtpDownloadDriver : public QObject, public FtpDriver {
     Q_OBJECT
@@ -37,6 +41,10 @@ private:
     void settleWriter();
     bool ended() const;
     bool askRetry(const QString &text, bool errorIcon);
+    // The end of the run for a failure that a new connection may cure, when downloads resume
+    // by themselves; nothing otherwise, and the user is asked Retry or Cancel.
+    std::optional<TransferEnd> curableEnd(
+        const CFtpConnection &client, const QString &raised, platform::file::TargetFile &target) const;
     TransferEnd download(CFtpConnection &client, const FtpUrl &url, platform::file::TargetFile &target);
     void onStateChanged(qint32 state);
     void onReplyMessage(const QString &message);

@@ -81,4 +81,23 @@ qint32 reraisedNumber(qint32 number)
     return qint32(quint32(number) + kReraiseOffset);
 }
 
+bool isCurable(qint32 code, bool transferBegun)
+{
+    // The transient negative replies, 421 to 452, have consecutive codes.
+    if (code == GreetingServiceReadyLater
+        || (code >= codeForReply(421, nullptr) && code <= codeForReply(452, nullptr)))
+        return true;
+    if (!transferBegun)
+        return false;
+    if (code == TimedOut)
+        return true;
+    for (const int number :
+        { sckConnectAborted, sckConnectionRefused, sckConnectionReset, sckNetReset, sckNetworkUnreachable,
+            sckNotConnected, sckSocketShutdown, sckTimedout, sckHostNotFoundTryAgain }) {
+        if (code == codeForSocketError(number))
+            return true;
+    }
+    return false;
+}
+
 } // namespace ftperror

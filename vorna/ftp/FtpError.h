@@ -48,6 +48,11 @@ qint32 codeForSocketError(int number);
 qint32 codeForReply(int replyCode, QString *description);
 // The number an unknown error carries after one more procedure raised it again.
 qint32 reraisedNumber(qint32 number);
+// Whether a new connection may cure a failure with this code. The server's transient
+// replies (the 4xx class, 421 among them, and 120 "ready later") always may. A connection
+// that dropped, went silent or was refused may once the server had begun the transfer;
+// before that it most likely names a wrong address or a server that is not there.
+bool isCurable(qint32 code, bool transferBegun);
 
 // Numbers of local file failures, as the runtime reports them.
 constexpr qint32 kFileNotFound = 53;

@@ -56,6 +56,7 @@ DownloadController::DownloadController(DownloadView &view, DownloadPrompts &prom
     connect(&m_tmrUpdateProgress, &QTimer::timeout, this, &DownloadController::UpdateProgressTick);
     m_tmrTimeLeft.setInterval(1000);
     connect(&m_tmrTimeLeft, &QTimer::timeout, this, &DownloadController::TimeLeftTick);
+    connect(&m_autoResume, &AutoResume::attemptDue, this, &DownloadController::resumeAutomatically);
 }
 
 DownloadController::~DownloadController()
@@ -250,6 +251,8 @@ void DownloadController::StartDownload(const QString &sTargetFile)
     m_session.ResumeOffset = 0;
     m_session.RequestOffset = 0;
     m_session.TargetFile = sTargetFile;
+    m_session.TransferBegun = false;
+    m_autoResume.restart();
 
     DownloadPrompts::ExistChoice choice = DownloadPrompts::Overwrite;
     if (TargetFileExists(sTargetFile)) {
@@ -318,12 +321,18 @@ void DownloadController::runFtpDriver()
         endTransfer(end);
 }
 
-void DownloadController::endTransfer(const TransferEnd &end)
+void DownloadController::endTransfer(const TransferEnd &reported)
 {
-    if (end.outcome == TransferOutcome::Completed) {
+    if (reported.outcome == TransferOutcome::Completed) {
         finishCompleted();
         return;
     }
+    if (reported.retryable && waitToResume(reported))
+        return;
+    TransferEnd end = reported;
+    if (end.retryable && m_autoResume.attemptsMade() > 0)
+        end.message += QStringLiteral("\r\n\r\nAutomatic resume gave up after %1 attempts.")
+                           .arg(m_autoResume.attemptsMade());
     CloseSocket();
     // The window says how it ended before the message about why comes up.
     showStatus(end.outcome == TransferOutcome::Interrupted ? kInterruptedText : kFailedText);
@@ -344,6 +353,49 @@ void DownloadController::endTransfer(const TransferEnd &end)
     emit transferFinished(end.outcome, end.message);
 }
 
+bool DownloadController::waitToResume(const TransferEnd &end)
+{
+    const std::optional<QString> announced
+        = m_autoResume.scheduleNext(AutoResume::attemptsAllowed(m_settings));
+    if (!announced)
+        return false;
+    // The file stays held through the wait; Stop ends the wait as it ends a transfer.
+    CloseSocket();
+    m_tmrTimeLeft.stop();
+    m_log.addText(end.message + QStringLiteral("\r\n") + *announced + QStringLiteral("\r\n"));
+    showStatus(*announced);
+    return true;
+}
+
+void DownloadController::resumeAutomatically()
+{
+    // A pause, a stop or the end of the program cancels the wait; this guards the rest.
+    if (!isTransferring() || m_session.Paused)
+        return;
+    continueFromFile();
+}
+
+void DownloadController::continueFromFile()
+{
+    m_view.setStatusBarText(kResumedText);
+    m_tmrTimeLeft.start();
+    m_view.showProgressBar();
+    // The file's bytes stay; the transfer continues from its length, checked as every
+    // resume is. With nothing on disk it starts afresh: a server that ignores ranges would
+    // refuse a resume that has nothing to continue.
+    if (m_target.length() > 0) {
+        planResume(0);
+    } else {
+        m_session.ResumeMode = false;
+        m_session.ResumeOffset = 0;
+        m_session.RequestOffset = 0;
+    }
+    if (m_session.FtpMode)
+        runFtpDriver();
+    else
+        connectDownloadSocket();
+}
+
 void DownloadController::restartFromScratch()
 {
     m_session.ResumeMode = false;
@@ -362,6 +414,7 @@ void DownloadController::restartFromScratch()
 
 void DownloadController::Reset()
 {
+    m_autoResume.cancel();
     CloseSocket();
     m_http.abandon();
     m_target.close();
@@ -468,6 +521,7 @@ void DownloadController::PauseResume()
     setButton(kDownload, false);
 
     if (!m_pauseShowsResume) {
+        m_autoResume.cancel();
         setButton(kStop, false);
         setPausedLook(true);
         m_session.Paused = true;
@@ -486,17 +540,11 @@ void DownloadController::PauseResume()
     }
 
     setButton(kStop, true);
-    m_view.setStatusBarText(kResumedText);
     setPausedLook(false);
     m_session.Paused = false;
-    m_tmrTimeLeft.start();
-    m_view.showProgressBar();
-    // The pause kept the file's bytes; the transfer continues from its length.
-    planResume(0);
-    if (m_session.FtpMode)
-        runFtpDriver();
-    else
-        connectDownloadSocket();
+    // The user's resume is a fresh start for the automatic attempts too.
+    m_autoResume.restart();
+    continueFromFile();
 }
 
 void DownloadController::StopDownload()
@@ -514,6 +562,7 @@ void DownloadController::StopDownload()
 
 void DownloadController::Shutdown()
 {
+    m_autoResume.cancel();
     if (m_session.FtpMode && m_ftpDriver)
         m_ftpDriver->breakConnection();
     m_http.abandon();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AutoResume.h"
 #include "DownloadPrompts.h"
 #include "DownloadSession.h"
 #include "DownloadView.h"
@@ -49,6 +50,8 @@ public:
     DownloadSession &session() { return m_session; }
     const DownloadSession &session() const { return m_session; }
     platform::net::SocketControl &downloadSocket() { return m_sckDownload; }
+    // The automatic resume after a dropped connection (tests shorten its seconds).
+    AutoResume &autoResume() { return m_autoResume; }
 
     // Toolbar click by key; unknown keys and disabled buttons do nothing.
     void onToolbarButton(const QString &key);
@@ -96,7 +99,10 @@ private:
     void planResume(qint64 rollbackAmount);
     void connectDownloadSocket();
     void runFtpDriver();
-    void endTransfer(const TransferEnd &end);
+    void endTransfer(const TransferEnd &reported);
+    bool waitToResume(const TransferEnd &end);
+    void resumeAutomatically();
+    void continueFromFile();
     void finishCompleted();
     void restartFromScratch();
     bool refuseUrl(const QString &url);
@@ -118,6 +124,7 @@ private:
     HttpTransfer m_http;
     QTimer m_tmrUpdateProgress;
     QTimer m_tmrTimeLeft;
+    AutoResume m_autoResume;
 
     QMap<QString, bool> m_buttons;
     bool m_pauseShowsResume = false; // the "Pause" button shows its resume picture

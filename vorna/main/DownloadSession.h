@@ -32,6 +32,10 @@ struct DownloadSession {
     bool FtpMode = false;      // the running transfer goes through the FTP client
     bool Paused = false;       // a pause (for FTP also a stop) was requested
     bool FtpCompleted = false; // the FTP client reported the transfer complete
+    // The server has accepted this transfer's request once (an HTTP answer taken, an FTP
+    // RETR begun). A connection refused after that is a server away for a moment, worth
+    // an automatic resume; before it, most likely a wrong address.
+    bool TransferBegun = false;
 };
 
 // The clock of every time in the session: seconds with fractions, monotonic.

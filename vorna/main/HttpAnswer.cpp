@@ -58,9 +58,13 @@ AnswerVerdict notFound()
 
 AnswerVerdict refused(const ResponseHeaderReader &header)
 {
-    return failure(Kind::Refused,
+    AnswerVerdict verdict = failure(Kind::Refused,
         QStringLiteral("The server refused the download:\r\n%1").arg(header.statusLine()), kDownloadFailed,
         Icon::Error);
+    // A server error says nothing about the file: overloaded, restarting, a gateway whose
+    // upstream is away. A 4xx is about the request itself and comes again as it is.
+    verdict.retryable = header.statusCode() >= 500 && header.statusCode() <= 599;
+    return verdict;
 }
 
 AnswerVerdict rangeMismatch(const RequestedRange &asked, const QString &sent)

@@ -29,6 +29,8 @@ struct AnswerVerdict {
     QString title;
     QString message;
     DownloadPrompts::Icon icon = DownloadPrompts::Icon::None;
+    // The server was unwell (a 5xx answer): asking again later may bring the file.
+    bool retryable = false;
 
     // For Accept: where the body goes and how it ends.
     qint64 bodyOffset = 0; // file offset of the first body byte

@@ -90,9 +90,11 @@ bool HttpTransfer::takeHeader()
     const http::RequestedRange asked { m_session.ResumeMode, m_session.RequestOffset };
     const http::AnswerVerdict verdict = http::JudgeAnswer(m_header, asked, m_target->length());
     if (verdict.kind != http::AnswerVerdict::Kind::Accept) {
-        end({ TransferOutcome::Failed, verdict.message, verdict.title, verdict.icon });
+        end(TransferEnd { TransferOutcome::Failed, verdict.message, verdict.title, verdict.icon }.curableIf(
+            verdict.retryable));
         return false;
     }
+    m_session.TransferBegun = true;
     m_session.TotalSize = verdict.totalSize.value_or(0);
     // A fresh download leaves nothing of an earlier file behind the new one, and a known
     // size is reserved before the first byte, so a full disk shows now.
@@ -154,14 +156,15 @@ void HttpTransfer::onClosed()
         return;
     if (!m_header.isComplete()) {
         end(TransferEnd::failed(
-            QStringLiteral("The server closed the connection without sending a response.")));
+            QStringLiteral("The server closed the connection without sending a response."))
+                .curableIf(m_session.TransferBegun));
         return;
     }
     if (m_body && m_body->completeOnClose() && m_writer->verified()) {
         end(TransferEnd::completed());
         return;
     }
-    end(TransferEnd::interrupted(
+    end(TransferEnd::dropped(
         QStringLiteral("The server closed the connection after %1.").arg(progressText())));
 }
 
@@ -175,13 +178,15 @@ void HttpTransfer::onError(int number, const QString &description)
                                                       .arg(m_session.ServerHost, description)
                                                       .arg(number));
         failure.title = QStringLiteral("Connection Failed");
-        end(failure);
+        // The first connection of a download that fails most likely names a wrong address;
+        // once the server has answered, it is a server away for a moment.
+        end(failure.curableIf(m_session.TransferBegun));
         return;
     }
     // A reset is never the end of a body, even of one whose length was not told.
-    end(TransferEnd::interrupted(QStringLiteral("The connection to %1 broke after %2: %3 (%4).")
-                                     .arg(m_session.ServerHost, progressText(), description)
-                                     .arg(number)));
+    end(TransferEnd::dropped(QStringLiteral("The connection to %1 broke after %2: %3 (%4).")
+                                 .arg(m_session.ServerHost, progressText(), description)
+                                 .arg(number)));
 }
 
 void HttpTransfer::onInactive()
@@ -190,7 +195,8 @@ void HttpTransfer::onInactive()
         return;
     end(TransferEnd::interrupted(QStringLiteral("No data came from %1 for %2 seconds.")
                                      .arg(m_session.ServerHost)
-                                     .arg(m_timeoutSeconds)));
+                                     .arg(m_timeoutSeconds))
+            .curableIf(m_session.TransferBegun));
 }
 
 void HttpTransfer::end(const TransferEnd &outcome)

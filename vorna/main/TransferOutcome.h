@@ -22,6 +22,10 @@ struct TransferEnd {
     DownloadPrompts::Icon icon = DownloadPrompts::Icon::Error;
     bool alreadyShown = false; // the user has seen the cause (a Retry/Cancel question)
     bool offerRestart = false; // the server's file changed: offer to download it from the start
+    // A new connection may cure the cause (the connection dropped, the server was briefly
+    // unwell), so the transfer resumes by itself. Only the transport that saw the cause can
+    // tell: a refused resume, a missing or changed file and a failing disk never are.
+    bool retryable = false;
 
     static TransferEnd completed()
     {
@@ -38,5 +42,16 @@ struct TransferEnd {
         return { TransferOutcome::Interrupted,
             cause + QStringLiteral(" The part on disk is kept; resume the download to continue it."),
             QStringLiteral("Download Interrupted") };
+    }
+    // The connection dropped in the middle of the file (closed, reset or silent past the
+    // limit): interrupted, and worth a new connection.
+    static TransferEnd dropped(const QString &cause) { return interrupted(cause).curableIf(true); }
+
+    // This end, retryable when curable holds.
+    TransferEnd curableIf(bool curable) const
+    {
+        TransferEnd end = *this;
+        end.retryable = curable;
+        return end;
     }
 };

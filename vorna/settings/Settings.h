@@ -27,6 +27,10 @@ inline const QString kHttpTimeout = QStringLiteral("HTTP Timeout");
 // "1": a resume first compares the bytes before the restart point with the server's, so a
 // file that changed on the server is never continued with bytes of another version.
 inline const QString kVerifyResume = QStringLiteral("Verify Resume");
+// How many times a transfer that a dropped connection or a briefly unwell server ended
+// resumes by itself before it gives up; "0" switches automatic resume off.
+inline const QString kAutoResume = QStringLiteral("Auto Resume");
+inline const QString kAutoResumeDefault = QStringLiteral("5");
 
 // One value of the settings key, or defaultValue.
 QString read(const QString &name, const QString &defaultValue);
