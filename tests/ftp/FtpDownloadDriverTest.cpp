@@ -56,7 +56,7 @@ protected:
         session.FtpCompleted = false;
         platform::file::TargetFile target;
         if (!target.open(session.TargetFile))
-            return TransferEnd::failed(target.errorString());
+            return TransferEnd::failed(TransferCause::LocalFile, target.errorString());
         return driver.run(target);
     }
 

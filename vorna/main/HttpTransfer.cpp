@@ -5,6 +5,28 @@
 #include "file/TargetFile.h"
 #include "net/SocketControl.h"
 
+namespace {
+
+TransferCause causeOf(http::AnswerVerdict::Kind kind)
+{
+    using Kind = http::AnswerVerdict::Kind;
+    switch (kind) {
+    case Kind::NotFound:
+    case Kind::Refused:
+        return TransferCause::Refused;
+    case Kind::ResumeRefused:
+    case Kind::RangeMismatch:
+    case Kind::LocalFileLonger:
+        return TransferCause::ResumeRefused;
+    case Kind::Accept:
+    case Kind::Invalid:
+        break;
+    }
+    return TransferCause::Invalid;
+}
+
+} // namespace
+
 HttpTransfer::HttpTransfer(
     DownloadSession &session, platform::net::SocketControl &socket, EventLog &log, EndHandler onEnded)
     : m_session(session)
@@ -62,7 +84,8 @@ void HttpTransfer::onDataArrival()
     case http::ResponseHeaderReader::Result::NeedMore:
         return;
     case http::ResponseHeaderReader::Result::Invalid:
-        end(TransferEnd::failed(QStringLiteral("The server did not send a valid HTTP response.")));
+        end(TransferEnd::failed(
+            TransferCause::Invalid, QStringLiteral("The server did not send a valid HTTP response.")));
         return;
     case http::ResponseHeaderReader::Result::Complete:
         if (takeHeader())
@@ -81,7 +104,11 @@ bool HttpTransfer::takeHeader()
     const http::RequestedRange asked { m_session.ResumeMode, m_session.RequestOffset };
     const http::AnswerVerdict verdict = http::JudgeAnswer(m_header, asked, m_target->length());
     if (verdict.kind != http::AnswerVerdict::Kind::Accept) {
-        end({ TransferOutcome::Failed, verdict.message, verdict.title, verdict.icon });
+        TransferEnd refusal { TransferOutcome::Failed, verdict.message, verdict.title, verdict.icon };
+        refusal.cause = causeOf(verdict.kind);
+        if (refusal.cause == TransferCause::Refused)
+            refusal.serverStatus = m_header.statusCode();
+        end(refusal);
         return false;
     }
     m_session.TotalSize = verdict.totalSize.value_or(0);
@@ -90,7 +117,7 @@ bool HttpTransfer::takeHeader()
     const bool fresh = !m_session.ResumeMode;
     if ((fresh && !m_target->truncate())
         || (m_session.TotalSize > 0 && !m_target->reserve(m_session.TotalSize))) {
-        end(TransferEnd::failed(m_target->cannotWriteText()));
+        end(TransferEnd::failed(TransferCause::LocalFile, m_target->cannotWriteText()));
         return false;
     }
     if (fresh)
@@ -119,7 +146,7 @@ void HttpTransfer::takeBody(QByteArrayView bytes)
     m_session.TransferSpeed = textformats::TransferSpeed(
         m_session.BytesReceived - m_session.ResumeOffset, sessionClock() - m_session.StartTime);
     if (status == http::HttpBodyReader::Status::Invalid)
-        end(TransferEnd::failed(m_body->errorText()));
+        end(TransferEnd::failed(TransferCause::Invalid, m_body->errorText()));
     else if (status == http::HttpBodyReader::Status::Complete)
         end(TransferEnd::completed());
 }
@@ -136,7 +163,7 @@ void HttpTransfer::onClosed()
     if (!isActive())
         return;
     if (!m_header.isComplete()) {
-        end(TransferEnd::failed(
+        end(TransferEnd::failed(TransferCause::BrokeOff,
             QStringLiteral("The server closed the connection without sending a response.")));
         return;
     }
@@ -153,9 +180,10 @@ void HttpTransfer::onError(int number, const QString &description)
     if (!isActive())
         return;
     if (!m_header.isComplete()) {
-        TransferEnd failure = TransferEnd::failed(QStringLiteral("The connection to %1 failed: %2 (%3)")
-                                                      .arg(m_session.ServerHost, description)
-                                                      .arg(number));
+        TransferEnd failure = TransferEnd::failed(TransferCause::Unreachable,
+            QStringLiteral("The connection to %1 failed: %2 (%3)")
+                .arg(m_session.ServerHost, description)
+                .arg(number));
         failure.title = QStringLiteral("Connection Failed");
         end(failure);
         return;
