@@ -22,3 +22,15 @@ TEST_F(VornaGet, ListsAnFtpFolder)
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_FALSE(missing.err.isEmpty());
 }
+
+TEST_F(VornaGet, FtpEndsHaveTheirExitStatus)
+{
+    const ToolRun missing = vornaGet({"-o", target(), QStringLiteral("ftp://127.0.0.1:%1/pub/no-such-file").arg(RealServers::ftpPort())});
+    EXPECT_EQ(missing.exitCode, 4) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("status 550")) << missing.err.toStdString();
+    EXPECT_FALSE(QFile::exists(target()));
+
+    const ToolRun named = vornaGet({QStringLiteral("ftp://127.0.0.1:%1/pub/hello.txt").arg(RealServers::ftpPort())}, dir.path());
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_EQ(sha1OfFile(target("hello.txt")), sha1OfFile(RealServers::ftpRoot() + "/pub/hello.txt"));
+}
