@@ -3,6 +3,9 @@
 namespace {
 
 constexpr int kNarrowestBar = 10;
+// Wide enough to read, and narrow enough that on most terminals it keeps its width while
+// the texts beside it change length.
+constexpr int kWidestBar = 30;
 
 QString speedOf(const ProgressFigures &figures)
 {
@@ -34,7 +37,8 @@ QString terminalProgressLine(const ProgressFigures &figures, int width)
     QString line;
     if (figures.percent >= 0) {
         line = QStringLiteral("%1% ").arg(qBound(0, figures.percent, 100), 3);
-        const int barWidth = int(columns - line.size() - figuresText.size() - 3); // brackets and a blank
+        const int barWidth
+            = qMin(kWidestBar, int(columns - line.size() - figuresText.size() - 3)); // brackets and a blank
         if (barWidth >= kNarrowestBar)
             line += bar(figures.percent, barWidth) + QLatin1Char(' ');
     }

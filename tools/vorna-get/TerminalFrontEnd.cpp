@@ -74,6 +74,10 @@ void TerminalFrontEnd::showStatusLabel(const QString &text)
 
 void TerminalFrontEnd::setLabelText(Label label, const QString &text)
 {
+    // The window's completion shows the speed as "0"; the finished line keeps the last
+    // speed measured.
+    if (label == Label::Speed && text == QStringLiteral("0"))
+        return;
     m_labels[label] = text;
     // A new transfer shows nothing of the one before.
     if (label == Label::Received && text.isEmpty())
