@@ -71,6 +71,23 @@ TEST_F(VornaGet, WritesIntoAPipeByteForByte)
     EXPECT_TRUE(QDir(temporary.path()).isEmpty()) << "the temporary file is gone";
 }
 
+TEST_F(VornaGet, AReaderThatGoesAwayIsAFailedWrite)
+{
+    const QByteArray remote = content(3'000'000);
+    ScriptedHttpServer server([&](const QByteArray &request) { return serve(remote, request, 1); });
+    // head reads the first bytes and leaves: the pipe has no reader any more.
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/bash"),
+        { QStringLiteral("-c"),
+            QStringLiteral(VORNA_BIN_DIR "/vorna-get -o - http://%1/data.bin | head -c 1000 >/dev/null;"
+                                         " exit ${PIPESTATUS[0]}")
+                .arg(server.hostAndPort()) });
+    ASSERT_TRUE(waitUntil([&] { return shell.state() == QProcess::NotRunning; }, 60000));
+    const QString said = QString::fromLocal8Bit(shell.readAllStandardError());
+    EXPECT_EQ(shell.exitCode(), 6) << said.toStdString();
+    EXPECT_TRUE(said.contains("Cannot write to standard output: Broken pipe")) << said.toStdString();
+}
+
 TEST_F(VornaGet, CtrlCStopsKeepsThePartAndTheHintResumesIt)
 {
     const QByteArray remote = content(400'000);

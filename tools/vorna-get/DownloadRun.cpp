@@ -31,8 +31,8 @@ void sayWhatIsLeft(TerminalFrontEnd &frontEnd, const QString &url, const QString
     const QString how
         = stoppedByUser ? QStringLiteral("vorna-get: stopped. ") : QStringLiteral("vorna-get: ");
     if (toStandardOutput) {
-        if (stoppedByUser)
-            frontEnd.sayError(how + QStringLiteral("What reached standard output cannot be resumed."));
+        // The part is in a temporary file that goes with the run.
+        frontEnd.sayError(how + QStringLiteral("What reached standard output cannot be resumed."));
         return;
     }
     const QFileInfo file(target);
