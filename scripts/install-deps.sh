@@ -8,6 +8,7 @@ packages=(
     libcurl4-openssl-dev libgtest-dev
     nginx-light python3 python3-pyftpdlib vsftpd curl
     xvfb xauth bc time
+    bsdutils groff-base  # script: the terminal test of vorna-get; groff: its man page check
 )
 missing=()
 for package in "${packages[@]}"; do

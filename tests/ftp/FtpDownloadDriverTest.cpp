@@ -44,8 +44,8 @@ protected:
 
     QString url(const QString &path, const QString &login = {}) const
     {
-        return QStringLiteral("ftp://") + login + QStringLiteral("127.0.0.1:") + QString::number(RealServers::ftpPort())
-            + path;
+        return QStringLiteral("ftp://") + login + QStringLiteral("127.0.0.1:")
+            + QString::number(RealServers::ftpPort()) + path;
     }
     QString served(const QString &path) const { return RealServers::ftpRoot() + path; }
 
@@ -56,7 +56,7 @@ protected:
         session.FtpCompleted = false;
         platform::file::TargetFile target;
         if (!target.open(session.TargetFile))
-            return TransferEnd::failed(target.errorString());
+            return TransferEnd::failed(TransferCause::LocalFile, target.errorString());
         return driver.run(target);
     }
 
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(FtpDriverTest, AnonymousPassiveAndActiveDownloadsAreByteIdentical)
 {
-    for (const bool passive : {true, false}) {
+    for (const bool passive : { true, false }) {
         settings.set(settings::kFtpPasv, passive ? QStringLiteral("1") : QStringLiteral("0"));
         QFile::remove(session.TargetFile);
         log.text.clear();
@@ -168,7 +168,7 @@ TEST_F(FtpDriverTest, StopDropsTheTransfer)
 TEST_F(FtpDriverTest, FailuresAskRetryOrCancel)
 {
     const quint16 port = closedPort();
-    prompts.retries = {true}; // Retry once, then Cancel
+    prompts.retries = { true }; // Retry once, then Cancel
     const TransferEnd refused = start(QStringLiteral("ftp://127.0.0.1:%1/pub/x.bin").arg(port));
     EXPECT_EQ(refused.outcome, TransferOutcome::Failed);
     EXPECT_TRUE(refused.alreadyShown); // the question named the cause
@@ -222,13 +222,14 @@ TEST(FtpDriverScripted, ServerRefusingRestDownloadsFromZeroAfterOneMessage)
     QTemporaryDir dir;
     ScriptedFtpServer server;
     server.acceptLogin();
-    server.on("PASV", {FtpStep::passive()});
-    server.on("LIST", {FtpStep::send("150 Listing.\r\n"),
-                       FtpStep::sendData("-rw-r--r-- 1 u g 6 Jan 1 2020 file.bin\r\n"), FtpStep::closeData(),
-                       FtpStep::send("226 Done.\r\n")});
-    server.on("REST", {FtpStep::send("504 Restart not supported.\r\n")});
-    server.on("RETR", {FtpStep::send("150 Opening.\r\n"), FtpStep::sendData("ABCDEF"), FtpStep::closeData(),
-                       FtpStep::send("226 Done.\r\n")});
+    server.on("PASV", { FtpStep::passive() });
+    server.on("LIST",
+        { FtpStep::send("150 Listing.\r\n"), FtpStep::sendData("-rw-r--r-- 1 u g 6 Jan 1 2020 file.bin\r\n"),
+            FtpStep::closeData(), FtpStep::send("226 Done.\r\n") });
+    server.on("REST", { FtpStep::send("504 Restart not supported.\r\n") });
+    server.on("RETR",
+        { FtpStep::send("150 Opening.\r\n"), FtpStep::sendData("ABCDEF"), FtpStep::closeData(),
+            FtpStep::send("226 Done.\r\n") });
     DownloadSession session;
     session.TargetFile = dir.filePath(QStringLiteral("file.bin"));
     {
@@ -247,7 +248,8 @@ TEST(FtpDriverScripted, ServerRefusingRestDownloadsFromZeroAfterOneMessage)
     EXPECT_EQ(driver.run(target).outcome, TransferOutcome::Completed);
     target.close();
     EXPECT_TRUE(session.FtpCompleted);
-    EXPECT_EQ(prompts.messages, QStringList(QStringLiteral("No Resuming Support: Server did not accept resuming.")));
+    EXPECT_EQ(prompts.messages,
+        QStringList(QStringLiteral("No Resuming Support: Server did not accept resuming.")));
     EXPECT_TRUE(prompts.questions.isEmpty());
     QFile result(session.TargetFile);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));

@@ -2,7 +2,8 @@
 
 TEST_F(VornaGet, DownloadsOverFtpByteForByte)
 {
-    const ToolRun run = vornaGet({"-o", target(), QStringLiteral("ftp://127.0.0.1:%1/pub/big100.bin").arg(RealServers::ftpPort())});
+    const ToolRun run = vornaGet(
+        { "-o", target(), QStringLiteral("ftp://127.0.0.1:%1/pub/big100.bin").arg(RealServers::ftpPort()) });
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("Download Completed")) << run.out.toStdString();
     EXPECT_EQ(sha1OfFile(target()), sha1OfFile(RealServers::ftpRoot() + "/pub/big100.bin"));
@@ -10,15 +11,32 @@ TEST_F(VornaGet, DownloadsOverFtpByteForByte)
 
 TEST_F(VornaGet, ListsAnFtpFolder)
 {
-    const ToolRun run = vornaGet({"--list", QStringLiteral("ftp://127.0.0.1:%1/pub/").arg(RealServers::ftpPort())});
+    const ToolRun run
+        = vornaGet({ "--list", QStringLiteral("ftp://127.0.0.1:%1/pub/").arg(RealServers::ftpPort()) });
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-    const auto big = std::find_if(lines.begin(), lines.end(), [](const QString &line) { return line.endsWith("\tbig100.bin"); });
+    const auto big = std::find_if(
+        lines.begin(), lines.end(), [](const QString &line) { return line.endsWith("\tbig100.bin"); });
     ASSERT_NE(big, lines.end()) << run.out.toStdString();
     EXPECT_TRUE(big->startsWith(QStringLiteral("file\t%1\t").arg(100 * 1024 * 1024))) << big->toStdString();
     EXPECT_TRUE(run.out.contains("\thello.txt\n"));
 
-    const ToolRun missing = vornaGet({"--list", QStringLiteral("ftp://127.0.0.1:%1/nowhere/").arg(RealServers::ftpPort())});
-    EXPECT_NE(missing.exitCode, 0);
+    const ToolRun missing
+        = vornaGet({ "--list", QStringLiteral("ftp://127.0.0.1:%1/nowhere/").arg(RealServers::ftpPort()) });
+    EXPECT_EQ(missing.exitCode, 4) << "refused";
     EXPECT_FALSE(missing.err.isEmpty());
+}
+
+TEST_F(VornaGet, FtpEndsHaveTheirExitStatus)
+{
+    const ToolRun missing = vornaGet({ "-o", target(),
+        QStringLiteral("ftp://127.0.0.1:%1/pub/no-such-file").arg(RealServers::ftpPort()) });
+    EXPECT_EQ(missing.exitCode, 4) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("status 550")) << missing.err.toStdString();
+    EXPECT_FALSE(QFile::exists(target()));
+
+    const ToolRun named = vornaGet(
+        { QStringLiteral("ftp://127.0.0.1:%1/pub/hello.txt").arg(RealServers::ftpPort()) }, dir.path());
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_EQ(sha1OfFile(target("hello.txt")), sha1OfFile(RealServers::ftpRoot() + "/pub/hello.txt"));
 }

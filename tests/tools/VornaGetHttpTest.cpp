@@ -2,7 +2,7 @@
 
 TEST_F(VornaGet, DownloadsOverHttpByteForByte)
 {
-    const ToolRun run = vornaGet({"-o", target(), RealServers::httpBaseUrl() + "/big100.bin"});
+    const ToolRun run = vornaGet({ "-o", target(), RealServers::httpBaseUrl() + "/big100.bin" });
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("Download Completed")) << run.out.toStdString();
     EXPECT_EQ(sha1OfFile(target()), sha1OfFile(RealServers::httpRoot() + "/big100.bin"));
@@ -18,11 +18,12 @@ TEST_F(VornaGet, AnExistingFileIsLeftAloneWithoutAFlagAndResumedWithOne)
     partial.write(in.read(10'000'000));
     partial.close();
 
-    const ToolRun refused = vornaGet({"-o", target(), RealServers::httpBaseUrl() + "/big100.bin"});
+    const ToolRun refused = vornaGet({ "-o", target(), RealServers::httpBaseUrl() + "/big100.bin" });
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_EQ(QFileInfo(target()).size(), 10'000'000);
 
-    const ToolRun resumed = vornaGet({"--resume", "-o", target(), RealServers::httpBaseUrl() + "/big100.bin"});
+    const ToolRun resumed
+        = vornaGet({ "--resume", "-o", target(), RealServers::httpBaseUrl() + "/big100.bin" });
     EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
     EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source));
 }
@@ -35,10 +36,10 @@ TEST_F(VornaGet, FailuresExitNonZeroWithTheMessage)
         const char *expected;
     };
     const Case cases[] = {
-        {"not found", {"-o", target(), RealServers::httpBaseUrl() + "/no-such-file"},
-         "The file requested was not found on the server!"},
-        {"unsupported scheme", {"-o", target(), "gopher://127.0.0.1/x"}, "Only http:// and ftp://"},
-        {"no output", {RealServers::httpBaseUrl() + "/hello.txt"}, "usage:"},
+        { "not found", { "-o", target(), RealServers::httpBaseUrl() + "/no-such-file" },
+            "The file requested was not found on the server!" },
+        { "unsupported scheme", { "-o", target(), "gopher://127.0.0.1/x" }, "Only http:// and ftp://" },
+        { "no URL", { "-o", target() }, "usage:" },
     };
     for (const Case &c : cases) {
         const ToolRun run = vornaGet(c.arguments);
@@ -48,3 +49,37 @@ TEST_F(VornaGet, FailuresExitNonZeroWithTheMessage)
     }
 }
 
+TEST_F(VornaGet, RealServerEndsHaveTheirExitStatus)
+{
+    const QString source = RealServers::httpRoot() + "/big100.bin";
+    QFile in(source);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QFile longer(target("longer.bin"));
+    ASSERT_TRUE(longer.open(QIODevice::WriteOnly));
+    longer.write(in.readAll() + QByteArray(5000, 'L'));
+    longer.close();
+    const QByteArray before = sha1OfFile(target("longer.bin"));
+
+    const ToolRun missing = vornaGet({ "-o", target(), RealServers::httpBaseUrl() + "/no-such-file" });
+    EXPECT_EQ(missing.exitCode, 4) << missing.err.toStdString();
+    EXPECT_TRUE(missing.err.contains("status 404")) << missing.err.toStdString();
+
+    const ToolRun longerRun
+        = vornaGet({ "--resume", "-o", target("longer.bin"), RealServers::httpBaseUrl() + "/big100.bin" });
+    EXPECT_EQ(longerRun.exitCode, 7) << longerRun.err.toStdString();
+    EXPECT_EQ(sha1OfFile(target("longer.bin")), before);
+}
+
+TEST_F(VornaGet, SavesUnderTheUrlsNameAndIntoAPipe)
+{
+    const ToolRun named = vornaGet({ RealServers::httpBaseUrl() + "/big100.bin?session=1&x=/y" }, dir.path());
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_EQ(sha1OfFile(target("big100.bin")), sha1OfFile(RealServers::httpRoot() + "/big100.bin"));
+
+    const ToolRun piped
+        = vornaGet({ "-q", "-o", "-", RealServers::httpBaseUrl() + "/big100.bin" }, dir.path());
+    EXPECT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.err.isEmpty()) << "-q prints nothing but errors: " << piped.err.toStdString();
+    EXPECT_EQ(QCryptographicHash::hash(piped.outBytes, QCryptographicHash::Sha1),
+        sha1OfFile(RealServers::httpRoot() + "/big100.bin"));
+}

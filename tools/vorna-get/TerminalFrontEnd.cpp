@@ -1,8 +1,14 @@
 #include "TerminalFrontEnd.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
+
+// On a terminal the line follows the transfer closely; a log gets a line a second.
+constexpr int kRedrawMs = 200;
+constexpr int kRecordMs = 1000;
+constexpr int kDefaultColumns = 80;
 
 void printLine(FILE *stream, const QString &text)
 {
@@ -11,25 +17,54 @@ void printLine(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+int terminalColumns()
+{
+    winsize size = {};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    bool number = false;
+    const int columns = qEnvironmentVariableIntValue("COLUMNS", &number);
+    return number && columns > 0 ? columns : kDefaultColumns;
+}
+
 } // namespace
 
 TerminalFrontEnd::TerminalFrontEnd(Answers answers, QObject *parent)
     : QObject(parent)
     , m_answers(std::move(answers))
-    , m_interactive(isatty(STDOUT_FILENO))
+    , m_interactive(isatty(STDERR_FILENO))
 {
-    m_progressTimer.setInterval(1000);
+    if (m_answers.quiet)
+        return;
+    m_progressTimer.setInterval(m_interactive ? kRedrawMs : kRecordMs);
     connect(&m_progressTimer, &QTimer::timeout, this, &TerminalFrontEnd::printProgress);
     m_progressTimer.start();
+}
+
+void TerminalFrontEnd::say(const QString &text)
+{
+    if (m_answers.quiet)
+        return;
+    clearProgressLine();
+    printLine(m_answers.statusStream, text);
+}
+
+void TerminalFrontEnd::sayError(const QString &text)
+{
+    finishProgressLine();
+    printLine(stderr, text);
 }
 
 void TerminalFrontEnd::setStatusBarText(const QString &text)
 {
     if (text == m_lastStatus)
         return;
-    finishProgressLine();
     m_lastStatus = text;
-    printLine(stdout, text);
+    if (m_answers.quiet)
+        return;
+    // The progress so far stays on screen; the line goes on below the status.
+    finishProgressLine();
+    printLine(m_answers.statusStream, text);
 }
 
 void TerminalFrontEnd::showStatusLabel(const QString &text)
@@ -39,32 +74,66 @@ void TerminalFrontEnd::showStatusLabel(const QString &text)
 
 void TerminalFrontEnd::setLabelText(Label label, const QString &text)
 {
+    // The window's completion shows the speed as "0"; the finished line keeps the last
+    // speed measured.
+    if (label == Label::Speed && text == QStringLiteral("0"))
+        return;
     m_labels[label] = text;
+    // A new transfer shows nothing of the one before.
+    if (label == Label::Received && text.isEmpty())
+        m_percent = -1;
+}
+
+void TerminalFrontEnd::drawProgressBar(qint16 percent)
+{
+    // The bar is drawn only for a known size; Reset draws 0 after the end.
+    if (m_labels.value(Label::Size) != QStringLiteral("Unknown") && !m_labels.value(Label::Size).isEmpty())
+        m_percent = percent;
+}
+
+ProgressFigures TerminalFrontEnd::figures() const
+{
+    ProgressFigures figures;
+    figures.percent = m_percent;
+    figures.received = m_labels.value(Label::Received);
+    figures.total = m_labels.value(Label::Size, QStringLiteral("?"));
+    if (figures.total == QStringLiteral("Unknown"))
+        figures.percent = -1;
+    figures.speed = m_labels.value(Label::Speed);
+    figures.remaining = m_labels.value(Label::Remaining);
+    return figures;
 }
 
 void TerminalFrontEnd::printProgress()
 {
-    const QString received = m_labels.value(Label::Received);
-    if (received.isEmpty())
+    if (m_answers.quiet || m_labels.value(Label::Received).isEmpty())
         return;
-    const QString line = QStringLiteral("%1 of %2, %3, %4 left")
-                             .arg(received, m_labels.value(Label::Size, QStringLiteral("?")),
-                                  m_labels.value(Label::Speed, QStringLiteral("- Kbps")),
-                                  m_labels.value(Label::Remaining, QStringLiteral("--:--:--")));
-    if (m_interactive) {
-        std::fprintf(stdout, "\r%-70s", line.toLocal8Bit().constData());
-        std::fflush(stdout);
-        m_progressShown = true;
-    } else {
-        printLine(stdout, line);
+    if (!m_interactive) {
+        printLine(stderr, progressRecord(figures()));
+        return;
     }
+    // Back to the line's start and clear it: the line is drawn again in place.
+    std::fprintf(
+        stderr, "\r\033[K%s", terminalProgressLine(figures(), terminalColumns()).toLocal8Bit().constData());
+    std::fflush(stderr);
+    m_progressShown = true;
+}
+
+void TerminalFrontEnd::clearProgressLine()
+{
+    if (!m_progressShown)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    m_progressShown = false;
 }
 
 void TerminalFrontEnd::finishProgressLine()
 {
     if (m_progressShown) {
         printProgress();
-        std::fputc('\n', stdout);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
         m_progressShown = false;
     }
 }
@@ -72,7 +141,8 @@ void TerminalFrontEnd::finishProgressLine()
 DownloadPrompts::ExistChoice TerminalFrontEnd::askFileExists(const QString &targetFile)
 {
     if (m_answers.whenFileExists == Cancel)
-        printLine(stderr, QStringLiteral("%1 exists; left alone (use --overwrite or --resume)").arg(targetFile));
+        sayError(
+            QStringLiteral("vorna-get: %1 exists; left alone (use --overwrite or --resume)").arg(targetFile));
     return m_answers.whenFileExists;
 }
 
@@ -83,8 +153,8 @@ QString TerminalFrontEnd::askSavePath(const QString &, const QString &)
 
 void TerminalFrontEnd::showMessage(const QString &text, const QString &title, Icon)
 {
-    finishProgressLine();
-    printLine(stderr, title + QStringLiteral(": ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    sayError(
+        title + QStringLiteral(": ") + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 bool TerminalFrontEnd::askRetryCancel(const QString &text, const QString &title, Icon icon)
@@ -101,14 +171,18 @@ bool TerminalFrontEnd::askRetryCancel(const QString &text, const QString &title,
 
 void TerminalFrontEnd::addText(const QString &text)
 {
-    if (m_answers.verbose)
-        std::fputs(text.toLocal8Bit().constData(), stderr);
+    if (!m_answers.verbose)
+        return;
+    clearProgressLine();
+    std::fputs(text.toLocal8Bit().constData(), stderr);
 }
 
 void TerminalFrontEnd::replaceAll(const QString &text)
 {
-    if (m_answers.verbose)
-        printLine(stderr, text);
+    if (!m_answers.verbose)
+        return;
+    clearProgressLine();
+    printLine(stderr, text);
 }
 
 bool TerminalFrontEnd::askYesNo(const QString &text, const QString &title, Icon icon)

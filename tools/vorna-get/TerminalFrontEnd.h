@@ -3,6 +3,7 @@
 #include "DownloadPrompts.h"
 #include "DownloadView.h"
 #include "EventLog.h"
+#include "ProgressLine.h"
 
 #include <QMap>
 #include <QObject>
@@ -10,8 +11,9 @@
 
 #include <cstdio>
 
-// The download window's view, prompts and log on a terminal: status texts as lines, a
-// progress line once a second, answers from the command line's flags.
+// The download window's view, prompts and log on a terminal: status texts as lines, the
+// progress on standard error (one line redrawn in place on a terminal, a line a second
+// elsewhere), answers from the command line's flags.
 class TerminalFrontEnd : public QObject, public DownloadView, public DownloadPrompts, public EventLog {
     Q_OBJECT
 
@@ -21,22 +23,25 @@ public:
         ExistChoice whenFileExists = Cancel;
         int retries = 0; // Retry/Cancel questions answered Retry this many times, then Cancel
         bool verbose = false;
+        bool quiet = false; // nothing but errors
+        // Where the status texts go: standard error when standard output carries the file.
+        FILE *statusStream = stdout;
     };
 
     explicit TerminalFrontEnd(Answers answers, QObject *parent = nullptr);
 
     // DownloadView
-    void setButtonEnabled(const QString &, bool) override {}
-    void setPauseButtonPaused(bool) override {}
+    void setButtonEnabled(const QString &, bool) override { }
+    void setPauseButtonPaused(bool) override { }
     void setStatusBarText(const QString &text) override;
     void showStatusLabel(const QString &text) override;
-    void showProgressBar() override {}
+    void showProgressBar() override { }
     void setLabelText(Label label, const QString &text) override;
-    void drawProgressBar(qint16) override {}
-    void bringToFront() override {}
+    void drawProgressBar(qint16 percent) override;
+    void bringToFront() override { }
     QString urlText() const override { return m_url; }
     void setUrlText(const QString &text) override { m_url = text; }
-    void setBusyCursor(bool) override {}
+    void setBusyCursor(bool) override { }
 
     // DownloadPrompts
     ExistChoice askFileExists(const QString &targetFile) override;
@@ -50,17 +55,24 @@ public:
     void addText(const QString &text) override;
     void replaceAll(const QString &text) override;
 
+    // A line of vorna-get's own: on the status stream, unless quiet.
+    void say(const QString &text);
+    // An error of vorna-get's own: on standard error, always.
+    void sayError(const QString &text);
     // Prints the last progress line for good.
     void finishProgressLine();
 
 private:
     void printProgress();
+    void clearProgressLine();
+    ProgressFigures figures() const;
 
     Answers m_answers;
     QString m_url;
     QString m_lastStatus;
     QMap<Label, QString> m_labels;
+    int m_percent = -1;
     QTimer m_progressTimer;
-    bool m_progressShown = false;
-    bool m_interactive = false;
+    bool m_progressShown = false; // a progress line stands unfinished on the terminal
+    bool m_interactive = false; // standard error is a terminal
 };

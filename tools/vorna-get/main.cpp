@@ -1,84 +1,28 @@
 // vorna-get: the download window's transfer logic from a terminal.
 
-#include "AutoResumeOption.h"
-#include "DownloadController.h"
-#include "FtpDownloadDriver.h"
+#include "CommandLine.h"
+#include "DownloadRun.h"
 #include "FtpFolderListing.h"
 #include "SettingsStore.h"
-#include "TerminalFrontEnd.h"
 
-#include <QCommandLineParser>
+#include "VornaVersion.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vorna-get"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kVornaVersion));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Downloads an http:// or ftp:// URL into a file, with the settings of VORNA (proxy, rollback)."));
-    parser.addHelpOption();
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("The file to write."), QStringLiteral("PATH"));
-    const QCommandLineOption overwrite(QStringLiteral("overwrite"), QStringLiteral("Replace an existing file."));
-    const QCommandLineOption resume(QStringLiteral("resume"), QStringLiteral("Continue an existing file."));
-    const QCommandLineOption retries(QStringLiteral("retries"),
-                                     QStringLiteral("Answer Retry to this many Retry/Cancel questions (default 0)."),
-                                     QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")},
-                                     QStringLiteral("Print the event log (response headers, FTP dialogue)."));
-    const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("List the ftp:// folder URL names."));
-    const AutoResumeOption autoResume;
-    parser.addOptions({ output, overwrite, resume, retries, verbose, list, autoResume.option() });
-    parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("The address to download."));
-    parser.process(app);
-
-    if (parser.isSet(list)) {
-        if (parser.positionalArguments().size() != 1) {
-            std::fputs("usage: vorna-get --list ftp://host/dir/\n", stderr);
-            return 2;
-        }
-        return listFtpFolder(parser.positionalArguments().constFirst(), RegistrySettings());
+    const CommandLine line = CommandLine::parse(QCoreApplication::arguments());
+    if (line.finished) {
+        std::fputs(line.text.toLocal8Bit().constData(), line.textIsError ? stderr : stdout);
+        return line.exitStatus;
     }
-
-    if (parser.positionalArguments().size() != 1 || !parser.isSet(output)) {
-        std::fputs("usage: vorna-get [--overwrite | --resume] -o PATH URL\n       vorna-get --list ftp://host/dir/\n", stderr);
-        return 2;
-    }
-    if (parser.isSet(overwrite) && parser.isSet(resume)) {
-        std::fputs("vorna-get: --overwrite and --resume exclude each other\n", stderr);
-        return 2;
-    }
-
-    TerminalFrontEnd::Answers answers;
-    answers.targetPath = QDir::current().absoluteFilePath(parser.value(output));
-    answers.whenFileExists = parser.isSet(overwrite) ? DownloadPrompts::Overwrite
-        : parser.isSet(resume)                       ? DownloadPrompts::Resume
-                                                     : DownloadPrompts::Cancel;
-    answers.retries = parser.value(retries).toInt();
-    answers.verbose = parser.isSet(verbose);
-
-    const RegistrySettings settings;
-    TerminalFrontEnd frontEnd(answers);
-    DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
-    FtpDownloadDriver ftpDriver(controller.session(), frontEnd, frontEnd, settings);
-    controller.setFtpDriver(&ftpDriver);
-    if (!autoResume.apply(parser, controller))
-        return 2;
-    frontEnd.setUrlText(DownloadController::TrimmedUrl(parser.positionalArguments().constFirst()));
-
-    int exitCode = 1;
-    QObject::connect(&controller, &DownloadController::transferFinished, &app,
-        [&](TransferOutcome outcome, const QString &) {
-            // The cause has been printed as its message or question already.
-            frontEnd.finishProgressLine();
-            exitCode = outcome == TransferOutcome::Completed ? 0 : 1;
-            QCoreApplication::exit(exitCode);
-        });
-    QTimer::singleShot(0, &controller, &DownloadController::BeginDownload);
-    app.exec();
-    return exitCode;
+    if (line.options.mode == Options::Mode::List)
+        return listFtpFolder(line.options.url, RegistrySettings());
+    return runDownload(line.options);
 }

@@ -54,6 +54,15 @@ QString failureReason(const CFtpConnection &client, const QString &raised)
     }
 }
 
+// The kind of failure a reply code stands for: the server said no, or a transfer that had
+// begun broke (no data connection, a transfer aborted, no reply at all).
+TransferCause causeOfReply(int code)
+{
+    if (code == 425 || code == 426 || code < 400)
+        return TransferCause::BrokeOff;
+    return TransferCause::Refused;
+}
+
 } // namespace
 
 FtpDownloadDriver::FtpDownloadDriver(DownloadSession &session, DownloadPrompts &prompts, EventLog &log,
@@ -85,15 +94,15 @@ bool FtpDownloadDriver::askRetry(const QString &text, bool errorIcon)
     return retry;
 }
 
-std::optional<TransferEnd> FtpDownloadDriver::curableEnd(
-    const CFtpConnection &client, const QString &raised, platform::file::TargetFile &target) const
+std::optional<TransferEnd> FtpDownloadDriver::curableEnd(const CFtpConnection &client, const QString &raised,
+    platform::file::TargetFile &target, TransferCause cause) const
 {
     // An error the client raised has no code of its own to judge by.
     if (!raised.isEmpty() || AutoResume::attemptsAllowed(m_settings) == 0
         || !ftperror::isCurable(client.FtpGetLastError(), m_session.TransferBegun))
         return std::nullopt;
-    const QString cause = failureReason(client, raised);
-    return (target.length() > 0 ? TransferEnd::interrupted(cause) : TransferEnd::failed(cause))
+    const QString reason = failureReason(client, raised);
+    return (target.length() > 0 ? TransferEnd::interrupted(reason) : TransferEnd::failed(cause, reason))
         .curableIf(true);
 }
 
@@ -108,7 +117,7 @@ TransferEnd FtpDownloadDriver::run(platform::file::TargetFile &target)
 
     const FtpUrl url = FtpUrl::split(m_session.DownloadURL);
     if (!url.valid)
-        return TransferEnd::failed(url.error);
+        return TransferEnd::failed(TransferCause::BadUrl, url.error);
 
     auto owned = std::make_unique<CFtpConnection>();
     CFtpConnection &client = *owned;
@@ -137,28 +146,39 @@ TransferEnd FtpDownloadDriver::download(
     CFtpConnection &client, const FtpUrl &url, platform::file::TargetFile &target)
 {
     QString failure;
-    // What the user saw last in a Retry/Cancel question: the cause when they cancel.
+    // What the user saw last in a Retry/Cancel question, and its kind: the cause when they
+    // cancel.
     QString lastQuestion;
-    const auto ask = [&](const QString &text, bool errorIcon) {
+    TransferCause lastCause = TransferCause::Unreachable;
+    int lastStatus = 0;
+    const auto ask = [&](const QString &text, bool errorIcon, TransferCause cause, int status) {
         lastQuestion = text;
+        lastCause = cause;
+        lastStatus = status;
         askRetry(text, errorIcon);
     };
+    // The server's reply code when the failure is its answer, not a broken connection.
+    const auto replyCode
+        = [&]() { return failure.isEmpty() ? client.GetLastServerResponse().left(3).toInt() : 0; };
 
     while (!ended()) {
         if (attempt([&] { return client.Connect(url.host, url.port); }, &failure))
             break;
-        if (std::optional<TransferEnd> cured = curableEnd(client, failure, target))
+        if (std::optional<TransferEnd> cured = curableEnd(client, failure, target, TransferCause::Unreachable))
             return *cured;
-        ask(QStringLiteral("Error occured while conencting to server: \r\n") + url.host, true);
+        ask(QStringLiteral("Error occured while conencting to server: \r\n") + url.host, true,
+            TransferCause::Unreachable, 0);
     }
     // A file in the login folder needs no change of folder; vsftpd and proftpd refuse an
     // empty CWD.
     while (!ended() && !url.directory.isEmpty()) {
         if (attempt([&] { return client.SetCurrentDirectory(url.directory); }, &failure))
             break;
-        if (std::optional<TransferEnd> cured = curableEnd(client, failure, target))
+        const int code = replyCode();
+        if (std::optional<TransferEnd> cured = curableEnd(client, failure, target, causeOfReply(code)))
             return *cured;
-        ask(QStringLiteral("Error occured while changing server directory to: \r\n") + url.directory, true);
+        ask(QStringLiteral("Error occured while changing server directory to: \r\n") + url.directory, true,
+            causeOfReply(code), code);
     }
     if (!ended()) {
         m_session.StartTime = sessionClock();
@@ -173,7 +193,7 @@ TransferEnd FtpDownloadDriver::download(
             // The rollback does not apply to FTP: the restart point is the file's length.
             plan = ResumePlan::make(target.length(), 0, verify);
         } else if (!target.truncate()) {
-            return TransferEnd::failed(target.cannotWriteText());
+            return TransferEnd::failed(TransferCause::LocalFile, target.cannotWriteText());
         }
         m_session.ResumeMode = resume;
         m_session.ResumeOffset = plan.writeFrom;
@@ -197,7 +217,7 @@ TransferEnd FtpDownloadDriver::download(
 
         const qint64 size = m_session.TotalSize;
         if (resume && size > 0 && plan.writeFrom > size)
-            return TransferEnd::failed(
+            return TransferEnd::failed(TransferCause::ResumeRefused,
                 QStringLiteral("The local file (%1 bytes) is longer than the file on the "
                                "server (%2 bytes). It was left as it is.")
                     .arg(plan.writeFrom)
@@ -209,12 +229,12 @@ TransferEnd FtpDownloadDriver::download(
                         .arg(writer.writtenEnd())
                         .arg(size));
             if (size > 0 && writer.writtenEnd() > size)
-                return TransferEnd::failed(
+                return TransferEnd::failed(TransferCause::Invalid,
                     QStringLiteral("The server sent %1 bytes of a file it lists with %2 bytes.")
                         .arg(writer.writtenEnd())
                         .arg(size));
             if (!writer.verified())
-                return TransferEnd::failed(
+                return TransferEnd::failed(TransferCause::ResumeRefused,
                     QStringLiteral("The server ended the transfer before the resume could "
                                    "be checked."));
             return TransferEnd::completed();
@@ -228,17 +248,20 @@ TransferEnd FtpDownloadDriver::download(
             resume = false;
             continue;
         }
-        if (std::optional<TransferEnd> cured = curableEnd(client, failure, target))
+        const int code = replyCode();
+        if (std::optional<TransferEnd> cured = curableEnd(client, failure, target, causeOfReply(code)))
             return *cured;
         ask(QStringLiteral("Server returned the following error:\r\n") + failureReason(client, failure)
                 + QStringLiteral("\r\n"),
-            false);
+            false, causeOfReply(code), code);
     }
     if (m_endedByUser || m_session.Paused)
         return TransferEnd::endedByUser();
-    TransferEnd end
-        = target.length() > 0 ? TransferEnd::interrupted(lastQuestion) : TransferEnd::failed(lastQuestion);
+    TransferEnd end = target.length() > 0 ? TransferEnd::interrupted(lastQuestion)
+                                          : TransferEnd::failed(lastCause, lastQuestion);
     end.alreadyShown = true;
+    end.cause = lastCause;
+    end.serverStatus = lastStatus;
     return end;
 }
 

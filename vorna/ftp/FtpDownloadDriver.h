@@ -43,8 +43,8 @@ private:
     bool askRetry(const QString &text, bool errorIcon);
     // The end of the run for a failure that a new connection may cure, when downloads resume
     // by themselves; nothing otherwise, and the user is asked Retry or Cancel.
-    std::optional<TransferEnd> curableEnd(
-        const CFtpConnection &client, const QString &raised, platform::file::TargetFile &target) const;
+    std::optional<TransferEnd> curableEnd(const CFtpConnection &client, const QString &raised,
+        platform::file::TargetFile &target, TransferCause cause) const;
     TransferEnd download(CFtpConnection &client, const FtpUrl &url, platform::file::TargetFile &target);
     void onStateChanged(qint32 state);
     void onReplyMessage(const QString &message);

@@ -39,10 +39,11 @@ DownloadController::DownloadController(DownloadView &view, DownloadPrompts &prom
 {
     m_sckDownload.setReadBufferSize(kDownloadReadBufferSize);
     connect(&m_sckDownload, &platform::net::SocketControl::Connected, this, [this] { m_http.onConnected(); });
-    connect(&m_sckDownload, &platform::net::SocketControl::DataArrival, this, [this] { m_http.onDataArrival(); });
+    connect(
+        &m_sckDownload, &platform::net::SocketControl::DataArrival, this, [this] { m_http.onDataArrival(); });
     connect(&m_sckDownload, &platform::net::SocketControl::Closed, this, [this] { m_http.onClosed(); });
     connect(&m_sckDownload, &platform::net::SocketControl::Error, this,
-            [this](int number, const QString &description) { m_http.onError(number, description); });
+        [this](int number, const QString &description) { m_http.onError(number, description); });
 
     // Idle: nothing to run, pause or stop before the first transfer.
     setButton(kRun, false);
@@ -129,8 +130,9 @@ void DownloadController::CleanUrl()
         if (const std::optional<QString> finalUrl = m_cleaner->finalUrl(url))
             m_view.setUrlText(*finalUrl);
     } catch (const std::exception &error) {
-        m_prompts.showMessage(QStringLiteral("An unexpected error has occurred\r\n") + QString::fromUtf8(error.what()),
-                              settings::kApplicationTitle, DownloadPrompts::Icon::None);
+        m_prompts.showMessage(
+            QStringLiteral("An unexpected error has occurred\r\n") + QString::fromUtf8(error.what()),
+            settings::kApplicationTitle, DownloadPrompts::Icon::None);
     }
     m_view.setBusyCursor(false);
 }
@@ -140,14 +142,14 @@ bool DownloadController::refuseUrl(const QString &url)
     if (http::HasControlCharacter(url)) {
         m_prompts.showMessage(QStringLiteral("The URL contains a line break or another control character "
                                              "and cannot be requested."),
-                              QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
+            QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
         return true;
     }
     const QString lower = url.toLower();
     const bool ftp = lower.startsWith(QStringLiteral("ftp://"));
     if (!ftp && !lower.startsWith(QStringLiteral("http://"))) {
         m_prompts.showMessage(QStringLiteral("Only http:// and ftp:// addresses can be downloaded."),
-                              QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
+            QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
         return true;
     }
     return false;
@@ -161,7 +163,8 @@ void DownloadController::BeginDownload()
     CleanUrl();
     const QString url = TrimmedUrl(m_view.urlText());
     if (url.isEmpty() || refuseUrl(url)) {
-        emit transferFinished(TransferOutcome::Cancelled, QString());
+        const TransferEnd end = TransferEnd::nothingStarted(TransferCause::BadUrl);
+        emit transferFinished(end.outcome, end.message, end);
         return;
     }
 
@@ -181,7 +184,8 @@ void DownloadController::BeginDownload()
     const QString target = m_prompts.askSavePath(m_session.RemoteFileName, QStringLiteral("All Files|*.*"));
     m_session.TargetFile = target;
     if (target.isEmpty()) {
-        emit transferFinished(TransferOutcome::Cancelled, QString());
+        const TransferEnd end = TransferEnd::nothingStarted(TransferCause::ByUser);
+        emit transferFinished(end.outcome, end.message, end);
         return;
     }
     m_view.setLabelText(DownloadView::Label::SavingTo, target);
@@ -225,7 +229,7 @@ bool DownloadController::openTarget(const QString &path)
     if (m_target.open(path))
         return true;
     m_createdTarget = false;
-    endTransfer(TransferEnd::failed(m_target.cannotWriteText()));
+    endTransfer(TransferEnd::failed(TransferCause::LocalFile, m_target.cannotWriteText()));
     return false;
 }
 
@@ -261,7 +265,8 @@ void DownloadController::StartDownload(const QString &sTargetFile)
             setButton(kPause, false);
             setButton(kStop, false);
             setButton(kDownload, true);
-            emit transferFinished(TransferOutcome::Cancelled, QString());
+            const TransferEnd end = TransferEnd::nothingStarted(TransferCause::ByUser);
+            emit transferFinished(end.outcome, end.message, end);
             return;
         }
     }
@@ -312,7 +317,8 @@ void DownloadController::connectDownloadSocket()
 void DownloadController::runFtpDriver()
 {
     if (!m_ftpDriver) {
-        endTransfer(TransferEnd::failed(QStringLiteral("FTP downloads are not available in this build.")));
+        endTransfer(TransferEnd::failed(
+            TransferCause::BadUrl, QStringLiteral("FTP downloads are not available in this build.")));
         return;
     }
     const TransferEnd end = m_ftpDriver->run(m_target);
@@ -350,7 +356,7 @@ void DownloadController::endTransfer(const TransferEnd &reported)
     if (m_createdTarget && m_target.isOpen() && m_target.length() == 0)
         QFile::remove(m_target.path());
     Reset();
-    emit transferFinished(end.outcome, end.message);
+    emit transferFinished(end.outcome, end.message, end);
 }
 
 bool DownloadController::waitToResume(const TransferEnd &end)
@@ -456,18 +462,17 @@ void DownloadController::finishCompleted()
     m_http.abandon();
     // Only a file whose every byte reached the disk is complete.
     if (!m_target.close()) {
-        endTransfer(TransferEnd::failed(m_target.cannotWriteText()));
+        endTransfer(TransferEnd::failed(TransferCause::LocalFile, m_target.cannotWriteText()));
         return;
     }
     m_view.bringToFront();
     m_view.setLabelText(DownloadView::Label::Speed, QStringLiteral("0"));
-    m_view.setLabelText(DownloadView::Label::Elapsed, textformats::ElapsedText(m_session.ElapsedHours,
-                                                                              m_session.ElapsedMinutes,
-                                                                              m_session.ElapsedSeconds));
+    m_view.setLabelText(DownloadView::Label::Elapsed,
+        textformats::ElapsedText(m_session.ElapsedHours, m_session.ElapsedMinutes, m_session.ElapsedSeconds));
     setButton(kRun, true);
     showStatus(kCompletedText);
     Reset();
-    emit transferFinished(TransferOutcome::Completed, kCompletedText);
+    emit transferFinished(TransferOutcome::Completed, kCompletedText, TransferEnd::completed());
 }
 
 void DownloadController::UpdateProgressTick()
@@ -505,10 +510,10 @@ void DownloadController::TimeLeftTick()
         }
     }
     setButton(kRun, false);
-    m_view.setLabelText(DownloadView::Label::Elapsed, textformats::ElapsedText(m_session.ElapsedHours,
-                                                                              m_session.ElapsedMinutes,
-                                                                              m_session.ElapsedSeconds));
-    const double remaining = double(m_session.TotalSize - m_session.BytesReceived) / 1024.0 / m_session.TransferSpeed;
+    m_view.setLabelText(DownloadView::Label::Elapsed,
+        textformats::ElapsedText(m_session.ElapsedHours, m_session.ElapsedMinutes, m_session.ElapsedSeconds));
+    const double remaining
+        = double(m_session.TotalSize - m_session.BytesReceived) / 1024.0 / m_session.TransferSpeed;
     m_view.setLabelText(DownloadView::Label::Remaining, textformats::ConvertTime(std::floor(remaining)));
     m_view.setLabelText(DownloadView::Label::Speed, textformats::SpeedText(m_session.TransferSpeed));
 }
@@ -557,7 +562,7 @@ void DownloadController::StopDownload()
         Reset();
     }
     setButton(kDownload, true);
-    emit transferFinished(TransferOutcome::Aborted, kAbortedText);
+    emit transferFinished(TransferOutcome::Aborted, kAbortedText, TransferEnd::endedByUser());
 }
 
 void DownloadController::Shutdown()

@@ -86,8 +86,9 @@ public:
     bool isTransferring() const { return m_target.isOpen(); }
 
 signals:
-    // A transfer has ended, or a start ended without starting one.
-    void transferFinished(TransferOutcome outcome, const QString &text);
+    // A transfer has ended, or a start ended without starting one; end tells why, for a
+    // front end that tells the causes apart.
+    void transferFinished(TransferOutcome outcome, const QString &text, const TransferEnd &end);
     // Asks the front end to open a file or address with the desktop's default handler.
     void openRequested(const QString &target);
 
@@ -128,7 +129,7 @@ private:
 
     QMap<QString, bool> m_buttons;
     bool m_pauseShowsResume = false; // the "Pause" button shows its resume picture
-    bool m_sizeKnownText = false;    // lblSize shows a size, not "Unknown"
+    bool m_sizeKnownText = false; // lblSize shows a size, not "Unknown"
     // BytesReceived and TotalSize as the last progress tick saw them.
     std::pair<qint64, qint64> m_shownProgress { -1, -1 };
 };

@@ -51,8 +51,9 @@ void DownloadWriter::refuse(const QString &reason)
 
 TransferEnd DownloadWriter::failureEnd() const
 {
-    TransferEnd end = TransferEnd::failed(m_error);
+    TransferEnd end = TransferEnd::failed(TransferCause::LocalFile, m_error);
     if (m_failure == Failure::Changed) {
+        end.cause = TransferCause::ResumeRefused;
         end.title = QStringLiteral("File Changed");
         end.offerRestart = true;
     }

@@ -5,6 +5,28 @@
 #include "file/TargetFile.h"
 #include "net/SocketControl.h"
 
+namespace {
+
+TransferCause causeOf(http::AnswerVerdict::Kind kind)
+{
+    using Kind = http::AnswerVerdict::Kind;
+    switch (kind) {
+    case Kind::NotFound:
+    case Kind::Refused:
+        return TransferCause::Refused;
+    case Kind::ResumeRefused:
+    case Kind::RangeMismatch:
+    case Kind::LocalFileLonger:
+        return TransferCause::ResumeRefused;
+    case Kind::Accept:
+    case Kind::Invalid:
+        break;
+    }
+    return TransferCause::Invalid;
+}
+
+} // namespace
+
 HttpTransfer::HttpTransfer(
     DownloadSession &session, platform::net::SocketControl &socket, EventLog &log, EndHandler onEnded)
     : m_session(session)
@@ -71,7 +93,8 @@ void HttpTransfer::takeData()
     case http::ResponseHeaderReader::Result::NeedMore:
         return;
     case http::ResponseHeaderReader::Result::Invalid:
-        end(TransferEnd::failed(QStringLiteral("The server did not send a valid HTTP response.")));
+        end(TransferEnd::failed(
+            TransferCause::Invalid, QStringLiteral("The server did not send a valid HTTP response.")));
         return;
     case http::ResponseHeaderReader::Result::Complete:
         if (takeHeader())
@@ -90,8 +113,11 @@ bool HttpTransfer::takeHeader()
     const http::RequestedRange asked { m_session.ResumeMode, m_session.RequestOffset };
     const http::AnswerVerdict verdict = http::JudgeAnswer(m_header, asked, m_target->length());
     if (verdict.kind != http::AnswerVerdict::Kind::Accept) {
-        end(TransferEnd { TransferOutcome::Failed, verdict.message, verdict.title, verdict.icon }.curableIf(
-            verdict.retryable));
+        TransferEnd refusal { TransferOutcome::Failed, verdict.message, verdict.title, verdict.icon };
+        refusal.cause = causeOf(verdict.kind);
+        if (refusal.cause == TransferCause::Refused)
+            refusal.serverStatus = m_header.statusCode();
+        end(refusal.curableIf(verdict.retryable));
         return false;
     }
     m_session.TransferBegun = true;
@@ -101,7 +127,7 @@ bool HttpTransfer::takeHeader()
     const bool fresh = !m_session.ResumeMode;
     if ((fresh && !m_target->truncate())
         || (m_session.TotalSize > 0 && !m_target->reserve(m_session.TotalSize))) {
-        end(TransferEnd::failed(m_target->cannotWriteText()));
+        end(TransferEnd::failed(TransferCause::LocalFile, m_target->cannotWriteText()));
         return false;
     }
     if (fresh)
@@ -131,7 +157,7 @@ void HttpTransfer::takeBody(QByteArrayView bytes)
     m_session.TransferSpeed = textformats::TransferSpeed(
         m_session.BytesReceived - m_session.ResumeOffset, sessionClock() - m_session.StartTime);
     if (status == http::HttpBodyReader::Status::Invalid)
-        end(TransferEnd::failed(m_body->errorText()));
+        end(TransferEnd::failed(TransferCause::Invalid, m_body->errorText()));
     else if (status == http::HttpBodyReader::Status::Complete)
         end(TransferEnd::completed());
 }
@@ -155,7 +181,7 @@ void HttpTransfer::onClosed()
     if (!isActive())
         return;
     if (!m_header.isComplete()) {
-        end(TransferEnd::failed(
+        end(TransferEnd::failed(TransferCause::BrokeOff,
             QStringLiteral("The server closed the connection without sending a response."))
                 .curableIf(m_session.TransferBegun));
         return;
@@ -174,9 +200,10 @@ void HttpTransfer::onError(int number, const QString &description)
     if (!isActive())
         return;
     if (!m_header.isComplete()) {
-        TransferEnd failure = TransferEnd::failed(QStringLiteral("The connection to %1 failed: %2 (%3)")
-                                                      .arg(m_session.ServerHost, description)
-                                                      .arg(number));
+        TransferEnd failure = TransferEnd::failed(TransferCause::Unreachable,
+            QStringLiteral("The connection to %1 failed: %2 (%3)")
+                .arg(m_session.ServerHost, description)
+                .arg(number));
         failure.title = QStringLiteral("Connection Failed");
         // The first connection of a download that fails most likely names a wrong address;
         // once the server has answered, it is a server away for a moment.

@@ -13,6 +13,20 @@ enum class TransferOutcome {
     Cancelled, // nothing was started ("&Cancel", no path chosen, nothing to fetch)
 };
 
+// Why a transfer did not complete, in kinds a caller tells apart without reading the
+// words: vorna-get's exit status, whether another attempt could help.
+enum class TransferCause {
+    None, // completed
+    Unreachable, // the server could not be resolved or connected to
+    Refused, // the server answered with a refusal; serverStatus holds its code
+    BrokeOff, // the connection ended before the last byte; the correct part stays
+    LocalFile, // the target file could not be opened, read or written
+    ResumeRefused, // the resume was refused, or the server's file no longer continues the part on disk
+    Invalid, // the server's answer could not be read as one
+    BadUrl, // the address cannot be fetched as it stands
+    ByUser, // the user stopped it, or said Cancel
+};
+
 // The end of a transfer as its transport reports it to the window's logic, which shows the
 // message, puts the window back to idle and tells the front end.
 struct TransferEnd {
@@ -22,6 +36,8 @@ struct TransferEnd {
     DownloadPrompts::Icon icon = DownloadPrompts::Icon::Error;
     bool alreadyShown = false; // the user has seen the cause (a Retry/Cancel question)
     bool offerRestart = false; // the server's file changed: offer to download it from the start
+    TransferCause cause = TransferCause::None;
+    int serverStatus = 0; // the refusing server's status code (HTTP status, FTP reply), when it sent one
     // A new connection may cure the cause (the connection dropped, the server was briefly
     // unwell), so the transfer resumes by itself. Only the transport that saw the cause can
     // tell: a refused resume, a missing or changed file and a failing disk never are.
@@ -33,15 +49,27 @@ struct TransferEnd {
     }
     static TransferEnd endedByUser()
     {
-        return { TransferOutcome::Aborted, {}, {}, DownloadPrompts::Icon::None };
+        return { TransferOutcome::Aborted, {}, {}, DownloadPrompts::Icon::None, false, false,
+            TransferCause::ByUser };
     }
-    static TransferEnd failed(const QString &message) { return { TransferOutcome::Failed, message }; }
-    // cause says why the connection ended early; the end adds what became of the file.
-    static TransferEnd interrupted(const QString &cause)
+    // The start ended without starting a transfer.
+    static TransferEnd nothingStarted(TransferCause cause)
+    {
+        return { TransferOutcome::Cancelled, {}, {}, DownloadPrompts::Icon::None, false, false, cause };
+    }
+    static TransferEnd failed(TransferCause cause, const QString &message)
+    {
+        TransferEnd end { TransferOutcome::Failed, message };
+        end.cause = cause;
+        return end;
+    }
+    // reason says why the connection ended early; the end adds what became of the file.
+    static TransferEnd interrupted(const QString &reason)
     {
         return { TransferOutcome::Interrupted,
-            cause + QStringLiteral(" The part on disk is kept; resume the download to continue it."),
-            QStringLiteral("Download Interrupted") };
+            reason + QStringLiteral(" The part on disk is kept; resume the download to continue it."),
+            QStringLiteral("Download Interrupted"), DownloadPrompts::Icon::Error, false, false,
+            TransferCause::BrokeOff };
     }
     // The connection dropped in the middle of the file (closed, reset or silent past the
     // limit): interrupted, and worth a new connection.

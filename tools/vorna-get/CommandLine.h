@@ -1,0 +1,37 @@
+#pragma once
+
+#include "DownloadPrompts.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks vorna-get to do.
+struct Options {
+    enum class Mode { Download, List };
+    Mode mode = Mode::Download;
+    QString url;
+    // The file to write as given: "-" for standard output, empty for the URL's own name.
+    QString output;
+    DownloadPrompts::ExistChoice whenFileExists = DownloadPrompts::Cancel;
+    int retries = 0; // Retry/Cancel questions answered Retry this many times, then Cancel
+    bool verbose = false;
+    bool quiet = false;
+    // How long a second of the automatic resume's waits lasts, in ms; 0 for a real second.
+    // Hidden from --help: tests that drop a connection again and again set it, so they do
+    // not sleep through the 2, 4, 8 ... second schedule.
+    int autoResumeSecondMs = 0;
+
+    bool toStandardOutput() const { return output == QStringLiteral("-"); }
+};
+
+// The command line read: either options to run with, or a text to print (help, version,
+// a usage error) and the exit status that goes with it.
+struct CommandLine {
+    Options options;
+    bool finished = false; // nothing to run: print text and exit with exitStatus
+    QString text;
+    bool textIsError = false; // text goes to standard error
+    int exitStatus = 0;
+
+    static CommandLine parse(const QStringList &arguments);
+};

@@ -1,0 +1,140 @@
+#include "DownloadRun.h"
+
+#include "CommandLine.h"
+#include "DefaultFileName.h"
+#include "DownloadController.h"
+#include "ExitStatus.h"
+#include "FtpDownloadDriver.h"
+#include "InterruptWatch.h"
+#include "ResumeHint.h"
+#include "SettingsStore.h"
+#include "StandardOutputCopy.h"
+#include "TerminalFrontEnd.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+
+namespace {
+
+// How often what reached the temporary file goes on to standard output.
+constexpr int kCopyIntervalMs = 50;
+
+// What is left after a run that did not complete, and how to go on from it.
+void sayWhatIsLeft(TerminalFrontEnd &frontEnd, const QString &url, const QString &target,
+    bool toStandardOutput, bool stoppedByUser)
+{
+    const QString how
+        = stoppedByUser ? QStringLiteral("vorna-get: stopped. ") : QStringLiteral("vorna-get: ");
+    if (toStandardOutput) {
+        // The part is in a temporary file that goes with the run.
+        frontEnd.sayError(how + QStringLiteral("What reached standard output cannot be resumed."));
+        return;
+    }
+    const QFileInfo file(target);
+    if (!file.exists() || file.size() == 0) {
+        if (stoppedByUser)
+            frontEnd.sayError(how + QStringLiteral("Nothing was written."));
+        return;
+    }
+    frontEnd.sayError(how
+        + QStringLiteral("The partial file \"%1\" is kept (%2 bytes). Resume it with:\n  %3")
+              .arg(target)
+              .arg(file.size())
+              .arg(resumeCommand(url, target)));
+}
+
+} // namespace
+
+int runDownload(const Options &options)
+{
+    const QString url = DownloadController::TrimmedUrl(options.url);
+    const bool toStandardOutput = options.toStandardOutput();
+
+    TerminalFrontEnd::Answers answers;
+    answers.retries = options.retries;
+    answers.verbose = options.verbose;
+    answers.quiet = options.quiet;
+    std::optional<StandardOutputCopy> copy;
+    if (toStandardOutput) {
+        // A reader that goes away is a failed write, not the end of the program.
+        std::signal(SIGPIPE, SIG_IGN);
+        copy.emplace();
+        if (!copy->isValid()) {
+            std::fprintf(stderr, "vorna-get: %s\n", copy->errorText().toLocal8Bit().constData());
+            return exitstatus::LocalFile;
+        }
+        answers.targetPath = copy->path();
+        answers.whenFileExists = DownloadPrompts::Overwrite;
+        answers.statusStream = stderr;
+    } else {
+        const QString name = options.output.isEmpty() ? defaultFileName(url) : options.output;
+        answers.targetPath = QDir::current().absoluteFilePath(name);
+        answers.whenFileExists = options.whenFileExists;
+    }
+
+    const RegistrySettings settings;
+    TerminalFrontEnd frontEnd(answers);
+    DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
+    FtpDownloadDriver ftpDriver(controller.session(), frontEnd, frontEnd, settings);
+    controller.setFtpDriver(&ftpDriver);
+    if (options.autoResumeSecondMs > 0)
+        controller.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));
+    frontEnd.setUrlText(url);
+    if (!toStandardOutput)
+        frontEnd.say(QStringLiteral("Saving to: \"%1\"").arg(answers.targetPath));
+
+    bool outputClosed = false;
+    QTimer copyTimer;
+    if (copy) {
+        copyTimer.setInterval(kCopyIntervalMs);
+        QObject::connect(&copyTimer, &QTimer::timeout, &controller, [&] {
+            if (!outputClosed && !copy->copyNew()) {
+                outputClosed = true;
+                controller.StopDownload();
+            }
+        });
+        copyTimer.start();
+    }
+
+    InterruptWatch interrupts;
+    bool interrupted = false;
+    QObject::connect(&interrupts, &InterruptWatch::interrupted, &controller, [&] {
+        interrupted = true;
+        // As the window's Stop: the transfer ends at once, the part on disk stays.
+        controller.StopDownload();
+    });
+
+    int status = exitstatus::Failed;
+    bool finished = false;
+    QObject::connect(&controller, &DownloadController::transferFinished, &controller,
+        [&](TransferOutcome, const QString &, const TransferEnd &end) {
+            if (finished)
+                return;
+            finished = true;
+            copyTimer.stop();
+            // The cause has been printed as its message or question already.
+            frontEnd.finishProgressLine();
+            status = exitstatus::forEnd(end);
+            if (copy && !outputClosed && end.outcome == TransferOutcome::Completed && !copy->copyNew())
+                outputClosed = true;
+            if (outputClosed) {
+                frontEnd.sayError(QStringLiteral("vorna-get: ") + copy->errorText());
+                status = exitstatus::LocalFile;
+            } else if (status == exitstatus::Refused && end.serverStatus > 0) {
+                frontEnd.sayError(
+                    QStringLiteral("vorna-get: the server refused with status %1").arg(end.serverStatus));
+            } else if (status == exitstatus::BrokeOff || status == exitstatus::Cancelled) {
+                sayWhatIsLeft(frontEnd, url, answers.targetPath, toStandardOutput, interrupted);
+            }
+            QCoreApplication::exit(status);
+        });
+    QTimer::singleShot(0, &controller, &DownloadController::BeginDownload);
+    QCoreApplication::exec();
+    return status;
+}

@@ -1,0 +1,17 @@
+#include "ResumeHint.h"
+
+#include <QRegularExpression>
+
+QString shellQuoted(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@%+=,-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''"))
+        + QLatin1Char('\'');
+}
+
+QString resumeCommand(const QString &url, const QString &path)
+{
+    return QStringLiteral("vorna-get --resume -o %1 %2").arg(shellQuoted(path), shellQuoted(url));
+}
