@@ -27,9 +27,16 @@ inline const QString kHttpTimeout = QStringLiteral("HTTP Timeout");
 // "1": a resume first compares the bytes before the restart point with the server's, so a
 // file that changed on the server is never continued with bytes of another version.
 inline const QString kVerifyResume = QStringLiteral("Verify Resume");
+// Attempts at resuming an interrupted download on its own; "0" turns it off.
+inline const QString kAutoResume = QStringLiteral("Auto Resume");
+// A file of further certificate authorities that https:// servers are verified against.
+inline const QString kCaFile = QStringLiteral("CA File");
 
 // One value of the settings key, or defaultValue.
 QString read(const QString &name, const QString &defaultValue);
 bool save(const QString &name, const QString &value);
+// The file the settings are kept in, and why it cannot be written when a save failed.
+QString storeFile();
+QString writeProblem();
 
 } // namespace settings
