@@ -106,7 +106,12 @@ bool SkinFrame::attach(
     const bool toolWindow = window.windowType() == Qt::Tool;
     const CaptionBar::Buttons buttons = buttonsOf(window, resizable);
     const bool wasVisible = window.isVisible();
-    window.setWindowFlag(Qt::FramelessWindowHint, true);
+    // The frame draws the buttons itself; Qt drops the frameless hint while a window that
+    // customizes its frame still asks the system for any button.
+    Qt::WindowFlags flags = window.windowFlags();
+    if (flags & Qt::CustomizeWindowHint)
+        flags &= ~(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint);
+    window.setWindowFlags(flags | Qt::FramelessWindowHint);
 
     // The contents move inside the frame and keep their size.
     const QMargins frame = m_geometry->frameMargins();

@@ -146,6 +146,7 @@ TEST(SkinFrame, ShowsTheButtonsOfTheWindowsControlBox)
         SkinFrame frame;
         ASSERT_TRUE(Skin(window, frame));
         EXPECT_EQ(buttonsOf(frame), c.buttons);
+        EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint) << "no system frame beside the drawn one";
     }
 }
 
