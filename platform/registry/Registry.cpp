@@ -1,6 +1,7 @@
 #include "Registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
@@ -92,6 +93,27 @@ QString RegistryKey::hiveFilePath(Root root)
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/vornafetch/registry/") + hiveName(root) + QStringLiteral(".ini");
+}
+
+QString RegistryKey::writeProblem(Root root)
+{
+    const QFileInfo file(hiveFilePath(root));
+    const QString folder = file.absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("the folder %1 cannot be created").arg(QDir::toNativeSeparators(folder));
+    if (file.exists() && !file.permission(QFile::WriteOwner))
+        return QStringLiteral("the file is read-only");
+    if (file.exists()) {
+        QFile probe(file.filePath());
+        if (!probe.open(QIODevice::Append))
+            return probe.errorString();
+    }
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(folder));
+    auto hive = openHive(root);
+    if (hive->status() == QSettings::FormatError)
+        return QStringLiteral("the file is not a settings file");
+    return QStringLiteral("the file could not be written");
 }
 
 RegistryKey::RegistryKey(Root root, QString group, Access access)

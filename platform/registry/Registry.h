@@ -41,6 +41,9 @@ public:
     QStringList valueNames() const;
 
     static QString hiveFilePath(Root root);
+    // Why the hive's file cannot be written just now, in words for the user: the file is
+    // read-only, its folder cannot be made or written, or the system's own reason.
+    static QString writeProblem(Root root);
 
 private:
     RegistryKey(Root root, QString group, Access access);

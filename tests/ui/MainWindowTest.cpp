@@ -2,6 +2,7 @@
 
 #include "DownloadController.h"
 #include "EventLogWindow.h"
+#include "OptionsWindow.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "UrlBox.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -39,6 +41,7 @@ struct MainWindowFixture : ::testing::Test {
     ScriptedPrompts prompts;
     frmMain window;
     EventLogWindow log{&window};
+    OptionsWindow options{&window, &log};
     RegistrySettings settings;
     DownloadController controller { window, prompts, log, settings };
 
@@ -46,6 +49,7 @@ struct MainWindowFixture : ::testing::Test {
     {
         window.attach(controller);
         window.attachEventLog(log);
+        window.attachOptions(options);
     }
 
     QWidget *control(const char *name) const
@@ -181,7 +185,7 @@ TEST_F(MainWindowFixture, ToolbarHoldsTheKeysInOrderWithTheirTooltips)
     // Idle before the first transfer; the windows of later work are not there yet.
     const QMap<QString, bool> enabled = {{"Run", false},   {"Download", true}, {"Pause", false},
                                          {"Stop", false},  {"Find", false},    {"About", false},
-                                         {"Settings", false}, {"Contact", true}, {"Help", true}};
+                                         {"Settings", true}, {"Contact", true}, {"Help", true}};
     for (auto it = enabled.cbegin(); it != enabled.cend(); ++it)
         EXPECT_EQ(window.toolbarAction(it.key())->isEnabled(), it.value()) << it.key().toStdString();
 }
@@ -230,6 +234,23 @@ TEST_F(MainWindowFixture, MenusHoldTheirEntries)
     window.findChild<QAction *>(QStringLiteral("mnuEventLog"))->trigger();
     EXPECT_TRUE(log.window()->isVisible());
     EXPECT_EQ(log.window()->parentWidget(), &window);
+}
+
+TEST_F(MainWindowFixture, SettingsButtonAndBothOptionsEntriesShowTheOneSettingsWindow)
+{
+    const QList<QAction *> entries = {window.toolbarAction(QStringLiteral("Settings")),
+                                      window.findChild<QAction *>(QStringLiteral("mnuOptions")),
+                                      window.findChild<QAction *>(QStringLiteral("mnuPopupOptions"))};
+    for (QAction *entry : entries) {
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->isEnabled());
+        entry->trigger();
+        ASSERT_NE(options.window(), nullptr);
+        EXPECT_TRUE(options.window()->isVisible());
+        EXPECT_EQ(options.window()->parentWidget(), &window) << "modeless, owned by the main window";
+        options.window()->cmdCancel()->click();
+        EXPECT_EQ(options.window(), nullptr);
+    }
 }
 
 TEST_F(MainWindowFixture, UrlBoxDropsOuterBlanksOnEveryChange)

@@ -5,6 +5,7 @@
 #include "FtpDownloadDriver.h"
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
+#include "OptionsWindow.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
@@ -31,6 +32,10 @@ int main(int argc, char *argv[])
     controller.setFtpDriver(&ftpDriver);
     window.attach(controller);
     window.attachEventLog(log);
+    OptionsWindow options(&window, &log);
+    window.attachOptions(options);
+    // Loaded hidden at start: its load re-creates the start-up entry when the setting asks for it.
+    options.load();
     QObject::connect(&window, &frmMain::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
     window.show();

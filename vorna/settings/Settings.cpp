@@ -14,4 +14,14 @@ bool save(const QString &name, const QString &value)
     return CRegister().REGSaveSetting(CRegister::Root::LocalMachine, kSettingsKey, name, value);
 }
 
+QString storeFile()
+{
+    return platform::registry::RegistryKey::hiveFilePath(CRegister::Root::LocalMachine);
+}
+
+QString writeProblem()
+{
+    return platform::registry::RegistryKey::writeProblem(CRegister::Root::LocalMachine);
+}
+
 } // namespace settings

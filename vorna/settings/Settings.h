@@ -31,9 +31,14 @@ inline const QString kVerifyResume = QStringLiteral("Verify Resume");
 // resumes by itself before it gives up; "0" switches automatic resume off.
 inline const QString kAutoResume = QStringLiteral("Auto Resume");
 inline const QString kAutoResumeDefault = QStringLiteral("5");
+// A file of further certificate authorities that https:// servers are verified against.
+inline const QString kCaFile = QStringLiteral("CA File");
 
 // One value of the settings key, or defaultValue.
 QString read(const QString &name, const QString &defaultValue);
 bool save(const QString &name, const QString &value);
+// The file the settings are kept in, and why it cannot be written when a save failed.
+QString storeFile();
+QString writeProblem();
 
 } // namespace settings

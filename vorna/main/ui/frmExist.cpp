@@ -1,5 +1,6 @@
 #include "frmExist.h"
 
+#include "Skin.h"
 #include "SkinColour.h"
 #include "screen/Twips.h"
 
@@ -19,11 +20,6 @@ frmExist::frmExist(QWidget *owner)
     setWindowTitle(QStringLiteral("File Exists!"));
     setModal(true);
     setFixedSize(twips(5796), twips(1584));
-    setAutoFillBackground(true);
-    QPalette skin = palette();
-    skin.setColor(QPalette::Window, SkinColour());
-    skin.setColor(QPalette::Button, SkinColour());
-    setPalette(skin);
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("Image1"));
@@ -47,6 +43,13 @@ frmExist::frmExist(QWidget *owner)
     m_cmdOverwrite->setObjectName(QStringLiteral("cmdOverwrite"));
     m_cmdResume->setObjectName(QStringLiteral("cmdResume"));
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+
+    // Load: the colours, then the skin.
+    SetBackColour(*this, SkinColour());
+    ColourControls(*this, {QStringLiteral("cmdOverwrite"), QStringLiteral("cmdResume"), QStringLiteral("cmdCancel"),
+                           QStringLiteral("Label1")});
+    m_skin.setScheme(2);
+    Skin(*this, m_skin);
 
     connect(m_cmdOverwrite, &QPushButton::clicked, this, [this] { answer(DownloadPrompts::Overwrite); });
     connect(m_cmdResume, &QPushButton::clicked, this, [this] { answer(DownloadPrompts::Resume); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadPrompts.h"
+#include "skin/SkinFrame.h"
 
 #include <QDialog>
 
@@ -33,4 +34,5 @@ private:
     QPushButton *m_cmdOverwrite;
     QPushButton *m_cmdResume;
     QPushButton *m_cmdCancel;
+    platform::skin::SkinFrame m_skin;
 };

@@ -3,11 +3,13 @@
 #include "ClipboardUrl.h"
 #include "DownloadController.h"
 #include "EventLogWindow.h"
+#include "OptionsWindow.h"
 #include "PROBas.h"
 #include "ProgramIcons.h"
 #include "ProgressPicture.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "Skin.h"
 #include "SkinColour.h"
 #include "UrlBox.h"
 #include "screen/Twips.h"
@@ -87,7 +89,7 @@ frmMain::frmMain(QWidget *parent)
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setAutoFillBackground(true);
-    client->setFixedSize(twips(kClientWidth), twips(kClientHeight) - twips(kToolbarHeight) - twips(kStatusBarHeight));
+    client->setMinimumSize(twips(kClientWidth), twips(kClientHeight) - twips(kToolbarHeight) - twips(kStatusBarHeight));
     setCentralWidget(client);
 
     buildToolbar();
@@ -102,7 +104,13 @@ frmMain::frmMain(QWidget *parent)
     statusBar1->addWidget(m_statusPanel1, 1);
     setStatusBar(statusBar1);
 
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The design size is the smallest the window takes; beyond it the controls keep their
+    // proportions.
+    resize(sizeHint());
+    m_resizer.PrepareClass(*this);
+    m_skin.setScheme(2);
+    Skin(*this, m_skin);
+    setMinimumSize(size());
 
     takeUrlFromClipboard();
     DrawProgressBar(*m_picDownloadProgress, 0);
@@ -149,7 +157,7 @@ void frmMain::buildToolbar()
         m_toolbarActions.insert(key, action);
         m_toolbarKeys << key;
     }
-    // Until the search, about and settings windows exist.
+    // Until the search and about windows exist, and until the settings window is attached.
     for (const char *later : {"Find", "About", "Settings"})
         m_toolbarActions.value(QLatin1String(later))->setEnabled(false);
     addToolBar(Qt::TopToolBarArea, m_toolbar1);
@@ -234,9 +242,9 @@ void frmMain::buildMenus()
 
     QMenu *mnuSettings = menuBar()->addMenu(QStringLiteral("&Settings"));
     mnuSettings->setObjectName(QStringLiteral("mnuSettings"));
-    QAction *options = mnuSettings->addAction(QStringLiteral("&Options"));
-    options->setObjectName(QStringLiteral("mnuOptions"));
-    options->setEnabled(false); // until the settings window exists
+    m_mnuOptions = mnuSettings->addAction(QStringLiteral("&Options"), this, &frmMain::showOptions);
+    m_mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    m_mnuOptions->setEnabled(false); // until the settings window is attached
 
     QMenu *mnuAbout = menuBar()->addMenu(QStringLiteral("&About"));
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
@@ -258,7 +266,9 @@ void frmMain::buildMenus()
     m_mnuPopupLeft->setObjectName(QStringLiteral("mnuPopupLeft"));
     m_mnuPopupLeft->addAction(QStringLiteral("&About"))->setEnabled(false);
     m_mnuPopupLeft->addAction(m_mnuEventLog);
-    m_mnuPopupLeft->addAction(QStringLiteral("&Options"))->setEnabled(false);
+    m_mnuPopupOptions = m_mnuPopupLeft->addAction(QStringLiteral("&Options"), this, &frmMain::showOptions);
+    m_mnuPopupOptions->setObjectName(QStringLiteral("mnuPopupOptions"));
+    m_mnuPopupOptions->setEnabled(false);
     m_mnuPopupLeft->addAction(QStringLiteral("&Visit Our Website"), this, &frmMain::openWebSite);
 }
 
@@ -302,6 +312,19 @@ void frmMain::attachEventLog(EventLogWindow &log)
     m_mnuEventLog->setEnabled(true);
 }
 
+void frmMain::attachOptions(OptionsWindow &options)
+{
+    m_options = &options;
+    for (QAction *entry : {m_toolbarActions.value(QStringLiteral("Settings")), m_mnuOptions, m_mnuPopupOptions})
+        entry->setEnabled(true);
+}
+
+void frmMain::showOptions()
+{
+    if (m_options)
+        m_options->show();
+}
+
 QStringList frmMain::toolbarKeys() const
 {
     return m_toolbarKeys;
@@ -311,6 +334,10 @@ void frmMain::onToolbarAction(const QString &key)
 {
     if (key == QLatin1String("Contact") || key == QLatin1String("Help")) {
         openWebSite();
+        return;
+    }
+    if (key == QLatin1String("Settings")) {
+        showOptions();
         return;
     }
     if (m_controller)
@@ -428,6 +455,14 @@ void frmMain::closeEvent(QCloseEvent *event)
         m_controller->Shutdown();
     event->accept();
     emit exitRequested();
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // Minimized, the window goes to the tray instead (changeEvent).
+    if (!isMinimized())
+        m_resizer.ResizeControls();
 }
 
 void frmMain::changeEvent(QEvent *event)

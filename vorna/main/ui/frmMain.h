@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DownloadView.h"
+#include "clsResizer.h"
+#include "skin/SkinFrame.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -8,6 +10,7 @@
 
 class DownloadController;
 class EventLogWindow;
+class OptionsWindow;
 class ProgressPicture;
 class QAction;
 class QGroupBox;
@@ -36,6 +39,8 @@ public:
     void attach(DownloadController &controller);
     // The "Event Log" entries show this log's window.
     void attachEventLog(EventLogWindow &log);
+    // The "Settings" button and both "&Options" entries show this settings window.
+    void attachOptions(OptionsWindow &options);
 
     // DownloadView
     void setButtonEnabled(const QString &key, bool enabled) override;
@@ -71,6 +76,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildControls(QWidget *client);
@@ -81,9 +87,13 @@ private:
     void onToolbarAction(const QString &key);
     void openWebSite();
     void showEventLog();
+    void showOptions();
 
     QPointer<DownloadController> m_controller;
     QPointer<EventLogWindow> m_eventLog;
+    QPointer<OptionsWindow> m_options;
+    clsResizer m_resizer;
+    platform::skin::SkinFrame m_skin;
 
     QToolBar *m_toolbar1 = nullptr;
     QMap<QString, QAction *> m_toolbarActions;
@@ -98,6 +108,8 @@ private:
 
     QAction *m_mnuEventLog = nullptr;
     QAction *m_mnuShow = nullptr;
+    QAction *m_mnuOptions = nullptr;
+    QAction *m_mnuPopupOptions = nullptr;
     QMenu *m_mnuPopup = nullptr;
     QMenu *m_mnuPopupLeft = nullptr;
     QSystemTrayIcon *m_cSysTray1 = nullptr;

@@ -1,5 +1,6 @@
 #include "frmEventLog.h"
 
+#include "Skin.h"
 #include "SkinColour.h"
 #include "screen/Twips.h"
 
@@ -21,10 +22,6 @@ frmEventLog::frmEventLog(QWidget *owner)
 
     m_frame1->setObjectName(QStringLiteral("Frame1"));
     m_frame1->setFrameShape(QFrame::Box);
-    m_frame1->setAutoFillBackground(true);
-    QPalette framePalette = m_frame1->palette();
-    framePalette.setColor(QPalette::Window, SkinColour());
-    m_frame1->setPalette(framePalette);
 
     m_txtHeader->setObjectName(QStringLiteral("txtHeader"));
     m_txtHeader->setReadOnly(true);
@@ -43,6 +40,10 @@ frmEventLog::frmEventLog(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_frame1);
+
+    // Load: the skin, then the frame's colour.
+    Skin(*this, m_skin);
+    ColourControls(*this, {QStringLiteral("Frame1")});
 }
 
 void frmEventLog::closeEvent(QCloseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "skin/SkinFrame.h"
+
 #include <QWidget>
 
 class QFrame;
@@ -25,4 +27,5 @@ protected:
 private:
     QFrame *m_frame1;
     QPlainTextEdit *m_txtHeader;
+    platform::skin::SkinFrame m_skin;
 };
