@@ -5,9 +5,11 @@
 #include "FtpDownloadDriver.h"
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
+#include "ProgramIcon.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 
@@ -15,7 +17,10 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(settings::kApplicationTitle);
-    QApplication::setApplicationDisplayName(settings::kApplicationTitle);
+    QApplication::setApplicationVersion(QStringLiteral(VORNA_VERSION));
+    // No application display name: the toolkit would append it to every window's title,
+    // and the titles are the windows' own captions.
+    QApplication::setWindowIcon(ProgramIcon());
     // Hidden in the tray, the program still runs; it ends with its main window.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -31,8 +36,14 @@ int main(int argc, char *argv[])
     controller.setFtpDriver(&ftpDriver);
     window.attach(controller);
     window.attachEventLog(log);
-    QObject::connect(&window, &frmMain::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The program ends at once: every loop, a dialog's included, stops.
+    QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
 
-    window.show();
+    window.Form_Load();
+    // Started by the session (the start-up entry): minimized, without taking the focus.
+    if (QCoreApplication::arguments().contains(platform::shell::kStartMinimizedArgument))
+        window.showMinimized();
+    else
+        window.show();
     return app.exec();
 }
