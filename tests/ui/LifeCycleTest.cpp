@@ -148,6 +148,26 @@ TEST_F(LifeCycleFixture, WithoutATrayMinimizedTheWindowStaysOnTheTaskBar)
     EXPECT_TRUE(window.mnuShow()->isChecked());
 }
 
+TEST_F(LifeCycleFixture, StartedMinimizedTheWindowWaitsInTheTrayOrOnTheTaskBar)
+{
+    window.cSysTray1()->setAvailabilityProbe([] { return true; });
+    window.Form_Load();
+    window.showMinimizedAtStart();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.mnuShow()->isChecked());
+    window.mnuShow()->trigger();
+    EXPECT_TRUE(window.isVisible());
+
+    frmMain noTray;
+    noTray.cSysTray1()->setAvailabilityProbe([] { return false; });
+    noTray.Form_Load();
+    noTray.showMinimizedAtStart();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(noTray.isVisible());
+    EXPECT_TRUE(noTray.isMinimized());
+}
+
 TEST_F(LifeCycleFixture, TrayButtonsOpenTheirPopupsWithEveryEntryEnabled)
 {
     load(true);

@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
     window.Form_Load();
     // Started by the session (the start-up entry): minimized, without taking the focus.
     if (QCoreApplication::arguments().contains(platform::shell::kStartMinimizedArgument))
-        window.showMinimized();
+        window.showMinimizedAtStart();
     else
         window.show();
     return app.exec();

@@ -549,6 +549,24 @@ void frmMain::toggleShown()
     m_mnuShow->setChecked(isVisible());
 }
 
+void frmMain::showMinimizedAtStart()
+{
+    if (m_cSysTray1->isShownInTray()) {
+        m_mnuShow->setChecked(false);
+        m_ucAds1->setDisplay(false);
+        return;
+    }
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    // A window system may ignore a window that asks to start minimized; minimized once it
+    // is there, it stays on the task bar.
+    setWindowState(windowState() | Qt::WindowMinimized);
+    QTimer::singleShot(0, this, [this] {
+        setWindowState(windowState() | Qt::WindowMinimized);
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+    });
+}
+
 void frmMain::Form_Resize()
 {
     if (isMinimized()) {
@@ -618,6 +636,7 @@ void frmMain::resizeEvent(QResizeEvent *event)
 void frmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // The first resize comes before the window is visible; shown, the banner runs.
     Form_Resize();
 }
 

@@ -83,6 +83,10 @@ public:
     // The about window while it is open.
     frmAbout *aboutWindow() const;
 
+    // Started by the session's start-up entry: minimized without taking the focus, which
+    // is the tray, or the task bar where there is no tray.
+    void showMinimizedAtStart();
+
     // "E&xit": the countdown stops, banner and tray icon go, whatever transfers ends, and
     // the program ends.
     void exitProgram();

@@ -114,8 +114,7 @@ frmAbout::frmAbout(QWidget *owner)
     LinkLabel *image3 = newLink("Image3", ProductLinks::OrderPage());
     image3->setPixmap(OrderButton());
     image3->setGeometry(16, 214, 120, 20);
-    newLabel("Label5", QStringLiteral("No order by phone needed: VORNA costs nothing."))
-        ->setGeometry(146, 215, 258, 18);
+    newLabel("Label5", QStringLiteral("No order by phone: VORNA is free."))->setGeometry(146, 215, 258, 18);
 
     QLabel *label6
         = newLabel("Label6", QStringLiteral("This program is provided as is, without warranty of any kind."));
