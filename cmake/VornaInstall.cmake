@@ -34,10 +34,14 @@ install(CODE "
 ")
 
 # The desktop's menus: a launcher entry and the program's icon, drawn by the program's
-# own code at each size.
-set(VORNA_INSTALLED_PROGRAM ${CMAKE_INSTALL_FULL_LIBDIR}/vorna/VORNA)
-configure_file(${PROJECT_SOURCE_DIR}/vorna/app/install/vorna.desktop.in ${CMAKE_BINARY_DIR}/vorna.desktop @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/vorna.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# own code at each size. The launcher names the program by its full path under the
+# prefix given at install time (`cmake --install --prefix` may differ from the configured one).
+install(CODE "
+    set(VORNA_INSTALLED_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${VORNA_APP_DIR}/VORNA\")
+    set(entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/vorna.desktop\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/vorna/app/install/vorna.desktop.in\" \"\${entry}\" @ONLY)
+    message(STATUS \"Installing: \${entry}\")
+")
 
 add_executable(vorna-render-icons ${PROJECT_SOURCE_DIR}/vorna/app/install/RenderIcons.cpp)
 target_link_libraries(vorna-render-icons PRIVATE vorna_settings_ui Qt6::Gui)
