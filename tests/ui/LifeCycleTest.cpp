@@ -278,7 +278,13 @@ struct TransferFixture : LifeCycleFixture {
 TEST_F(TransferFixture, ExitDuringATransferEndsItAtOnceAndKeepsThePart)
 {
     startTransfer();
+    // The about window has no owner; it goes with the program all the same.
+    window.showAbout();
+    QPointer<frmAbout> about = window.aboutWindow();
+    ASSERT_FALSE(about.isNull());
     window.findChild<QAction *>(QStringLiteral("mnuExit"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull() || !about->isVisible());
     EXPECT_FALSE(window.cSysTray1()->intray());
     EXPECT_FALSE(window.isVisible());
     expectEndedWithThePartKept();
