@@ -1,8 +1,6 @@
 #include "Startup.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -43,31 +41,22 @@ QByteArray StartupEntryText(const QString &programPath)
                                   "Type=Application\n"
                                   "Name=VORNA\n"
                                   "Comment=Vornafetch Download Manager\n");
-    text += QStringLiteral("Exec=") + quotedExecArgument(programPath) + QLatin1Char('\n');
+    text += QStringLiteral("Exec=") + quotedExecArgument(programPath) + QLatin1Char(' ')
+        + kStartMinimizedArgument + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     return text.toUtf8();
 }
 
-bool AddToStartup()
+bool AddToStartup(const QString &programPath)
 {
     const QString path = StartupEntryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("VORNA"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(StartupEntryText(program));
+    file.write(StartupEntryText(programPath));
     return file.commit();
-}
-
-bool RemoveFromStartup()
-{
-    const QString path = StartupEntryPath();
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return true;
-    return QFile::remove(path);
 }
 
 } // namespace platform::shell

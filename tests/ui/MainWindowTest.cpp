@@ -40,8 +40,8 @@ struct MainWindowFixture : ::testing::Test {
     TempConfigHome config;
     ScriptedPrompts prompts;
     frmMain window;
-    EventLogWindow log{&window};
-    OptionsWindow options{&window, &log};
+    EventLogWindow log { &window };
+    OptionsWindow options { &window, &log };
     RegistrySettings settings;
     DownloadController controller { window, prompts, log, settings };
 
@@ -50,6 +50,7 @@ struct MainWindowFixture : ::testing::Test {
         window.attach(controller);
         window.attachEventLog(log);
         window.attachOptions(options);
+        window.Form_Load();
     }
 
     QWidget *control(const char *name) const
@@ -62,7 +63,8 @@ struct MainWindowFixture : ::testing::Test {
     // A control's place on the client area, whose top left is the toolbar's.
     QRect clientRect(QWidget *widget) const
     {
-        const QPoint origin = window.findChild<QToolBar *>(QStringLiteral("Toolbar1"))->mapTo(&window, QPoint());
+        const QPoint origin
+            = window.findChild<QToolBar *>(QStringLiteral("Toolbar1"))->mapTo(&window, QPoint());
         return QRect(widget->mapTo(&window, QPoint()) - origin, widget->size());
     }
 
@@ -84,32 +86,32 @@ struct Place {
     const char *name;
     bool inFrame; // places inside fraDownloadProgress are relative to the frame
     int left, top, width, height; // twips; width or height -1 where only the place is given
-    const char *text;             // nullptr where the text is not fixed
+    const char *text; // nullptr where the text is not fixed
 };
 
 const Place kPlaces[] = {
-    {"Label1", false, 0, 0, 3216, 192, "Enter the url in which the file is located:"},
-    {"Toolbar1", false, 0, 0, 8172, 504, nullptr},
-    {"lblFromUrl", false, 120, 600, 972, 252, "From Url:"},
-    {"txtURL", false, 1200, 600, 5772, 288, nullptr},
-    {"cmdGetURL", false, 7080, 600, 972, 372, "Clean URL"},
-    {"fraDownloadProgress", false, 120, 960, 7932, 1932, "&File Download Progress"},
-    {"Label7", true, 120, 360, -1, -1, "Saving To:"},
-    {"lblSavingTo", true, 1560, 360, 6012, -1, ""},
-    {"Label2", true, 120, 720, -1, -1, "Status:"},
-    {"lblRecieve", true, 1320, 720, -1, -1, ""},
-    {"Label3", true, 2760, 720, -1, -1, "OF"},
-    {"lblSize", true, 3120, 720, -1, -1, ""},
-    {"Label4", true, 4320, 720, -1, -1, "Speed:"},
-    {"lblSpeed", true, 5880, 720, -1, -1, ""},
-    {"Label5", true, 120, 1080, -1, -1, "Time Left:"},
-    {"lblRemaining", true, 1320, 1080, -1, -1, ""},
-    {"Label6", true, 4320, 1080, -1, -1, "Elapsed Time:"},
-    {"lblElapsed", true, 5760, 1080, -1, -1, ""},
-    {"picDownloadProgress", true, 240, 1560, 7452, 255, nullptr},
-    {"lblStatus", true, 240, 1560, 7452, 252, ""},
-    {"ucAds1", false, 120, 3000, 7932, 1212, nullptr},
-    {"StatusBar1", false, 0, 4332, 8172, 252, nullptr},
+    { "Label1", false, 0, 0, 3216, 192, "Enter the url in which the file is located:" },
+    { "Toolbar1", false, 0, 0, 8172, 504, nullptr },
+    { "lblFromUrl", false, 120, 600, 972, 252, "From Url:" },
+    { "txtURL", false, 1200, 600, 5772, 288, nullptr },
+    { "cmdGetURL", false, 7080, 600, 972, 372, "Clean URL" },
+    { "fraDownloadProgress", false, 120, 960, 7932, 1932, "&File Download Progress" },
+    { "Label7", true, 120, 360, -1, -1, "Saving To:" },
+    { "lblSavingTo", true, 1560, 360, 6012, -1, "" },
+    { "Label2", true, 120, 720, -1, -1, "Status:" },
+    { "lblRecieve", true, 1320, 720, -1, -1, "" },
+    { "Label3", true, 2760, 720, -1, -1, "OF" },
+    { "lblSize", true, 3120, 720, -1, -1, "" },
+    { "Label4", true, 4320, 720, -1, -1, "Speed:" },
+    { "lblSpeed", true, 5880, 720, -1, -1, "" },
+    { "Label5", true, 120, 1080, -1, -1, "Time Left:" },
+    { "lblRemaining", true, 1320, 1080, -1, -1, "" },
+    { "Label6", true, 4320, 1080, -1, -1, "Elapsed Time:" },
+    { "lblElapsed", true, 5760, 1080, -1, -1, "" },
+    { "picDownloadProgress", true, 240, 1560, 7452, 255, nullptr },
+    { "lblStatus", true, 240, 1560, 7452, 252, "" },
+    { "ucAds1", false, 120, 3000, 7932, 1212, nullptr },
+    { "StatusBar1", false, 0, 4332, 8172, 252, nullptr },
 };
 
 QString textOf(QWidget *widget)
@@ -166,10 +168,17 @@ TEST_F(MainWindowFixture, ControlsStandAtTheirPlacesWithTheirTexts)
 TEST_F(MainWindowFixture, ToolbarHoldsTheKeysInOrderWithTheirTooltips)
 {
     const QList<QPair<QString, QString>> expected = {
-        {"Run", "Run downloaded software"}, {"Download", "Download file"}, {"Pause", "Pause file transfer"},
-        {"Stop", "Stop file transfer"},     {"", ""},                      {"Find", "Find files or folders"},
-        {"About", "About us"},              {"Settings", "Software settings"}, {"Contact", "Contact  us"},
-        {"", ""},                           {"Help", "Help"},
+        { "Run", "Run downloaded software" },
+        { "Download", "Download file" },
+        { "Pause", "Pause file transfer" },
+        { "Stop", "Stop file transfer" },
+        { "", "" },
+        { "Find", "Find files or folders" },
+        { "About", "About us" },
+        { "Settings", "Software settings" },
+        { "Contact", "Contact  us" },
+        { "", "" },
+        { "Help", "Help" },
     };
     const QList<QAction *> actions = window.findChild<QToolBar *>(QStringLiteral("Toolbar1"))->actions();
     ASSERT_EQ(actions.size(), expected.size());
@@ -182,10 +191,10 @@ TEST_F(MainWindowFixture, ToolbarHoldsTheKeysInOrderWithTheirTooltips)
         EXPECT_EQ(actions[i]->data().toString(), expected[i].first);
         EXPECT_EQ(actions[i]->toolTip(), expected[i].second);
     }
-    // Idle before the first transfer; the windows of later work are not there yet.
-    const QMap<QString, bool> enabled = {{"Run", false},   {"Download", true}, {"Pause", false},
-                                         {"Stop", false},  {"Find", false},    {"About", false},
-                                         {"Settings", true}, {"Contact", true}, {"Help", true}};
+    // Idle before the first transfer.
+    const QMap<QString, bool> enabled
+        = { { "Run", false }, { "Download", true }, { "Pause", false }, { "Stop", false }, { "Find", true },
+              { "About", true }, { "Settings", true }, { "Contact", true }, { "Help", true } };
     for (auto it = enabled.cbegin(); it != enabled.cend(); ++it)
         EXPECT_EQ(window.toolbarAction(it.key())->isEnabled(), it.value()) << it.key().toStdString();
 }
@@ -206,7 +215,7 @@ TEST_F(MainWindowFixture, ToolbarDispatchesByKeyToTheController)
     window.setUrlText(QStringLiteral("http://127.0.0.1:9/dir/a.zip"));
     prompts.savePath.clear(); // the save dialog is cancelled: nothing starts
     window.toolbarAction(QStringLiteral("Download"))->trigger();
-    EXPECT_EQ(prompts.proposedNames, QStringList{QStringLiteral("a.zip")});
+    EXPECT_EQ(prompts.proposedNames, QStringList { QStringLiteral("a.zip") });
 
     // A disabled button does nothing, even when triggered from code.
     window.toolbarAction(QStringLiteral("Pause"))->trigger();
@@ -218,13 +227,13 @@ TEST_F(MainWindowFixture, MenusHoldTheirEntries)
     QStringList titles;
     for (QAction *menu : window.menuBar()->actions())
         titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Settings", "&About"}));
+    EXPECT_EQ(titles, (QStringList { "&File", "&Settings", "&About" }));
 
     auto *mnuFile = window.findChild<QMenu *>(QStringLiteral("mnuFile"));
     QStringList entries;
     for (QAction *entry : mnuFile->actions())
         entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
-    EXPECT_EQ(entries, (QStringList{"&New Instance", "-", "&Event Log", "-", "E&xit"}));
+    EXPECT_EQ(entries, (QStringList { "&New Instance", "-", "&Event Log", "-", "E&xit" }));
     EXPECT_FALSE(window.findChild<QAction *>(QStringLiteral("mnuNewInstance"))->isVisible());
 
     // "&Event Log" shows the log's window, which writers had loaded hidden.
@@ -238,9 +247,9 @@ TEST_F(MainWindowFixture, MenusHoldTheirEntries)
 
 TEST_F(MainWindowFixture, SettingsButtonAndBothOptionsEntriesShowTheOneSettingsWindow)
 {
-    const QList<QAction *> entries = {window.toolbarAction(QStringLiteral("Settings")),
-                                      window.findChild<QAction *>(QStringLiteral("mnuOptions")),
-                                      window.findChild<QAction *>(QStringLiteral("mnuPopupOptions"))};
+    const QList<QAction *> entries = { window.toolbarAction(QStringLiteral("Settings")),
+        window.findChild<QAction *>(QStringLiteral("mnuOptions")),
+        window.findChild<QAction *>(QStringLiteral("mnuPopupOptions")) };
     for (QAction *entry : entries) {
         ASSERT_NE(entry, nullptr);
         EXPECT_TRUE(entry->isEnabled());
@@ -257,10 +266,10 @@ TEST_F(MainWindowFixture, UrlBoxDropsOuterBlanksOnEveryChange)
 {
     UrlBox *box = window.txtURL();
     const QList<QPair<QString, QString>> cases = {
-        {"   http://h/a.zip", "http://h/a.zip"},
-        {"http://h/a.zip   ", "http://h/a.zip"},
-        {"  http://h/a b.zip ", "http://h/a b.zip"},
-        {"     ", ""},
+        { "   http://h/a.zip", "http://h/a.zip" },
+        { "http://h/a.zip   ", "http://h/a.zip" },
+        { "  http://h/a b.zip ", "http://h/a b.zip" },
+        { "     ", "" },
     };
     for (const auto &[typed, shown] : cases) {
         box->setText(typed);
@@ -283,7 +292,7 @@ TEST_F(MainWindowFixture, DropReplacesTheTextAndStartsOnlyWithDownloadDropOne)
     ASSERT_TRUE(settings::save(settings::kDownloadDrop, QStringLiteral("1")));
     drop(QStringLiteral("http://127.0.0.1:9/pub/second.zip"));
     EXPECT_EQ(window.urlText(), QStringLiteral("http://127.0.0.1:9/pub/second.zip"));
-    EXPECT_EQ(prompts.proposedNames, QStringList{QStringLiteral("second.zip")});
+    EXPECT_EQ(prompts.proposedNames, QStringList { QStringLiteral("second.zip") });
 }
 
 TEST(MainWindowLoad, TakesAnAddressFromTheClipboardAsTheSettingSays)
@@ -294,12 +303,12 @@ TEST(MainWindowLoad, TakesAnAddressFromTheClipboardAsTheSettingSays)
         const char *box;
     };
     const Case cases[] = {
-        {"  http://host/a.zip  ", nullptr, "http://host/a.zip"},
-        {"see ftp://host/f for it", nullptr, "see ftp://host/f for it"},
-        {"HTTP://HOST/A.ZIP", nullptr, ""},
-        {"no address here", nullptr, ""},
-        {"http://host/a.zip", "0", ""},
-        {"http://host/a.zip", "2", "http://host/a.zip"},
+        { "  http://host/a.zip  ", nullptr, "http://host/a.zip" },
+        { "see ftp://host/f for it", nullptr, "see ftp://host/f for it" },
+        { "HTTP://HOST/A.ZIP", nullptr, "" },
+        { "no address here", nullptr, "" },
+        { "http://host/a.zip", "0", "" },
+        { "http://host/a.zip", "2", "http://host/a.zip" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.clipboard);
@@ -309,6 +318,7 @@ TEST(MainWindowLoad, TakesAnAddressFromTheClipboardAsTheSettingSays)
         }
         QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
         frmMain window;
+        window.Form_Load();
         EXPECT_EQ(window.urlText(), QString::fromUtf8(c.box));
     }
     QGuiApplication::clipboard()->clear();

@@ -2,6 +2,7 @@
 // the start-up box acting at once, the proxy's enabling rules and a save that fails.
 
 #include "OptionsForm.h"
+#include "Globals.h"
 #include "OptionsWindow.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -252,7 +253,7 @@ TEST_F(OptionsFormFixture, CancelAndTheCloseBoxWriteNothingButTheStartupEntryFol
 
 TEST_F(OptionsFormFixture, LoadingAStoredZeroNeverRemovesTheEntry)
 {
-    ASSERT_TRUE(platform::shell::AddToStartup());
+    ASSERT_TRUE(Globals::AddToStartup());
     ASSERT_TRUE(settings::save(settings::kAddToStartup, "0"));
     OptionsForm form;
     EXPECT_FALSE(form.checkBox("chkAddToStartup")->isChecked());

@@ -138,6 +138,7 @@ TEST(Resizer, TheMainWindowKeepsItsControlsInProportionAndItsDesignSizeAsMinimum
     RegistrySettings settings;
     DownloadController controller { window, prompts, log, settings };
     window.attach(controller);
+    window.Form_Load(); // the resizer records the design layout at load
     window.show();
     const QSize design = window.size();
     EXPECT_EQ(window.minimumSize(), design);

@@ -22,12 +22,12 @@ public:
 
     OpenRecorder()
     {
-        for (const char *scheme : {"file", "http", "mailto"})
+        for (const char *scheme : { "file", "http", "mailto" })
             QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
     }
     ~OpenRecorder() override
     {
-        for (const char *scheme : {"file", "http", "mailto"})
+        for (const char *scheme : { "file", "http", "mailto" })
             QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     }
 
@@ -40,11 +40,14 @@ public slots:
 TEST(ShellOpen, AddressesStayAndPathsBecomeFileUrls)
 {
     using platform::shell::OpenTarget;
-    EXPECT_EQ(OpenTarget(QStringLiteral("http://www.vornafetch.com/")), QUrl(QStringLiteral("http://www.vornafetch.com/")));
+    EXPECT_EQ(OpenTarget(QStringLiteral("http://www.vornafetch.com/")),
+        QUrl(QStringLiteral("http://www.vornafetch.com/")));
     EXPECT_EQ(OpenTarget(QStringLiteral("mailto:support@vornafetch.com")),
-              QUrl(QStringLiteral("mailto:support@vornafetch.com")));
-    EXPECT_EQ(OpenTarget(QStringLiteral("/tmp/a file#1.zip")), QUrl::fromLocalFile(QStringLiteral("/tmp/a file#1.zip")));
-    EXPECT_EQ(OpenTarget(QStringLiteral("rel/a.zip")), QUrl::fromLocalFile(QDir::current().absoluteFilePath("rel/a.zip")));
+        QUrl(QStringLiteral("mailto:support@vornafetch.com")));
+    EXPECT_EQ(OpenTarget(QStringLiteral("/tmp/a file#1.zip")),
+        QUrl::fromLocalFile(QStringLiteral("/tmp/a file#1.zip")));
+    EXPECT_EQ(OpenTarget(QStringLiteral("rel/a.zip")),
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath("rel/a.zip")));
     EXPECT_TRUE(OpenTarget(QString()).isEmpty());
 }
 
@@ -54,38 +57,36 @@ TEST(ShellOpen, HandsTheTargetToTheDesktop)
     EXPECT_TRUE(platform::shell::ShellOpen(QStringLiteral("/tmp/downloaded file.bin")));
     EXPECT_TRUE(platform::shell::ShellOpen(QStringLiteral("http://www.vornafetch.com/")));
     EXPECT_FALSE(platform::shell::ShellOpen(QString()));
-    EXPECT_EQ(recorder.opened, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/downloaded file.bin")),
-                                           QUrl(QStringLiteral("http://www.vornafetch.com/"))}));
+    EXPECT_EQ(recorder.opened,
+        (QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/tmp/downloaded file.bin")),
+            QUrl(QStringLiteral("http://www.vornafetch.com/")) }));
 }
 
-TEST(Startup, AddWritesOneEntryAndRemoveDeletesIt)
+TEST(Startup, AddWritesOneEntryThatStartsTheProgramMinimized)
 {
     TempConfigHome config;
     const QString entry = config.path() + QStringLiteral("/autostart/VORNA.desktop");
     EXPECT_EQ(platform::shell::StartupEntryPath(), entry);
 
-    ASSERT_TRUE(platform::shell::AddToStartup());
-    ASSERT_TRUE(platform::shell::AddToStartup()) << "a second add rewrites the entry";
+    ASSERT_TRUE(platform::shell::AddToStartup(QStringLiteral("/opt/vorna/VORNA")));
+    ASSERT_TRUE(platform::shell::AddToStartup(QStringLiteral("/opt/vorna/VORNA")))
+        << "a second add rewrites the entry";
     EXPECT_EQ(QDir(config.path() + QStringLiteral("/autostart")).entryList(QDir::Files),
-              QStringList{QStringLiteral("VORNA.desktop")});
+        QStringList { QStringLiteral("VORNA.desktop") });
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(text.contains("Type=Application\n"));
-    // The program in the application folder, whatever this executable is called.
-    const QByteArray exec = "Exec=\"" + QDir(QCoreApplication::applicationDirPath()).filePath("VORNA").toUtf8() + "\"\n";
-    EXPECT_TRUE(text.contains(exec)) << text.toStdString();
-
-    EXPECT_TRUE(platform::shell::RemoveFromStartup());
-    EXPECT_FALSE(QFile::exists(entry));
-    EXPECT_TRUE(platform::shell::RemoveFromStartup()) << "nothing to remove is no failure";
+    EXPECT_TRUE(text.contains("Exec=\"/opt/vorna/VORNA\" --minimized\n")) << text.toStdString();
 }
 
 TEST(Startup, ExecLineQuotesWhatTheEntryFormatReserves)
 {
-    const QByteArray text = platform::shell::StartupEntryText(QStringLiteral("/opt/my \"apps\"/$HOME/100%/VORNA"));
-    EXPECT_TRUE(text.contains("Exec=\"/opt/my \\\\\"apps\\\\\"/\\\\$HOME/100%%/VORNA\"\n")) << text.toStdString();
+    const QByteArray text
+        = platform::shell::StartupEntryText(QStringLiteral("/opt/my \"apps\"/$HOME/100%/VORNA"));
+    EXPECT_TRUE(text.contains("Exec=\"/opt/my \\\\\"apps\\\\\"/\\\\$HOME/100%%/VORNA\" --minimized\n"))
+        << text.toStdString();
 }
 
 TEST(Startup, AddFailsWhenTheFolderCannotBeMade)
@@ -95,7 +96,7 @@ TEST(Startup, AddFailsWhenTheFolderCannotBeMade)
     QFile blocker(config.path() + QStringLiteral("/autostart"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_FALSE(platform::shell::AddToStartup());
+    EXPECT_FALSE(platform::shell::AddToStartup(QStringLiteral("/opt/vorna/VORNA")));
 }
 
 #include "ShellTest.moc"

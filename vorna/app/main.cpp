@@ -6,9 +6,12 @@
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
 #include "OptionsWindow.h"
+#include "ProgramIcon.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "VornaVersion.h"
 #include "frmMain.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 
@@ -16,7 +19,10 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(settings::kApplicationTitle);
-    QApplication::setApplicationDisplayName(settings::kApplicationTitle);
+    QApplication::setApplicationVersion(QString::fromLatin1(kVornaVersion));
+    // No application display name: the toolkit would append it to every window's title,
+    // and the titles are the windows' own captions.
+    QApplication::setWindowIcon(ProgramIcon());
     // Hidden in the tray, the program still runs; it ends with its main window.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -32,12 +38,18 @@ int main(int argc, char *argv[])
     controller.setFtpDriver(&ftpDriver);
     window.attach(controller);
     window.attachEventLog(log);
+    // The settings window loads hidden with the main window's load, which looks at its
+    // start-up box.
     OptionsWindow options(&window, &log);
     window.attachOptions(options);
-    // Loaded hidden at start: its load re-creates the start-up entry when the setting asks for it.
-    options.load();
-    QObject::connect(&window, &frmMain::exitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // The program ends at once: every loop, a dialog's included, stops.
+    QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
 
-    window.show();
+    window.Form_Load();
+    // Started by the session (the start-up entry): minimized, without taking the focus.
+    if (QCoreApplication::arguments().contains(platform::shell::kStartMinimizedArgument))
+        window.showMinimizedAtStart();
+    else
+        window.show();
     return app.exec();
 }

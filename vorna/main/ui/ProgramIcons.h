@@ -1,9 +1,9 @@
 #pragma once
 
+#include "ProgramIcon.h"
+
 #include <QIcon>
 #include <QString>
 
-// The pictures of the toolbar's buttons by key ("Resume" for the paused "Pause"), and the
-// program's own icon for the window and the tray.
+// The pictures of the toolbar's buttons by key ("Resume" for the paused "Pause").
 QIcon ToolbarIcon(const QString &key);
-QIcon ProgramIcon();

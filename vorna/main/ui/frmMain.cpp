@@ -2,9 +2,12 @@
 
 #include "ClipboardUrl.h"
 #include "DownloadController.h"
+#include "ElidedLabel.h"
 #include "EventLogWindow.h"
+#include "Globals.h"
 #include "OptionsWindow.h"
 #include "PROBas.h"
+#include "ProductLinks.h"
 #include "ProgramIcons.h"
 #include "ProgressPicture.h"
 #include "Settings.h"
@@ -12,12 +15,17 @@
 #include "Skin.h"
 #include "SkinColour.h"
 #include "UrlBox.h"
+#include "banner/ucAds.h"
+#include "frmAbout.h"
 #include "screen/Twips.h"
 #include "shell/ShellOpen.h"
+#include "tray/SysTray.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -26,7 +34,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
 
@@ -34,7 +41,7 @@
 
 using platform::screen::twips;
 
-const QString frmMain::kProductWebSite = QStringLiteral("http://www.vornafetch.com/");
+const QString frmMain::kBannerRemotePage;
 
 namespace {
 
@@ -44,8 +51,14 @@ constexpr int kClientWidth = 8172;
 constexpr int kClientHeight = 4584;
 constexpr int kToolbarHeight = 504;
 constexpr int kStatusBarHeight = 252;
+// The banner's size and top on the client area.
+constexpr int kBannerWidth = 7932;
+constexpr int kBannerHeight = 1212;
+constexpr int kBannerTop = 3000;
+constexpr int kBannerRefreshMs = 30000;
 
 const QString kPauseTip = QStringLiteral("Pause file transfer");
+
 const QString kResumeTip = QStringLiteral("Resume file transfer");
 
 // Places a control given in twips of the client area on the widget below the toolbar.
@@ -71,7 +84,8 @@ QLabel *newLabel(QWidget *parent, const char *name, const QString &text)
 
 frmMain::frmMain(QWidget *parent)
     // No control box; a minimize button is the way into the tray.
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
+    : QMainWindow(
+        parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("VORNA - Download Manager"));
@@ -80,21 +94,18 @@ frmMain::frmMain(QWidget *parent)
     verdana.setPointSizeF(7.8);
     setFont(verdana);
 
-    QPalette skin = palette();
-    skin.setColor(QPalette::Window, SkinColour());
-    skin.setColor(QPalette::Button, SkinColour());
-    setPalette(skin);
-    setAutoFillBackground(true);
-
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setAutoFillBackground(true);
-    client->setMinimumSize(twips(kClientWidth), twips(kClientHeight) - twips(kToolbarHeight) - twips(kStatusBarHeight));
+    client->setMinimumSize(
+        twips(kClientWidth), twips(kClientHeight) - twips(kToolbarHeight) - twips(kStatusBarHeight));
     setCentralWidget(client);
 
     buildToolbar();
     buildControls(client);
     buildMenus();
+    buildTray();
+    setTabOrder();
 
     auto *statusBar1 = new QStatusBar(this);
     statusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -104,17 +115,76 @@ frmMain::frmMain(QWidget *parent)
     statusBar1->addWidget(m_statusPanel1, 1);
     setStatusBar(statusBar1);
 
-    // The design size is the smallest the window takes; beyond it the controls keep their
-    // proportions.
+    // The design size; the load makes it the smallest the window takes, beyond which the
+    // controls keep their proportions.
     resize(sizeHint());
-    m_resizer.PrepareClass(*this);
+
+    m_msgtimer.setObjectName(QStringLiteral("msgtimer"));
+    m_msgtimer.setInterval(kAboutDelayMs);
+    connect(&m_msgtimer, &QTimer::timeout, this, &frmMain::onMsgTimer);
+}
+
+void frmMain::Form_Load()
+{
+    m_ucAds1->setDisplay(true);
+    m_ucAds1->setRefresh(kBannerRefreshMs);
+    m_ucAds1->setLocalWebPage(
+        QStringLiteral("file://") + Globals::AppFilePath(QStringLiteral("Banners/index.html")));
+    m_ucAds1->setRemoteWebPage(kBannerRemotePage);
+    // The tragget control raises its failures as events from its creation on, before
+    // the window loads (see the URL cleaner).
+    if (m_controller)
+        m_controller->session().ResumeMode = false;
+    attachResizer();
+    applySkin();
+    colourControls();
+    takeUrlFromClipboard();
+    addToStartupAsSet();
+    DrawProgressBar(*m_picDownloadProgress, 0);
+    m_cSysTray1->setIntray(true);
+    m_msgtimer.start();
+}
+
+void frmMain::attachResizer()
+{
+    m_resizer.emplace().PrepareClass(*this);
+}
+
+void frmMain::applySkin()
+{
     m_skin.setScheme(2);
     Skin(*this, m_skin);
+    // The design size, frame included, is the smallest the window takes.
     setMinimumSize(size());
+}
 
-    takeUrlFromClipboard();
-    DrawProgressBar(*m_picDownloadProgress, 0);
-    buildTray();
+void frmMain::colourControls()
+{
+    ColourControls(*this,
+        { QStringLiteral("Label1"), QStringLiteral("Label2"), QStringLiteral("Label3"),
+            QStringLiteral("Label4"), QStringLiteral("Label5"), QStringLiteral("Label6"),
+            QStringLiteral("Label7"), QStringLiteral("lblElapsed"), QStringLiteral("lblFromUrl"),
+            QStringLiteral("lblRecieve"), QStringLiteral("lblRemaining"), QStringLiteral("lblSavingTo"),
+            QStringLiteral("lblSize"), QStringLiteral("lblSpeed"), QStringLiteral("lblStatus"),
+            QStringLiteral("fraDownloadProgress"), QStringLiteral("picDownloadProgress"),
+            QStringLiteral("cmdGetURL") });
+    SetBackColour(*this, SkinColour());
+}
+
+void frmMain::resizeControls()
+{
+    if (m_resizer)
+        m_resizer->ResizeControls();
+}
+
+void frmMain::releaseResizer()
+{
+    m_resizer.reset();
+}
+
+bool frmMain::startupBoxChecked()
+{
+    return m_options && m_options->startUpBoxChecked();
 }
 
 frmMain::~frmMain() = default;
@@ -131,42 +201,56 @@ void frmMain::buildToolbar()
     m_toolbar1->toggleViewAction()->setEnabled(false);
     m_toolbar1->setContextMenuPolicy(Qt::PreventContextMenu);
 
-    const QList<QPair<QString, QString>> buttons = {
-        {QStringLiteral("Run"), QStringLiteral("Run downloaded software")},
-        {QStringLiteral("Download"), QStringLiteral("Download file")},
-        {QStringLiteral("Pause"), kPauseTip},
-        {QStringLiteral("Stop"), QStringLiteral("Stop file transfer")},
-        {QString(), QString()},
-        {QStringLiteral("Find"), QStringLiteral("Find files or folders")},
-        {QStringLiteral("About"), QStringLiteral("About us")},
-        {QStringLiteral("Settings"), QStringLiteral("Software settings")},
-        {QStringLiteral("Contact"), QStringLiteral("Contact  us")},
-        {QString(), QString()},
-        {QStringLiteral("Help"), QStringLiteral("Help")},
+    struct Button {
+        QString key;
+        QString tip;
+        QKeySequence shortcut; // every command can be given without the mouse
     };
-    for (const auto &[key, tip] : buttons) {
-        if (key.isEmpty()) {
+    const QList<Button> buttons = {
+        { QStringLiteral("Run"), QStringLiteral("Run downloaded software"),
+            QKeySequence(Qt::CTRL | Qt::Key_R) },
+        { QStringLiteral("Download"), QStringLiteral("Download file"), QKeySequence(Qt::CTRL | Qt::Key_D) },
+        { QStringLiteral("Pause"), kPauseTip, QKeySequence(Qt::CTRL | Qt::Key_P) },
+        { QStringLiteral("Stop"), QStringLiteral("Stop file transfer"), QKeySequence(Qt::CTRL | Qt::Key_T) },
+        {},
+        { QStringLiteral("Find"), QStringLiteral("Find files or folders"),
+            QKeySequence(Qt::CTRL | Qt::Key_F) },
+        { QStringLiteral("About"), QStringLiteral("About us"), QKeySequence(Qt::CTRL | Qt::Key_B) },
+        { QStringLiteral("Settings"), QStringLiteral("Software settings"),
+            QKeySequence(Qt::CTRL | Qt::Key_O) },
+        { QStringLiteral("Contact"), QStringLiteral("Contact  us"), QKeySequence(Qt::CTRL | Qt::Key_M) },
+        {},
+        { QStringLiteral("Help"), QStringLiteral("Help"), QKeySequence(Qt::Key_F1) },
+    };
+    for (const Button &button : buttons) {
+        if (button.key.isEmpty()) {
             m_toolbar1->addSeparator();
             continue;
         }
+        const QString key = button.key;
         QAction *action = m_toolbar1->addAction(ToolbarIcon(key), key);
         action->setObjectName(key);
         action->setData(key);
-        action->setToolTip(tip);
+        action->setToolTip(button.tip);
+        action->setShortcut(button.shortcut);
         connect(action, &QAction::triggered, this, [this, key] { onToolbarAction(key); });
         m_toolbarActions.insert(key, action);
         m_toolbarKeys << key;
+        // Tab reaches the buttons too; Space presses the one with the focus.
+        if (QWidget *widget = m_toolbar1->widgetForAction(action)) {
+            widget->setObjectName(QStringLiteral("button") + key);
+            widget->setFocusPolicy(Qt::TabFocus);
+        }
     }
-    // Until the search and about windows exist, and until the settings window is attached.
-    for (const char *later : {"Find", "About", "Settings"})
-        m_toolbarActions.value(QLatin1String(later))->setEnabled(false);
+    // Until the settings window is attached.
+    m_toolbarActions.value(QStringLiteral("Settings"))->setEnabled(false);
     addToolBar(Qt::TopToolBarArea, m_toolbar1);
 }
 
 void frmMain::buildControls(QWidget *client)
 {
-    placeOnClient(newLabel(client, "Label1", QStringLiteral("Enter the url in which the file is located:")), 0, 0,
-                  3216, 192);
+    placeOnClient(newLabel(client, "Label1", QStringLiteral("Enter the url in which the file is located:")),
+        0, 0, 3216, 192);
     placeOnClient(newLabel(client, "lblFromUrl", QStringLiteral("From Url:")), 120, 600, 972, 252);
 
     m_txtURL = new UrlBox(client);
@@ -185,8 +269,9 @@ void frmMain::buildControls(QWidget *client)
 
     // Places inside the frame; widths not given run up to the next control.
     place(newLabel(frame, "Label7", QStringLiteral("Saving To:")), 120, 360, 1380, 252);
-    auto *lblSavingTo = newLabel(frame, "lblSavingTo", QString());
-    place(lblSavingTo, 1560, 360, 6012, 252);
+    m_lblSavingTo = new ElidedLabel(frame);
+    m_lblSavingTo->setObjectName(QStringLiteral("lblSavingTo"));
+    place(m_lblSavingTo, 1560, 360, 6012, 252);
     place(newLabel(frame, "Label2", QStringLiteral("Status:")), 120, 720, 1140, 252);
     auto *lblRecieve = newLabel(frame, "lblRecieve", QString());
     place(lblRecieve, 1320, 720, 1380, 252);
@@ -203,8 +288,11 @@ void frmMain::buildControls(QWidget *client)
     auto *lblElapsed = newLabel(frame, "lblElapsed", QString());
     place(lblElapsed, 5760, 1080, 2052, 252);
     m_valueLabels = {
-        {Label::SavingTo, lblSavingTo}, {Label::Received, lblRecieve},   {Label::Size, lblSize},
-        {Label::Speed, lblSpeed},       {Label::Remaining, lblRemaining}, {Label::Elapsed, lblElapsed},
+        { Label::Received, lblRecieve },
+        { Label::Size, lblSize },
+        { Label::Speed, lblSpeed },
+        { Label::Remaining, lblRemaining },
+        { Label::Elapsed, lblElapsed },
     };
 
     m_picDownloadProgress = new ProgressPicture(frame);
@@ -218,15 +306,31 @@ void frmMain::buildControls(QWidget *client)
     place(m_lblStatus, 240, 1560, 7452, 252);
     m_lblStatus->hide();
 
-    // The banner's place stays free for it.
-    auto *ucAds1 = new QWidget(client);
-    ucAds1->setObjectName(QStringLiteral("ucAds1"));
-    placeOnClient(ucAds1, 120, 3000, 7932, 1212);
+    m_ucAds1 = new platform::banner::ucAds(client);
+    m_ucAds1->setObjectName(QStringLiteral("ucAds1"));
+    placeOnClient(m_ucAds1, 120, kBannerTop, kBannerWidth, kBannerHeight);
+
+    // Enter in the box starts the download as the "Download" button does.
+    connect(m_txtURL, &QLineEdit::returnPressed, this,
+        [this] { m_toolbarActions.value(QStringLiteral("Download"))->trigger(); });
+    // The frame's "&File" gives way to the menu's: Alt+F opens the menu.
+    m_fraDownloadProgress->installEventFilter(this);
+}
+
+void frmMain::setTabOrder()
+{
+    QList<QWidget *> order = { m_txtURL, m_cmdGetURL };
+    for (const QString &key : m_toolbarKeys)
+        order << m_toolbar1->widgetForAction(m_toolbarActions.value(key));
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    m_txtURL->setFocus();
 }
 
 void frmMain::buildMenus()
 {
     QMenu *mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    m_mnuFile = mnuFile;
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     QAction *newInstance = mnuFile->addAction(QStringLiteral("&New Instance"));
     newInstance->setObjectName(QStringLiteral("mnuNewInstance"));
@@ -248,9 +352,8 @@ void frmMain::buildMenus()
 
     QMenu *mnuAbout = menuBar()->addMenu(QStringLiteral("&About"));
     mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
-    QAction *aboutUs = mnuAbout->addAction(QStringLiteral("&About Us"));
+    QAction *aboutUs = mnuAbout->addAction(QStringLiteral("&About Us"), this, &frmMain::showAbout);
     aboutUs->setObjectName(QStringLiteral("mnuAboutUs"));
-    aboutUs->setEnabled(false); // until the about window exists
     QAction *visit = mnuAbout->addAction(QStringLiteral("&Visit Our Website"), this, &frmMain::openWebSite);
     visit->setObjectName(QStringLiteral("mnuVisitWebsite"));
 
@@ -260,33 +363,49 @@ void frmMain::buildMenus()
     m_mnuShow->setObjectName(QStringLiteral("mnuShow"));
     m_mnuShow->setCheckable(true);
     m_mnuShow->setChecked(true);
-    m_mnuPopup->addAction(QStringLiteral("&Exit"), this, &QWidget::close);
+    // A close request, as any other: the unload follows.
+    m_mnuPopup->addAction(QStringLiteral("&Exit"), this, &QWidget::close)
+        ->setObjectName(QStringLiteral("mnuTrayExit"));
 
     m_mnuPopupLeft = new QMenu(QStringLiteral("&Popup Menu Left"), this);
     m_mnuPopupLeft->setObjectName(QStringLiteral("mnuPopupLeft"));
-    m_mnuPopupLeft->addAction(QStringLiteral("&About"))->setEnabled(false);
-    m_mnuPopupLeft->addAction(m_mnuEventLog);
+    m_mnuPopupLeft->addAction(QStringLiteral("&About"), this, &frmMain::showAbout);
+    QAction *eventLog = m_mnuPopupLeft->addAction(QStringLiteral("&Event Log"), this, &frmMain::showEventLog);
+    connect(m_mnuEventLog, &QAction::enabledChanged, eventLog, &QAction::setEnabled);
+    eventLog->setEnabled(m_mnuEventLog->isEnabled());
     m_mnuPopupOptions = m_mnuPopupLeft->addAction(QStringLiteral("&Options"), this, &frmMain::showOptions);
     m_mnuPopupOptions->setObjectName(QStringLiteral("mnuPopupOptions"));
-    m_mnuPopupOptions->setEnabled(false);
+    m_mnuPopupOptions->setEnabled(false); // until the settings window is attached
     m_mnuPopupLeft->addAction(QStringLiteral("&Visit Our Website"), this, &frmMain::openWebSite);
 }
 
 void frmMain::buildTray()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    m_cSysTray1 = new QSystemTrayIcon(ProgramIcon(), this);
+    m_cSysTray1 = new platform::tray::SysTray(this);
     m_cSysTray1->setObjectName(QStringLiteral("cSysTray1"));
+    m_cSysTray1->setIcon(ProgramIcon());
     m_cSysTray1->setToolTip(settings::kApplicationTitle);
-    m_cSysTray1->setContextMenu(m_mnuPopup);
-    connect(m_cSysTray1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            m_mnuPopupLeft->popup(QCursor::pos());
-        else if (reason == QSystemTrayIcon::DoubleClick)
-            toggleShown();
-    });
-    m_cSysTray1->show();
+    connect(m_cSysTray1, &platform::tray::SysTray::trayEvent11, this, &frmMain::onTrayEvent11);
+    connect(m_cSysTray1, &platform::tray::SysTray::trayEvent12, this, &frmMain::toggleShown);
+}
+
+void frmMain::onTrayEvent11(int button)
+{
+    QMenu *popup = nullptr;
+    if (button == platform::tray::SysTray::kRightButton)
+        popup = m_mnuPopup;
+    else if (button == platform::tray::SysTray::kLeftButton)
+        popup = m_mnuPopupLeft;
+    if (popup)
+        popup->popup(QCursor::pos());
+}
+
+void frmMain::addToStartupAsSet()
+{
+    if (RegistrySettings().readIsOne(settings::kAddToStartup, QStringLiteral("0")))
+        Globals::AddToStartup();
+    if (startupBoxChecked())
+        Globals::AddToStartup();
 }
 
 void frmMain::takeUrlFromClipboard()
@@ -303,7 +422,7 @@ void frmMain::attach(DownloadController &controller)
     connect(m_cmdGetURL, &QPushButton::clicked, &controller, &DownloadController::CleanUrl);
     connect(m_txtURL, &UrlBox::textDropped, &controller, &DownloadController::OnUrlDropped);
     connect(&controller, &DownloadController::openRequested, this,
-            [](const QString &target) { platform::shell::ShellOpen(target); });
+        [](const QString &target) { platform::shell::ShellOpen(target); });
 }
 
 void frmMain::attachEventLog(EventLogWindow &log)
@@ -315,7 +434,8 @@ void frmMain::attachEventLog(EventLogWindow &log)
 void frmMain::attachOptions(OptionsWindow &options)
 {
     m_options = &options;
-    for (QAction *entry : {m_toolbarActions.value(QStringLiteral("Settings")), m_mnuOptions, m_mnuPopupOptions})
+    for (QAction *entry :
+        { m_toolbarActions.value(QStringLiteral("Settings")), m_mnuOptions, m_mnuPopupOptions })
         entry->setEnabled(true);
 }
 
@@ -332,21 +452,59 @@ QStringList frmMain::toolbarKeys() const
 
 void frmMain::onToolbarAction(const QString &key)
 {
-    if (key == QLatin1String("Contact") || key == QLatin1String("Help")) {
+    if (key == QLatin1String("Contact") || key == QLatin1String("Help"))
         openWebSite();
-        return;
-    }
-    if (key == QLatin1String("Settings")) {
+    else if (key == QLatin1String("Find"))
+        showFindFiles();
+    else if (key == QLatin1String("About"))
+        showAbout();
+    else if (key == QLatin1String("Settings"))
         showOptions();
-        return;
-    }
-    if (m_controller)
+    else if (m_controller)
         m_controller->onToolbarButton(key);
 }
 
 void frmMain::openWebSite()
 {
-    platform::shell::ShellOpen(kProductWebSite);
+    platform::shell::ShellOpen(ProductLinks::WebSite());
+}
+
+void frmMain::showFindFiles()
+{
+    const QString lastTarget = m_controller ? m_controller->session().TargetFile : QString();
+    Globals::ShowFindFiles(lastTarget.isEmpty() ? QString() : QFileInfo(lastTarget).absolutePath());
+}
+
+void frmMain::showAbout()
+{
+    if (m_frmAbout) {
+        m_frmAbout->raise();
+        m_frmAbout->activateWindow();
+        return;
+    }
+    m_frmAbout = new frmAbout();
+    m_frmAbout->show();
+}
+
+frmAbout *frmMain::aboutWindow() const
+{
+    return m_frmAbout;
+}
+
+void frmMain::onMsgTimer()
+{
+    m_msgtimer.stop();
+    // Already open from a menu: that one stays, brought forward, rather than a second.
+    if (m_frmAbout) {
+        m_frmAbout->raise();
+        m_frmAbout->activateWindow();
+        return;
+    }
+    // Modal over this window; while the window is hidden in the tray the about window
+    // stands on its own, or a modal window might hide with it and block the program.
+    m_frmAbout = new frmAbout(isVisible() ? this : nullptr);
+    m_frmAbout->setWindowModality(Qt::ApplicationModal);
+    m_frmAbout->show();
 }
 
 void frmMain::showEventLog()
@@ -393,7 +551,9 @@ void frmMain::showProgressBar()
 
 void frmMain::setLabelText(Label label, const QString &text)
 {
-    if (QLabel *target = m_valueLabels.value(label))
+    if (label == Label::SavingTo)
+        m_lblSavingTo->setFullText(text);
+    else if (QLabel *target = m_valueLabels.value(label))
         target->setText(text);
 }
 
@@ -430,50 +590,113 @@ void frmMain::setBusyCursor(bool busy)
 
 void frmMain::toggleShown()
 {
+    if (!isVisible())
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    setVisible(!isVisible());
     if (isVisible()) {
-        hide();
-    } else {
-        showNormal();
         raise();
         activateWindow();
     }
     m_mnuShow->setChecked(isVisible());
 }
 
+void frmMain::showMinimizedAtStart()
+{
+    if (m_cSysTray1->isShownInTray()) {
+        m_mnuShow->setChecked(false);
+        m_ucAds1->setDisplay(false);
+        return;
+    }
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+    // A window system may ignore a window that asks to start minimized; minimized once it
+    // is there, it stays on the task bar.
+    setWindowState(windowState() | Qt::WindowMinimized);
+    QTimer::singleShot(0, this, [this] {
+        setWindowState(windowState() | Qt::WindowMinimized);
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+    });
+}
+
+void frmMain::Form_Resize()
+{
+    if (isMinimized()) {
+        // Into the tray only when its icon can bring the window back; without a tray the
+        // window stays minimized on the task bar, or it would be lost.
+        if (m_cSysTray1->isShownInTray()) {
+            hide();
+            m_mnuShow->setChecked(isVisible());
+        }
+    } else {
+        resizeControls();
+    }
+    m_ucAds1->resize(twips(kBannerWidth), twips(kBannerHeight));
+    m_ucAds1->move(m_fraDownloadProgress->x(), m_ucAds1->y());
+    m_ucAds1->setDisplay(isVisible());
+}
+
 void frmMain::exitProgram()
 {
-    if (m_cSysTray1)
-        m_cSysTray1->hide();
+    m_msgtimer.stop();
+    m_ucAds1->setDisplay(false);
+    m_ucAds1->hide();
+    m_cSysTray1->setIntray(false);
     close();
 }
 
-void frmMain::closeEvent(QCloseEvent *event)
+void frmMain::unload()
 {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    m_msgtimer.stop();
+    m_ucAds1->setDisplay(false);
     // Whatever runs ends now, an FTP transfer waiting below this call included; the
     // partial file keeps what was written and a later download offers to resume it.
     if (m_controller)
         m_controller->Shutdown();
-    event->accept();
+    releaseResizer();
+    // Every window goes with the program: the about window has no owner, and a dialog
+    // still open ends as cancelled.
+    if (m_frmAbout)
+        m_frmAbout->close();
+    QApplication::closeAllWindows();
     emit exitRequested();
 }
 
-void frmMain::resizeEvent(QResizeEvent *event)
+void frmMain::closeEvent(QCloseEvent *event)
 {
-    QMainWindow::resizeEvent(event);
-    // Minimized, the window goes to the tray instead (changeEvent).
-    if (!isMinimized())
-        m_resizer.ResizeControls();
+    event->accept();
+    unload();
 }
 
 void frmMain::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
-    // Minimized, the window lives in the tray only; without a tray it stays a normal
-    // minimized window, or it could not be brought back.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_cSysTray1) {
-        QTimer::singleShot(0, this, [this] {
-            hide();
-            m_mnuShow->setChecked(false);
-        });
+    // The window system is still changing the state; hiding waits until it is done.
+    if (event->type() == QEvent::WindowStateChange)
+        QTimer::singleShot(0, this, &frmMain::Form_Resize);
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The first resize comes before the window is visible; shown, the banner runs.
+    Form_Resize();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // Alt+F belongs to both the "&File" menu and the frame's caption; the menu wins.
+    if (watched == m_fraDownloadProgress && event->type() == QEvent::Shortcut) {
+        menuBar()->setActiveAction(m_mnuFile->menuAction());
+        return true;
     }
+    return QMainWindow::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "OptionsForm.h"
 
 #include "EventLog.h"
+#include "Globals.h"
 #include "OptionsFields.h"
 #include "OptionsRules.h"
 #include "Settings.h"
@@ -25,6 +26,13 @@ using platform::screen::twips;
 using platform::screen::twipsRect;
 
 namespace {
+
+// Where the window has no log to write to (a window on its own), a failure goes unrecorded.
+class UnrecordedLog final : public EventLog {
+public:
+    void addText(const QString &) override { }
+    void replaceAll(const QString &) override { }
+};
 
 // The client area and the places below the tabs, in twips.
 constexpr int kClientWidth = 6300;
@@ -278,10 +286,11 @@ void OptionsForm::onStartUpBoxToggled(bool checked)
 {
     // The entry follows the box at once, whether the settings are saved or not.
     if (checked) {
-        if (!platform::shell::AddToStartup() && m_log)
+        if (!Globals::AddToStartup() && m_log)
             m_log->addText(QStringLiteral("Error creating file: ") + platform::shell::StartupEntryPath());
-    } else if (!platform::shell::RemoveFromStartup() && m_log) {
-        m_log->addText(QStringLiteral("Error deleteing file: ") + platform::shell::StartupEntryPath());
+    } else {
+        UnrecordedLog unrecorded;
+        Globals::RemoveFromStartup(m_log ? *m_log : unrecorded);
     }
 }
 

@@ -1,0 +1,72 @@
+// The banner: the local page beside the program, a remote one only when an address is set.
+
+#include "banner/ucAds.h"
+#include "common/Wait.h"
+#include "servers/ScriptedHttpServer.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString writePage(const QTemporaryDir &dir, const QString &name, const QByteArray &html)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(html);
+    return path;
+}
+
+} // namespace
+
+TEST(Banner, ShowsTheLocalPageWhileItsDisplayFlagIsOn)
+{
+    QTemporaryDir dir;
+    // A folder name that a URL would misread.
+    QDir(dir.path()).mkdir(QStringLiteral("a #1 %20"));
+    const QString path = writePage(dir, QStringLiteral("a #1 %20/index.html"), "<p>local banner</p>");
+    platform::banner::ucAds banner;
+    banner.setLocalWebPage(QStringLiteral("file://") + path);
+    EXPECT_TRUE(banner.toPlainText().isEmpty()) << "nothing before the display flag";
+    banner.setDisplay(true);
+    EXPECT_EQ(banner.toPlainText(), QStringLiteral("local banner"));
+    banner.setDisplay(false);
+    EXPECT_TRUE(banner.toPlainText().isEmpty());
+}
+
+TEST(Banner, AMissingPageShowsNothing)
+{
+    platform::banner::ucAds banner;
+    banner.setLocalWebPage(QStringLiteral("file:///nonexistent/Banners/index.html"));
+    banner.setDisplay(true);
+    EXPECT_TRUE(banner.toPlainText().isEmpty());
+}
+
+TEST(Banner, ARemotePageIsFetchedOnlyWhenSetAndTheLocalOneStandsInForIt)
+{
+    QTemporaryDir dir;
+    const QString path = writePage(dir, QStringLiteral("index.html"), "<p>local banner</p>");
+    ScriptedHttpServer server([](const QByteArray &request) {
+        if (request.startsWith("GET /banner "))
+            return ScriptedResponse { { ScriptedResponse::response(
+                "HTTP/1.0 200 OK", { "Content-Type: text/html" }, "<p>remote banner</p>") } };
+        return ScriptedResponse { { ScriptedResponse::response("HTTP/1.0 404 Not Found", {}, "no") } };
+    });
+    platform::banner::ucAds banner;
+    QSignalSpy shown(&banner, &platform::banner::ucAds::pageShown);
+    banner.setLocalWebPage(QStringLiteral("file://") + path);
+    banner.setDisplay(true);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    banner.setRemoteWebPage(QStringLiteral("http://%1/banner").arg(server.hostAndPort()));
+    ASSERT_TRUE(waitUntil([&] { return banner.toPlainText() == QStringLiteral("remote banner"); }));
+    EXPECT_EQ(server.requests().size(), 1);
+
+    banner.setRemoteWebPage(QStringLiteral("http://%1/missing").arg(server.hostAndPort()));
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return banner.toPlainText() == QStringLiteral("local banner"); }));
+}

@@ -1,0 +1,68 @@
+// The window's two ends during an FTP transfer: the driver waits deep in the start
+// command, and "E&xit" or the tray's "&Exit" from inside that wait ends it there.
+
+#include "DownloadController.h"
+#include "EventLogWindow.h"
+#include "FtpDownloadDriver.h"
+#include "SettingsStore.h"
+#include "common/FileHash.h"
+#include "common/ScriptedPrompts.h"
+#include "common/TempConfigHome.h"
+#include "frmMain.h"
+#include "servers/RealServers.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(ExitDuringFtp, EitherEndStopsTheDriverAtOnceAndKeepsACorrectPart)
+{
+    ASSERT_NE(RealServers::ftpPort(), 0) << "the real_ftp fixture did not run";
+    const QString source = RealServers::ftpRoot() + "/pub/big100.bin";
+    for (const char *entry : { "mnuExit", "mnuTrayExit" }) {
+        SCOPED_TRACE(entry);
+        TempConfigHome config;
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        prompts.savePath = dir.filePath(QStringLiteral("big100.bin"));
+        frmMain window;
+        EventLogWindow log(&window);
+        const FixedSettings settings;
+        DownloadController controller(window, prompts, log, settings);
+        FtpDownloadDriver driver(controller.session(), prompts, log, settings);
+        controller.setFtpDriver(&driver);
+        window.attach(controller);
+        window.attachEventLog(log);
+        window.Form_Load();
+        window.show();
+        QSignalSpy ended(&window, &frmMain::exitRequested);
+
+        qint64 atExit = 0;
+        QTimer press;
+        press.setInterval(1);
+        QObject::connect(&press, &QTimer::timeout, &window, [&] {
+            if (controller.session().BytesReceived > 5 * 1024 * 1024) {
+                press.stop();
+                atExit = controller.session().BytesReceived;
+                window.findChild<QAction *>(QLatin1String(entry))->trigger();
+            }
+        });
+        press.start();
+        window.setUrlText(QStringLiteral("ftp://127.0.0.1:%1/pub/big100.bin").arg(RealServers::ftpPort()));
+        // The driver runs inside the start command; it returns when the transfer has ended.
+        window.toolbarAction(QStringLiteral("Download"))->trigger();
+
+        ASSERT_GT(atExit, 0);
+        EXPECT_EQ(ended.size(), 1);
+        EXPECT_EQ(driver.connection(), nullptr);
+        EXPECT_FALSE(controller.isTransferring());
+        const qint64 kept = QFileInfo(prompts.savePath).size();
+        EXPECT_LT(kept, 100 * 1024 * 1024) << "the transfer went on after the end";
+        EXPECT_GE(kept, atExit);
+        EXPECT_EQ(sha1OfFile(prompts.savePath, kept), sha1OfFile(source, kept));
+    }
+}
