@@ -1,8 +1,10 @@
 // The about window: its controls and texts, and where its links lead.
 
 #include "ProductLinks.h"
+#include "VornaVersion.h"
 #include "common/Wait.h"
 #include "frmAbout.h"
+#include "skin/SkinFrame.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -67,6 +69,26 @@ void activate(QWidget *widget)
 }
 
 } // namespace
+
+TEST(AboutWindow, WearsTheSkinAndShowsTheProjectsOneVersion)
+{
+    frmAbout about;
+    qsizetype frameParts = 0;
+    for (const QWidget *child : about.findChildren<QWidget *>())
+        frameParts += platform::skin::SkinFrame::isFramePart(child);
+    EXPECT_GT(frameParts, 0) << "caption and border are drawn from the skin bitmaps";
+    EXPECT_TRUE(about.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(about.palette().color(QPalette::Window), QColor(123, 189, 214));
+    // The frame goes round the window's design area; the controls stay inside it.
+    EXPECT_EQ(about.contentsRect().size(), QSize(420, 290));
+    for (const QWidget *control : { about.findChild<QWidget *>(QStringLiteral("Label1")),
+             about.findChild<QWidget *>(QStringLiteral("Label6")) })
+        EXPECT_TRUE(about.contentsRect().contains(control->geometry()))
+            << control->objectName().toStdString();
+
+    EXPECT_EQ(about.findChild<QLabel *>(QStringLiteral("Label2"))->text(),
+        QStringLiteral("Version ") + QString::fromLatin1(kVornaVersion));
+}
 
 TEST(AboutWindow, HoldsItsControlsWithTheirTextsAndTooltips)
 {

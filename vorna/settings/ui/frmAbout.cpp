@@ -5,7 +5,9 @@
 #include "ProductLinks.h"
 #include "ProgramIcon.h"
 #include "Settings.h"
+#include "Skin.h"
 #include "SkinColour.h"
+#include "VornaVersion.h"
 #include "shell/ShellOpen.h"
 
 #include <QCoreApplication>
@@ -86,7 +88,7 @@ frmAbout::frmAbout(QWidget *owner)
     newLabel("Label3", QStringLiteral("Download Manager, edition for Linux"))->setGeometry(72, 50, 330, 18);
 
     LinkLabel *label2 = newLink("Label2", ProductLinks::WebSite());
-    label2->setText(QStringLiteral("Version ") + QCoreApplication::applicationVersion());
+    label2->setText(QStringLiteral("Version ") + QString::fromLatin1(kVornaVersion));
     label2->setGeometry(72, 70, 330, 18);
     LinkLabel *label4 = newLink("Label4", ProductLinks::WebSite());
     label4->setText(
@@ -121,18 +123,13 @@ frmAbout::frmAbout(QWidget *owner)
     label6->setWordWrap(true);
     label6->setGeometry(16, 248, 388, 32);
 
-    // TODO(skin): the skin is applied here, before the colours below.
-
+    Skin(*this, m_skin);
     // The skin colour behind the links, the buttons and the labels.
-    for (const char *name : { "lblContactInfo", "cmdVORNAWebSite", "cmdFeatures", "cmdOnlineSupport",
-             "Label1", "Label2", "Label3", "Label4", "Label5", "Label6" }) {
-        auto *widget = findChild<QWidget *>(QLatin1String(name));
-        QPalette palette = widget->palette();
-        palette.setColor(QPalette::Window, SkinColour());
-        palette.setColor(QPalette::Button, SkinColour());
-        widget->setPalette(palette);
-        widget->setAutoFillBackground(true);
-    }
+    ColourControls(*this,
+        { QStringLiteral("lblContactInfo"), QStringLiteral("cmdVORNAWebSite"), QStringLiteral("cmdFeatures"),
+            QStringLiteral("cmdOnlineSupport"), QStringLiteral("Label1"), QStringLiteral("Label2"),
+            QStringLiteral("Label3"), QStringLiteral("Label4"), QStringLiteral("Label5"),
+            QStringLiteral("Label6") });
 
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -190,5 +187,6 @@ void frmAbout::paintEvent(QPaintEvent *event)
     gradient.setColorAt(0, SkinColour().lighter(130));
     gradient.setColorAt(1, SkinColour());
     painter.fillRect(rect(), gradient);
-    windowIcon().paint(&painter, QRect(14, 14, 48, 48));
+    // Inside the skin's frame, where the controls are.
+    windowIcon().paint(&painter, QRect(contentsRect().topLeft() + QPoint(14, 14), QSize(48, 48)));
 }

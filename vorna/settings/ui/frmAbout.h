@@ -1,5 +1,7 @@
 #pragma once
 
+#include "skin/SkinFrame.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -33,4 +35,5 @@ private:
     QLabel *newLabel(const char *name, const QString &text);
 
     std::function<bool()> m_isConnected;
+    platform::skin::SkinFrame m_skin;
 };
