@@ -20,7 +20,8 @@ install(FILES
     ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/features.html
     DESTINATION ${VORNA_APP_DIR})
 install(FILES ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Banners/index.html DESTINATION ${VORNA_APP_DIR}/Banners)
-install(TARGETS vorna-get tragget-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# vorna-get installs itself, with its man page and completion (tools/vorna-get).
+install(TARGETS tragget-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The link in bindir is relative, so the installed tree can be moved as a whole.
 file(RELATIVE_PATH VORNA_LINK_TARGET ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
