@@ -35,8 +35,22 @@ TEST_F(VornaGet, EachCauseHasItsExitStatus)
         if (path == "/forbidden")
             return { { ScriptedResponse::response(
                 "HTTP/1.0 403 Forbidden", { "Content-Type: text/html" }, "no") } };
-        if (path == "/half") // the header promises the whole file, half of it comes
-            return { { ok(kRemote).left(100'000) } };
+        if (path == "/half") {
+            // The header promises the whole file, half of it comes; asked for the rest (the
+            // automatic resume), the server promises it and sends none of it.
+            const qsizetype range = request.indexOf("Range: bytes=");
+            if (range < 0)
+                return { { ok(kRemote).left(100'000) } };
+            const qsizetype from = range + qsizetype(sizeof("Range: bytes=") - 1);
+            const QByteArray start = request.mid(from, request.indexOf('-', from) - from);
+            const QByteArray rest = kRemote.mid(start.toLongLong());
+            return { { ScriptedResponse::response("HTTP/1.0 206 Partial Content",
+                { "Content-Type: application/octet-stream",
+                    "Content-Length: " + QByteArray::number(rest.size()),
+                    "Content-Range: bytes " + start + "-" + QByteArray::number(kRemote.size() - 1) + "/"
+                        + QByteArray::number(kRemote.size()) },
+                QByteArray()) } };
+        }
         if (path == "/ignores-range") // answers a range with the whole file
             return { { ok(kRemote) } };
         if (path == "/garbage")
@@ -70,7 +84,9 @@ TEST_F(VornaGet, EachCauseHasItsExitStatus)
         { "nothing listens", { "-o", target("b"), QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()) },
             3, "Connection refused" },
         { "refused", { "-o", target("b"), base + "/forbidden" }, 4, "status 403" },
-        { "broke off", { "-o", target("half"), base + "/half" }, 5, "--resume -o" },
+        // Every automatic resume breaks off too (its waits shortened to milliseconds).
+        { "broke off", { "--auto-resume-second-ms", "1", "-o", target("half"), base + "/half" }, 5,
+            "--resume -o" },
         { "folder missing", { "-o", dir.filePath("no/such/folder/c"), base + "/file" }, 6,
             "No such file or directory" },
         { "resume ignored", { "--resume", "-o", existing, base + "/ignores-range" }, 7,
