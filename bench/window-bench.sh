@@ -21,4 +21,4 @@ cmp -s "$bench_dir/out.bin" "$bench_dir/www/paced.bin" || { echo "the window's f
 /usr/bin/time -f '%e %U %S %w' -o "$bench_dir/time" curl -s -o "$bench_dir/out.bin" "$url"
 read -r wall user sys waits < "$bench_dir/time"
 awk -v w="$wall" -v u="$user" -v s="$sys" -v n="$waits" 'BEGIN {
-    printf "%-12s %7.1f s  CPU %6.3f s = %6.2f %% of a core  %8.1f wake-ups/s\n", "curl", w, u + s, 100 * (u + s) / w, n / w }'
+    printf "%-15s %7.1f s  CPU %6.3f s = %6.2f %% of a core  %8.1f wake-ups/s\n", "curl", w, u + s, 100 * (u + s) / w, n / w }'

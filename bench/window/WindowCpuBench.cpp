@@ -64,7 +64,7 @@ Usage usageNow(const QElapsedTimer &clock)
 void print(const char *phase, const Usage &from, const Usage &to)
 {
     const double wall = to.wallSeconds - from.wallSeconds;
-    std::printf("%-12s %7.1f s  CPU %6.3f s = %6.2f %% of a core  %8.1f wake-ups/s\n", phase, wall,
+    std::printf("%-15s %7.1f s  CPU %6.3f s = %6.2f %% of a core  %8.1f wake-ups/s\n", phase, wall,
         to.cpuSeconds - from.cpuSeconds, 100.0 * (to.cpuSeconds - from.cpuSeconds) / wall,
         double(to.wakeUps - from.wakeUps) / wall);
 }
@@ -106,6 +106,14 @@ int main(int argc, char *argv[])
     const Usage idleFrom = usageNow(clock);
     runFor(idleSeconds);
     print("idle", idleFrom, usageNow(clock));
+    // The URL box's blinking caret is the toolkit's, and the user sees it; without it
+    // is what the window itself costs while nothing runs.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const Usage quietFrom = usageNow(clock);
+    runFor(idleSeconds);
+    print("idle, no caret", quietFrom, usageNow(clock));
+    QApplication::setCursorFlashTime(flashTime);
 
     bool ended = false;
     QEventLoop loop;

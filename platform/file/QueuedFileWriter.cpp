@@ -32,13 +32,15 @@ void QueuedFileWriter::setRoomHandler(std::function<void()> handler)
     m_roomHandler = std::move(handler);
 }
 
-bool QueuedFileWriter::hasRoom() const
+bool QueuedFileWriter::hasRoom(qint64 bytes) const
 {
     std::lock_guard lock(m_mutex);
-    const bool room = m_failed || !m_free.empty() || m_allocated < kBufferCount;
-    if (!room)
+    const qint64 idle = qint64(m_free.size()) + kBufferCount - m_allocated;
+    const qint64 room = idle * kBufferSize + (m_gathering.bytes ? kBufferSize - m_gathering.used : 0);
+    const bool hasRoom = m_failed || room >= std::min<qint64>(bytes, qint64(kBufferCount) * kBufferSize);
+    if (!hasRoom)
         m_roomWanted = true;
-    return room;
+    return hasRoom;
 }
 
 bool QueuedFileWriter::failed() const

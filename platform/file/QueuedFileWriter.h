@@ -24,8 +24,8 @@ class TargetFile;
 // every later write and is kept for the caller.
 class QueuedFileWriter {
 public:
-    static constexpr qsizetype kBufferSize = 1024 * 1024;
-    static constexpr int kBufferCount = 4;
+    static constexpr qsizetype kBufferSize = 256 * 1024;
+    static constexpr int kBufferCount = 8;
     // A slow stream does not wait in memory for a buffer to fill: bytes gathered for this
     // long go to the disk with the next write.
     static constexpr std::chrono::milliseconds kLongestGathering { 500 };
@@ -38,9 +38,10 @@ public:
 
     // Queues bytes for offset; waits while every buffer is queued. False once a write failed.
     bool write(qint64 offset, QByteArrayView bytes);
-    // A write of up to kBufferSize bytes would not wait. When there is no room, the room
-    // handler runs once on this thread's event loop as soon as a buffer is free again.
-    bool hasRoom() const;
+    // A write of bytes more would not wait (a write larger than all buffers together waits
+    // at most until they are all free). When it would, the room handler runs once on this
+    // thread's event loop as soon as a buffer is free again.
+    bool hasRoom(qint64 bytes) const;
     void setRoomHandler(std::function<void()> handler);
     // Writes what is still gathered and waits until all is on disk; false when a write failed.
     bool drain();

@@ -20,9 +20,9 @@ bool DownloadWriter::finish()
     return m_failure == Failure::None;
 }
 
-bool DownloadWriter::hasRoom() const
+bool DownloadWriter::hasRoom(qint64 bytes) const
 {
-    return !m_queue || m_queue->hasRoom();
+    return !m_queue || m_queue->hasRoom(bytes);
 }
 
 void DownloadWriter::setRoomHandler(std::function<void()> onRoom)

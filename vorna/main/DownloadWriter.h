@@ -32,9 +32,9 @@ public:
     // Waits until every byte taken is on disk; false (with the failure set) when a write
     // failed. Nothing may be called complete before this said yes.
     bool finish();
-    // The next take of up to a socket read's worth would not wait for the disk. When it
-    // would, onRoom runs on this thread's event loop once it no longer does.
-    bool hasRoom() const;
+    // A take of bytes more would not wait for the disk. When it would, onRoom runs on this
+    // thread's event loop once a buffer is free again.
+    bool hasRoom(qint64 bytes) const;
     void setRoomHandler(std::function<void()> onRoom);
 
     Failure failure() const { return m_failure; }

@@ -77,7 +77,7 @@ void HttpTransfer::onDataArrival()
     m_inactivity.start(m_timeoutSeconds * 1000);
     // While the disk is behind, the bytes stay in the socket: its buffer is bounded, so
     // TCP holds the server back. The writer calls again when it has room.
-    if (m_writer && !m_writer->hasRoom())
+    if (m_writer && !m_writer->hasRoom(m_socket.BytesReceived()))
         return;
     takeData();
 }
