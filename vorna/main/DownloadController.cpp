@@ -26,6 +26,7 @@ const QString kCompletedText = QStringLiteral("Download Completed");
 const QString kInterruptedText = QStringLiteral("Download Interrupted");
 const QString kFailedText = QStringLiteral("Download Failed");
 
+
 } // namespace
 
 DownloadController::DownloadController(DownloadView &view, DownloadPrompts &prompts, EventLog &log,
@@ -144,9 +145,10 @@ bool DownloadController::refuseUrl(const QString &url)
     }
     const QString lower = url.toLower();
     const bool ftp = lower.startsWith(QStringLiteral("ftp://"));
-    if (!ftp && !lower.startsWith(QStringLiteral("http://"))) {
-        m_prompts.showMessage(QStringLiteral("Only http:// and ftp:// addresses can be downloaded."),
-                              QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
+    if (!ftp && !lower.startsWith(QStringLiteral("http://")) && !http::IsSecureUrl(url)) {
+        m_prompts.showMessage(
+            QStringLiteral("Only http://, https:// and ftp:// addresses can be downloaded."),
+            QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
         return true;
     }
     return false;
@@ -164,10 +166,17 @@ void DownloadController::BeginDownload()
         return;
     }
 
-    m_session.UseProxy = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
+    const bool proxyOn = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
+    // The proxy carries http:// and ftp:// requests itself; an https:// connection only
+    // passes through it (CONNECT), and the exchange inside the tunnel is the direct one.
+    m_session.Secure = http::IsSecureUrl(url);
+    m_session.UseProxy = proxyOn && !m_session.Secure;
+    m_session.Tunnel = proxyOn && m_session.Secure;
+    m_session.TunnelHost = m_session.Tunnel ? m_settings.read(settings::kProxyIP, QString()) : QString();
+    m_session.TunnelPort = m_session.Tunnel ? m_settings.read(settings::kProxyPort, QString()) : QString();
     if (!m_session.UseProxy) {
         m_session.ServerHost = m_view.urlText();
-        m_session.ServerPort = QStringLiteral("80");
+        m_session.ServerPort = m_session.Secure ? QStringLiteral("443") : QStringLiteral("80");
         m_session.ProxyFtp = false;
     } else {
         m_session.ServerHost = m_settings.read(settings::kProxyIP, QString());
@@ -298,6 +307,12 @@ void DownloadController::connectDownloadSocket()
 {
     const http::Endpoint endpoint = http::ConnectEndpoint(m_session);
     m_http.begin(m_target, m_settings.timeoutSeconds(settings::kHttpTimeout));
+    m_sckDownload.setSecure(m_session.Secure);
+    m_sckDownload.setCaFile(m_session.Secure ? m_settings.caFile() : QString());
+    if (m_session.Tunnel)
+        m_sckDownload.setTunnelProxy(m_session.TunnelHost, m_session.TunnelPort);
+    else
+        m_sckDownload.clearTunnelProxy();
     try {
         m_sckDownload.Connect(endpoint.host, endpoint.port);
     } catch (const platform::net::SocketError &error) {

@@ -83,6 +83,11 @@ QString asciiHost(const QString &host)
 
 } // namespace
 
+bool IsSecureUrl(const QString &url)
+{
+    return url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+}
+
 bool HasControlCharacter(const QString &url)
 {
     return std::any_of(

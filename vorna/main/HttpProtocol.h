@@ -18,6 +18,9 @@ namespace http {
 // asks for "/"; host names go out in their ASCII form.
 QByteArray BuildRequest(const DownloadSession &session);
 
+// True for an https:// URL (the scheme in any letter case): the exchange runs over TLS.
+bool IsSecureUrl(const QString &url);
+
 // True when the URL holds a character that could end or inject a request line.
 bool HasControlCharacter(const QString &url);
 

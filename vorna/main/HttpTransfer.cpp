@@ -153,9 +153,13 @@ void HttpTransfer::onError(int number, const QString &description)
     if (!isActive())
         return;
     if (!m_header.isComplete()) {
-        TransferEnd failure = TransferEnd::failed(QStringLiteral("The connection to %1 failed: %2 (%3)")
-                                                      .arg(m_session.ServerHost, description)
-                                                      .arg(number));
+        QString text = QStringLiteral("The connection to %1 failed: %2 (%3)")
+                           .arg(m_session.ServerHost, description)
+                           .arg(number);
+        if (number == platform::net::sckCertificateAuthorityInvalid)
+            text += QStringLiteral(
+                "\r\n\r\nA certificate authority of your own can be trusted with the \"CA File\" setting.");
+        TransferEnd failure = TransferEnd::failed(text);
         failure.title = QStringLiteral("Connection Failed");
         end(failure);
         return;

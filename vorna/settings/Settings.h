@@ -27,6 +27,9 @@ inline const QString kHttpTimeout = QStringLiteral("HTTP Timeout");
 // "1": a resume first compares the bytes before the restart point with the server's, so a
 // file that changed on the server is never continued with bytes of another version.
 inline const QString kVerifyResume = QStringLiteral("Verify Resume");
+// A PEM file of certificate authorities that https:// downloads trust beside the system's
+// (as curl's --cacert); empty by default.
+inline const QString kCaFile = QStringLiteral("CA File");
 
 // One value of the settings key, or defaultValue.
 QString read(const QString &name, const QString &defaultValue);
