@@ -115,6 +115,10 @@ void ctlLumbro::fillHeaderCache(const UrlRequest &request)
         else
             m_headerCache[q.member] = value;
     }
+    QString redirections;
+    for (const platform::inet::Redirection &hop : request.redirections())
+        redirections += QString::fromLatin1(hop.statusLine + "\r\nLocation: " + hop.location + "\r\n");
+    m_headerCache[lbrRedirections] = redirections;
 }
 
 void ctlLumbro::TrackRedirect(const UrlRequest &request)

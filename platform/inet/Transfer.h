@@ -2,9 +2,11 @@
 
 #include "CurlMulti.h"
 #include "HeaderQuery.h"
+#include "Redirection.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -41,6 +43,7 @@ public:
     bool read(char *buffer, quint32 size, quint32 *count);
     const HeaderQuery &headers() const { return m_query; }
     QString finalUrl() const { return m_finalUrl; }
+    const QList<Redirection> &redirections() const { return m_redirections; }
     void close();
     bool isOpen() const { return m_open; }
 
@@ -82,6 +85,7 @@ private:
     QByteArray m_request; // the bytes of the latest request as sent
     HeaderQuery m_query;
     QString m_finalUrl;
+    QList<Redirection> m_redirections;
 
     QByteArray m_body;
     qsizetype m_bodyPos = 0;

@@ -33,6 +33,24 @@ TEST_F(CleanUrl, TheBoxGetsTheAddressFinallyRequestedAndTheDownloadUsesIt)
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
     EXPECT_EQ(readFile(target()), QByteArray("12345"));
     EXPECT_TRUE(frontEnd.messages.isEmpty());
+    // The event log shows the way there above the answer that ended it.
+    const QString finalUrl = "http://" + files.hostAndPort() + "/pub/Final.zip";
+    const QString expected = "Redirected from http://" + redirector.hostAndPort() + "/get?id=7:\r\n"
+        + "HTTP/1.1 302 Found\r\nLocation: " + finalUrl + "\r\n"
+        + "Final address: " + finalUrl + "\r\n\r\n"
+        + "HTTP/1.0 200 OK\r\n";
+    EXPECT_TRUE(frontEnd.log.startsWith(expected)) << frontEnd.log.toStdString();
+}
+
+TEST_F(CleanUrl, AnAddressThatIsNotRedirectedPutsNoChainInTheLog)
+{
+    ScriptedHttpServer files([](const QByteArray &) {
+        return ScriptedResponse{{ScriptedResponse::response("HTTP/1.0 200 OK", {"Content-Length: 5"}, "12345")}};
+    });
+    download("http://" + files.hostAndPort() + "/a.bin", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_TRUE(frontEnd.log.startsWith("HTTP/1.0 200 OK\r\n")) << frontEnd.log.toStdString();
 }
 
 TEST_F(CleanUrl, AFailedFetchLeavesTheBoxAsItWas)

@@ -66,7 +66,8 @@ TEST(LumbroFetch, PlainFetchRaisesItsEventsInOrder)
     EXPECT_TRUE(server.requests().value(0).contains("User-Agent: VORNA UserAgent\r\n"));
     EXPECT_TRUE(f.control->GetFileInfo(tragget::lbrRawHeaders).startsWith("HTTP/1.1 200 OKContent-Type: text/html"));
     EXPECT_TRUE(f.control->GetFileInfo(tragget::lbrResponseHeaders).startsWith("HTTP/1.1 200 OK\r\nContent-Type"));
-    EXPECT_EQ(f.control->GetFileInfo(15), QString());
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrRedirections), QString()); // the first answer was final
+    EXPECT_EQ(f.control->GetFileInfo(tragget::kInfoRequestCount), QString());
     EXPECT_EQ(f.control->GetFileInfo(-1), QString());
 }
 
@@ -117,7 +118,7 @@ TEST(LumbroFetch, SecondFetchAppendsAndKeepsTheSecondHeaders)
     f.control->Reset();
     EXPECT_EQ(f.events.lines, QStringList{"Status(Reset OK)"});
     EXPECT_EQ(f.control->Status(), tragget::lbrNone);
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < tragget::kInfoRequestCount; ++i)
         EXPECT_EQ(f.control->GetFileInfo(i), QString()) << i;
     EXPECT_EQ(f.control->GetRawHTML(), QString());
     EXPECT_EQ(f.control->FileURL(), two); // FileURL and UserAgent survive a reset
@@ -152,6 +153,27 @@ TEST(LumbroFetch, RedirectionToAnotherHostNamesThatHost)
     EXPECT_EQ(f.control->FileURL(), target.url(QStringLiteral("/landing/file.bin")));
     EXPECT_EQ(f.control->rawContent(), QByteArray("elsewhere"));
     EXPECT_EQ(f.control->Status(), tragget::lbrReady);
+}
+
+TEST(LumbroFetch, TheRedirectionsFollowedAreAnsweredInOrderAsTheServersSentThem)
+{
+    RoutedServer target;
+    target.route("/hop", "HTTP/1.1 302 Found", {"Location: /landing/file.bin", "Content-Length: 0"}, {});
+    target.page("/landing/file.bin", "elsewhere");
+    RoutedServer origin;
+    const QByteArray hop = target.url(QStringLiteral("/hop")).toLatin1();
+    origin.route("/go", "HTTP/1.1 301 Moved Permanently", {"Location: " + hop, "Content-Length: 0"}, {});
+    Fixture f;
+    QString url = origin.url(QStringLiteral("/go"));
+    f.control->GetURL(url);
+    EXPECT_EQ(f.control->FileURL(), target.url(QStringLiteral("/landing/file.bin")));
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrRedirections),
+        QString::fromLatin1("HTTP/1.1 301 Moved Permanently\r\nLocation: " + hop
+            + "\r\nHTTP/1.1 302 Found\r\nLocation: /landing/file.bin\r\n"));
+    // A fetch that is not redirected answers none, not the ones before it.
+    url = target.url(QStringLiteral("/landing/file.bin"));
+    f.control->GetURL(url);
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrRedirections), QString());
 }
 
 TEST(LumbroFetch, NotFoundPageFailsAndKeepsNothingOfIt)

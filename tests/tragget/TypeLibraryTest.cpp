@@ -145,7 +145,7 @@ TEST(TraggetTypeLibrary, EnumerationsKeepTheirBlanksAndGuids)
         {u"LBR_INFO_REQUEST_ENUM", "{A195B64B-22BE-4F8C-90C3-AAA3CE90E62F}",
          {"Content Type", "Content Length", "Last Modified", "HTML Version", "raw Headers", "Status Code",
           "Status Text", "Response Headers", "Forwarded", "Server Info", "Request Method", "Pragma Headers",
-          "Request Headers", "User Agent", "Request Method2"}},
+          "Request Headers", "User Agent", "Request Method2", "Redirections"}},
     };
     for (const Case &c : cases) {
         const EnumInfo *e = lib().findEnum(c.name);

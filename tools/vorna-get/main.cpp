@@ -3,6 +3,7 @@
 #include "DownloadController.h"
 #include "FtpDownloadDriver.h"
 #include "FtpFolderListing.h"
+#include "RedirectStep.h"
 #include "SettingsStore.h"
 #include "TerminalFrontEnd.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Downloads an http:// or ftp:// URL into a file, with the settings of VORNA (proxy, rollback)."));
+        "Downloads an http://, https:// or ftp:// URL into a file, with the settings of VORNA (proxy, rollback)."));
     parser.addHelpOption();
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("The file to write."), QStringLiteral("PATH"));
@@ -30,7 +31,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")},
                                      QStringLiteral("Print the event log (response headers, FTP dialogue)."));
     const QCommandLineOption list(QStringLiteral("list"), QStringLiteral("List the ftp:// folder URL names."));
-    parser.addOptions({output, overwrite, resume, retries, verbose, list});
+    parser.addOptions({output, overwrite, resume, retries, verbose, list, RedirectStep::noCleanOption()});
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("The address to download."));
     parser.process(app);
 
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
     FtpDownloadDriver ftpDriver(controller.session(), frontEnd, frontEnd, settings);
     controller.setFtpDriver(&ftpDriver);
+    const RedirectStep redirects(parser, controller);
     frontEnd.setUrlText(DownloadController::TrimmedUrl(parser.positionalArguments().constFirst()));
 
     int exitCode = 1;

@@ -19,7 +19,9 @@ constexpr DispId kFileURL = 0x68030006;
 constexpr DispId kGetURL = 0x60030017;
 constexpr DispId kStatus = 0x68030004;
 constexpr DispId kHeadersOnly = 0x6803000F;
+constexpr DispId kGetFileInfo = 0x60030016;
 constexpr std::int32_t kLbrReady = 0;
+constexpr std::int32_t kLbrRedirections = 15;
 
 std::shared_ptr<Control> createLumbro()
 {
@@ -51,7 +53,7 @@ LumbroUrlCleaner::LumbroUrlCleaner()
 
 LumbroUrlCleaner::~LumbroUrlCleaner() = default;
 
-std::optional<QString> LumbroUrlCleaner::finalUrl(const QString &url)
+std::optional<UrlCleaner::Result> LumbroUrlCleaner::clean(const QString &url)
 {
     if (!m_lumbro)
         return std::nullopt;
@@ -59,5 +61,6 @@ std::optional<QString> LumbroUrlCleaner::finalUrl(const QString &url)
     m_lumbro->call(kGetURL);
     if (m_lumbro->get(kStatus).toInt32() != kLbrReady)
         return std::nullopt;
-    return m_lumbro->get(kFileURL).toText();
+    return Result { m_lumbro->get(kFileURL).toText(),
+        m_lumbro->call(kGetFileInfo, { Variant(kLbrRedirections) }).toText() };
 }

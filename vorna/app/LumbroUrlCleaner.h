@@ -22,7 +22,7 @@ public:
     // then leaves the URL box as it is.
     bool isAvailable() const { return m_lumbro != nullptr; }
 
-    std::optional<QString> finalUrl(const QString &url) override;
+    std::optional<Result> clean(const QString &url) override;
 
 private:
     std::unique_ptr<platform::automation::SimpleControlSite> m_site;

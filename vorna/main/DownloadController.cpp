@@ -26,6 +26,14 @@ const QString kCompletedText = QStringLiteral("Download Completed");
 const QString kInterruptedText = QStringLiteral("Download Interrupted");
 const QString kFailedText = QStringLiteral("Download Failed");
 
+// The event log's account of the redirections Clean URL followed; empty when none.
+QString redirectionsText(const QString &from, const UrlCleaner::Result &result)
+{
+    if (result.redirections.isEmpty())
+        return {};
+    return QStringLiteral("Redirected from %1:\r\n").arg(from) + result.redirections
+        + QStringLiteral("Final address: %1\r\n\r\n").arg(result.finalUrl);
+}
 
 } // namespace
 
@@ -121,13 +129,16 @@ void DownloadController::OnUrlDropped(const QString &text)
 
 void DownloadController::CleanUrl()
 {
+    m_cleanedRedirections.clear();
     const QString url = m_view.urlText();
     if (url.isEmpty() || !m_cleaner)
         return;
     m_view.setBusyCursor(true);
     try {
-        if (const std::optional<QString> finalUrl = m_cleaner->finalUrl(url))
-            m_view.setUrlText(*finalUrl);
+        if (const std::optional<UrlCleaner::Result> cleaned = m_cleaner->clean(url)) {
+            m_view.setUrlText(cleaned->finalUrl);
+            m_cleanedRedirections = redirectionsText(url, *cleaned);
+        }
     } catch (const std::exception &error) {
         m_prompts.showMessage(QStringLiteral("An unexpected error has occurred\r\n") + QString::fromUtf8(error.what()),
                               settings::kApplicationTitle, DownloadPrompts::Icon::None);
@@ -160,6 +171,7 @@ void DownloadController::BeginDownload()
     if (!isButtonEnabled(kDownload))
         return;
     CleanUrl();
+    m_session.RedirectChain = m_cleanedRedirections;
     const QString url = TrimmedUrl(m_view.urlText());
     if (url.isEmpty() || refuseUrl(url)) {
         emit transferFinished(TransferOutcome::Cancelled, QString());

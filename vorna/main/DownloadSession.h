@@ -15,6 +15,7 @@ struct DownloadSession {
     bool Tunnel = false;    // an https:// connection goes through the HTTP proxy with CONNECT
     QString TunnelHost;     // that proxy's address and port
     QString TunnelPort;
+    QString RedirectChain;  // the redirections Clean URL followed to DownloadURL, as the log shows them
     QString RemoteFileName; // file name taken from the URL, proposed in the save dialog
     QString TargetFile;     // full path of the local file being written
 

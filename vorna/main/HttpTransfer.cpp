@@ -76,7 +76,8 @@ bool HttpTransfer::takeHeader()
     // Each answer's header stands on its own: a resumed connection must not read the
     // size of the answer before it.
     m_session.ResponseHeader = QString::fromLatin1(m_header.header());
-    m_log.replaceAll(m_session.ResponseHeader);
+    // The redirections that led here stay on show above the answer they led to.
+    m_log.replaceAll(m_session.RedirectChain + m_session.ResponseHeader);
 
     const http::RequestedRange asked { m_session.ResumeMode, m_session.RequestOffset };
     const http::AnswerVerdict verdict = http::JudgeAnswer(m_header, asked, m_target->length());
