@@ -57,9 +57,9 @@ QSslConfiguration tlsConfiguration(const QString &caFile)
 
 } // namespace
 
-void SocketControl::setTunnelProxy(const QString &host, const QString &port)
+void SocketControl::setTunnelProxy(const QString &host, const QString &port, const QByteArray &userAgent)
 {
-    m_tunnel = { host.trimmed(), port };
+    m_tunnel = Tunnel { host.trimmed(), port, userAgent };
 }
 
 void SocketControl::clearTunnelProxy()
@@ -81,9 +81,10 @@ void SocketControl::Connect(const QString &remoteHost, const QString &remotePort
         = m_secure ? std::optional(tlsConfiguration(m_caFile)) : std::nullopt;
     std::optional<QNetworkProxy> tunnel;
     if (m_tunnel) {
-        if (m_tunnel->first.isEmpty())
+        if (m_tunnel->host.isEmpty())
             throw SocketError(sckInvalidArg, tr("No proxy host given"));
-        tunnel.emplace(QNetworkProxy::HttpProxy, m_tunnel->first, portNumber(m_tunnel->second));
+        tunnel.emplace(QNetworkProxy::HttpProxy, m_tunnel->host, portNumber(m_tunnel->port));
+        tunnel->setRawHeader("User-Agent", m_tunnel->userAgent);
     }
 
     QTcpSocket *socket = nullptr;

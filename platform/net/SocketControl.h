@@ -107,7 +107,8 @@ public:
     void setCaFile(const QString &path) { m_caFile = path; }
     // An HTTP proxy through which the connection is tunnelled with CONNECT; the host given
     // to Connect is then the far end of the tunnel. Connect refuses an empty proxy host.
-    void setTunnelProxy(const QString &host, const QString &port);
+    // The CONNECT request names userAgent as its client.
+    void setTunnelProxy(const QString &host, const QString &port, const QByteArray &userAgent);
     void clearTunnelProxy();
 
     // Starts connecting and returns at once. Throws SocketError when the socket is not
@@ -183,7 +184,12 @@ private:
     int m_watchFd = -1;
     bool m_secure = false;
     QString m_caFile;
-    std::optional<std::pair<QString, QString>> m_tunnel; // host and port
+    struct Tunnel {
+        QString host;
+        QString port;
+        QByteArray userAgent;
+    };
+    std::optional<Tunnel> m_tunnel;
     QList<QSslError> m_sslErrors; // the certificate's faults found in this handshake
 };
 

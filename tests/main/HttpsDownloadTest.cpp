@@ -132,6 +132,7 @@ TEST_F(HttpsDownload, ThroughTheProxyTheConnectionIsATunnel)
     EXPECT_TRUE(proxy.requests().first().startsWith(
         QStringLiteral("CONNECT 127.0.0.1:%1 HTTP/1.").arg(RealServers::httpsPort()).toLatin1()))
         << proxy.requests().first().toStdString();
+    EXPECT_TRUE(proxy.requests().first().contains("\r\nUser-Agent: Tanvery Software Downloader\r\n"));
     // Only TLS went through the tunnel: the request and its URL stayed private.
     EXPECT_FALSE(proxy.tunnelledFromClient().contains("GET ")) << "the request went through in the clear";
     EXPECT_FALSE(proxy.tunnelledFromClient().contains("big32.bin"));

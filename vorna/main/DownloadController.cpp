@@ -322,7 +322,7 @@ void DownloadController::connectDownloadSocket()
     m_sckDownload.setSecure(m_session.Secure);
     m_sckDownload.setCaFile(m_session.Secure ? m_settings.caFile() : QString());
     if (m_session.Tunnel)
-        m_sckDownload.setTunnelProxy(m_session.TunnelHost, m_session.TunnelPort);
+        m_sckDownload.setTunnelProxy(m_session.TunnelHost, m_session.TunnelPort, http::kUserAgent);
     else
         m_sckDownload.clearTunnelProxy();
     try {
