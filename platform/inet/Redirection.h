@@ -1,13 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 namespace platform::inet {
 
 // One redirection followed on the way to the final response.
 struct Redirection {
-    QString url; // the address that answered with it
     QByteArray statusLine; // as the server sent it, without its line end
     QByteArray location; // the Location field's value as the server sent it
 };

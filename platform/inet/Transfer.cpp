@@ -350,10 +350,7 @@ void Transfer::endHeaderBlock()
         const HeaderQuery block(m_block, {});
         const std::optional<QByteArray> location = block.value(33, 0);
         if (location && !location->isEmpty()) {
-            char *answered = nullptr;
-            curl_easy_getinfo(static_cast<CURL *>(m_easy), CURLINFO_EFFECTIVE_URL, &answered);
-            m_redirections.append({ answered ? QString::fromUtf8(answered) : QString(),
-                m_block.left(m_block.indexOf('\n')).trimmed(), location->trimmed() });
+            m_redirections.append({ m_block.left(m_block.indexOf('\n')).trimmed(), location->trimmed() });
             // libcurl now connects for the next request: its connect time-out applies.
             m_redirecting = true;
             m_phase = Phase::Connecting;
