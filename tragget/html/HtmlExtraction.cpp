@@ -2,55 +2,63 @@
 
 #include <QUrl>
 
-#include <type_traits>
+#include <cstring>
 
 namespace tragget::html {
 
 namespace {
 
-bool isLineBreakOrTab(char c)
+// The blanks of HTML: space, tab, line feed, vertical tab, form feed, carriage return.
+bool isBlank(char c)
 {
-    return c >= 9 && c <= 13;
+    return c == ' ' || (c >= 9 && c <= 13);
 }
 
-bool isLineBreakOrTab(QChar c)
+char lower(char c)
 {
-    return c.unicode() >= 9 && c.unicode() <= 13;
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
 }
 
-template <typename Text> Text cleaned(const Text &text)
+bool equalsIgnoringCase(QByteArrayView text, QByteArrayView lowerName)
 {
-    // A line break or tab separates words like a blank does, so it becomes one; then each
-    // pair of blanks becomes one blank in a single pass.
-    Text out(text.size(), Qt::Uninitialized);
-    auto *target = out.data();
-    qsizetype written = 0;
-    const qsizetype size = text.size();
-    using Char = std::decay_t<decltype(text.at(0))>;
-    auto at = [&text](qsizetype i) -> Char {
-        const Char c = text.at(i);
-        return isLineBreakOrTab(c) ? Char(' ') : c;
-    };
-    for (qsizetype i = 0; i < size; ++i) {
-        const Char c = at(i);
-        target[written++] = c;
-        if (c == Char(' ') && i + 1 < size && at(i + 1) == Char(' '))
-            ++i;
+    if (text.size() != lowerName.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (lower(text[i]) != lowerName[i])
+            return false;
     }
-    out.truncate(written);
-    return out;
+    return true;
 }
 
-QByteArray asciiLower(const QByteArray &text)
+// What a browser makes of an attribute's text before it parses it as an address: leading
+// and trailing controls and blanks go, tabs and line breaks inside go.
+QString strippedAddress(const QString &value)
 {
-    // Lowering ASCII letters only keeps every position of the text, so a value found in
-    // the lowered copy is read from the original at the same place.
-    QByteArray low = text;
-    for (char &c : low) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
+    qsizetype begin = 0;
+    qsizetype end = value.size();
+    while (begin < end && value[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && value[end - 1].unicode() <= 0x20)
+        --end;
+    QString address = value.mid(begin, end - begin);
+    address.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
+    return address;
+}
+
+// An address with a scheme keeps its spelling; what may not stand in a request as it is
+// (controls, blanks, quotes, angle brackets, the backquote, characters beyond ASCII as
+// UTF-8) is percent-encoded. Percent signs stay: the address may be encoded already.
+QString encodedAsRequested(const QString &address)
+{
+    QString encoded;
+    for (const char byte : address.toUtf8()) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value <= 0x20 || value >= 0x7f || value == '"' || value == '<' || value == '>' || value == '`')
+            encoded += QStringLiteral("%%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+        else
+            encoded += QLatin1Char(byte);
     }
-    return low;
+    return encoded;
 }
 
 // True when resolving the reference's path against basePath would climb above the root.
@@ -78,16 +86,6 @@ bool climbsAboveRoot(const QString &basePath, const QUrl &reference)
 
 } // namespace
 
-QByteArray CleanHTML(const QByteArray &text)
-{
-    return cleaned(text);
-}
-
-QString CleanHTML(const QString &text)
-{
-    return cleaned(text);
-}
-
 Resolved ResolveURL(const QString &link, const QString &fileURL)
 {
     QString reference = link;
@@ -98,7 +96,7 @@ Resolved ResolveURL(const QString &link, const QString &fileURL)
         return {};
     const QUrl relative(reference, QUrl::TolerantMode);
     if (!relative.scheme().isEmpty())
-        return { reference }; // an address of its own, whatever its scheme
+        return { encodedAsRequested(reference) }; // an address of its own, whatever its scheme
 
     QString baseText = fileURL;
     baseText.replace(u'\\', u'/');
@@ -115,85 +113,121 @@ Resolved ResolveURL(const QString &link, const QString &fileURL)
 }
 
 TagUrlScanner::TagUrlScanner(const QByteArray &content, const QString &fileURL, TagKind kind)
-    : m_text(CleanHTML(content))
-    , m_low(asciiLower(m_text))
+    : m_content(content)
+    , m_encoding(detectEncoding(content))
     , m_fileURL(fileURL)
     , m_kind(kind)
 {
-    m_pos = m_low.indexOf(m_kind == TagKind::Image ? "<img " : "<a ");
+    m_pos = findTag(0);
+}
+
+qsizetype TagUrlScanner::findTag(qsizetype from) const
+{
+    // "<img" or "<a" in any case, followed by a blank: a plain text search, wherever the
+    // tag stands (in a comment or a script too).
+    const QByteArrayView name = m_kind == TagKind::Image ? "img" : "a";
+    const char *data = m_content.constData();
+    const qsizetype size = m_content.size();
+    while (from < size) {
+        const auto *lt = static_cast<const char *>(std::memchr(data + from, '<', size_t(size - from)));
+        if (!lt)
+            return -1;
+        const qsizetype at = lt - data;
+        const qsizetype nameEnd = at + 1 + name.size();
+        if (nameEnd < size && isBlank(data[nameEnd])
+            && equalsIgnoringCase(QByteArrayView(data + at + 1, name.size()), name))
+            return at;
+        from = at + 1;
+    }
+    return -1;
 }
 
 std::optional<TagUrlScanner::Step> TagUrlScanner::next()
 {
     if (m_pos < 0)
         return std::nullopt;
-    const QByteArrayView tag = m_kind == TagKind::Image ? "<img " : "<a ";
-    const QByteArrayView attribute = m_kind == TagKind::Image ? " src" : " href";
-    const qsizetype gt = m_low.indexOf('>', m_pos);
-    if (gt < 0) {
+    const char *data = m_content.constData();
+    const qsizetype size = m_content.size();
+    const auto *gtAt = static_cast<const char *>(std::memchr(data + m_pos, '>', size_t(size - m_pos)));
+    if (!gtAt) {
         m_pos = -1; // the text ends inside the tag
         return Step { std::nullopt, InvalidArgumentError };
     }
+    const qsizetype gt = gtAt - data;
+    const qsizetype attributesStart = m_pos + (m_kind == TagKind::Image ? 4 : 2);
+    m_pos = findTag(gt + 1);
 
     Step step;
-    // The attribute is the first occurrence of its name inside the tag that an "=" follows
-    // (so " srcset" or " hreflang" do not count).
-    qsizetype valueStart = -1;
-    for (qsizetype from = m_pos; valueStart < 0;) {
-        const qsizetype a = m_low.indexOf(attribute, from);
-        if (a < 0 || a + attribute.size() > gt)
-            break;
-        qsizetype p = a + attribute.size();
-        while (p < gt && m_low.at(p) == ' ')
-            ++p;
-        if (m_low.at(p) == '=') {
-            ++p;
-            while (p < gt && m_low.at(p) == ' ')
-                ++p;
-            valueStart = p;
-        }
-        from = a + 1;
-    }
+    const std::optional<QByteArrayView> value = attributeValue(attributesStart, gt);
+    if (!value)
+        return step;
+    QString address = strippedAddress(decodeAttributeReferences(decodeText(*value, m_encoding)));
+    // A link's query and fragment are cut, an image's fragment.
+    const qsizetype cut = m_kind == TagKind::Link ? address.indexOf(u'?') : -1;
+    const qsizetype hash = address.indexOf(u'#');
+    if (cut >= 0 || hash >= 0)
+        address.truncate(cut < 0 ? hash : hash < 0 ? cut : std::min(cut, hash));
+    if (address.isEmpty())
+        return step;
 
-    if (valueStart >= 0 && valueStart < gt) {
-        qsizetype begin = valueStart;
-        qsizetype end = -1;
-        const char quote = m_text.at(valueStart);
-        if (quote == '"' || quote == '\'') {
-            const qsizetype closing = m_text.indexOf(quote, valueStart + 1);
-            if (closing >= 0 && closing < gt) {
-                begin = valueStart + 1;
-                end = closing;
-            }
-        }
-        if (end < 0) { // without quotes (or without a closing one): up to a blank or the ">"
-            end = begin;
-            while (end < gt && m_text.at(end) != ' ')
-                ++end;
-        }
-        QByteArray value = m_text.mid(begin, end - begin);
-        // A link's query and fragment are cut, an image's fragment.
-        const qsizetype cut = m_kind == TagKind::Link ? value.indexOf('?') : -1;
-        const qsizetype hash = value.indexOf('#');
-        if (cut >= 0 || hash >= 0)
-            value.truncate(cut < 0 ? hash : hash < 0 ? cut : std::min(cut, hash));
-        value.replace(' ', QByteArray()).replace('"', QByteArray());
-
-        if (!value.isEmpty()) {
-            const Resolved resolved = ResolveURL(QString::fromUtf8(value), m_fileURL);
-            if (resolved.failure) {
-                m_pos = -1;
-                step.failure = resolved.failure;
-                return step;
-            }
-            if (!resolved.url.isEmpty()) {
-                const qsizetype slash = resolved.url.lastIndexOf(u'/');
-                step.entry = ExtractedUrl { resolved.url, resolved.url.mid(slash + 1) };
-            }
-        }
+    const Resolved resolved = ResolveURL(address, m_fileURL);
+    if (resolved.failure) {
+        m_pos = -1;
+        step.failure = resolved.failure;
+        return step;
     }
-    m_pos = m_low.indexOf(tag, gt + 1);
+    if (!resolved.url.isEmpty()) {
+        const qsizetype slash = resolved.url.lastIndexOf(u'/');
+        step.entry = ExtractedUrl { resolved.url, resolved.url.mid(slash + 1) };
+    }
     return step;
+}
+
+std::optional<QByteArrayView> TagUrlScanner::attributeValue(qsizetype from, qsizetype end) const
+{
+    // The attributes as HTML reads them, within the tag up to its first ">": a name, and
+    // after an "=" a value in double or single quotes or up to a blank. The first
+    // attribute of the name counts, so "srcset", "data-href" or a quoted " href=" in
+    // another attribute's value are never taken for it.
+    const QByteArrayView wanted = m_kind == TagKind::Image ? "src" : "href";
+    const char *data = m_content.constData();
+    qsizetype i = from;
+    const auto skipBlanks = [&] {
+        while (i < end && isBlank(data[i]))
+            ++i;
+    };
+    while (true) {
+        while (i < end && (isBlank(data[i]) || data[i] == '/'))
+            ++i;
+        if (i >= end)
+            return std::nullopt;
+        const qsizetype nameStart = i++;
+        while (i < end && !isBlank(data[i]) && data[i] != '/' && data[i] != '=')
+            ++i;
+        const QByteArrayView name(data + nameStart, i - nameStart);
+        skipBlanks();
+        QByteArrayView value;
+        if (i < end && data[i] == '=') {
+            ++i;
+            skipBlanks();
+            if (i < end && (data[i] == '"' || data[i] == '\'')) {
+                const char quote = data[i++];
+                const qsizetype valueStart = i;
+                while (i < end && data[i] != quote)
+                    ++i;
+                value = QByteArrayView(data + valueStart, i - valueStart);
+                if (i < end)
+                    ++i; // the closing quote
+            } else {
+                const qsizetype valueStart = i;
+                while (i < end && !isBlank(data[i]))
+                    ++i;
+                value = QByteArrayView(data + valueStart, i - valueStart);
+            }
+        }
+        if (equalsIgnoringCase(name, wanted))
+            return value;
+    }
 }
 
 ScanResult ExtractTagURLs(const QByteArray &content, const QString &fileURL, TagKind kind)
