@@ -31,7 +31,7 @@ measure() {
     secs=$(echo "$end - $start" | bc -l)
 }
 # the milliseconds tragget-host printed for one call, e.g. ms_of "call GetURL"
-ms_of() { sed -n "s/^time $1: \(.*\) ms$/\1/p" "$state/out" | head -1; }
+ms_of() { sed -n "s/^time $1[^:]*: \(.*\) ms$/\1/p" "$state/out" | head -1; }
 
 body_kib=$((size_mib * 1024))
 echo "GetURL of a ${size_mib} MiB body held in memory; curl to /dev/null just before each"

@@ -127,9 +127,9 @@ private:
         QString notFound;
     };
     // Fetches url in a session of its own: opens it, then reads the body in ChunkSize
-    // pieces, dispatching the host's events after each read. Returns the internet error
-    // code of a failed open or read, 0 otherwise. A piece that carries the not-found
-    // marker throws NotFoundPage. Request and session are closed on every way out.
+    // pieces, dispatching the host's events between reads (at most once a millisecond). Returns the internet
+    // error code of a failed open or read, 0 otherwise. A piece that carries the not-found marker throws
+    // NotFoundPage. Request and session are closed on every way out.
     int fetch(const QString &url, const FetchSteps &steps);
 
     // The fetch's pieces.

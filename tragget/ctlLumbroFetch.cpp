@@ -13,8 +13,11 @@
 #include <inet/UrlRequest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QUrl>
+
+#include <sys/mman.h>
 
 namespace tragget {
 
@@ -73,6 +76,18 @@ std::optional<QByteArray> firstRequestLine(const UrlRequest &request)
     if (!headers)
         return std::nullopt;
     return headers->left(headers->indexOf("\r\n"));
+}
+
+// The reserved room of a large body is touched page by page as the body arrives; in large
+// pages that costs a fault per 2 MiB instead of one per 4 KiB. Only advice: the system
+// may ignore it.
+void adviseLargePages(QByteArray &bytes)
+{
+    constexpr quintptr kPage = 4096;
+    const quintptr begin = (quintptr(bytes.data() + bytes.size()) + kPage - 1) & ~(kPage - 1);
+    const quintptr end = quintptr(bytes.data() + bytes.capacity()) & ~(kPage - 1);
+    if (end > begin + (quintptr(2) << 20))
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 void processPendingEvents()
@@ -190,6 +205,11 @@ int ctlLumbro::fetch(const QString &url, const FetchSteps &steps)
 
     QByteArray buffer(chunkBytes(), '\0');
     int failedCode = 0;
+    // The host is served between reads, at most once a millisecond while the body flows
+    // (a read that waited for the network served it already): dispatching after each of
+    // a quarter of a million 1024-byte reads cost more than the bytes themselves.
+    QElapsedTimer sinceServed;
+    sinceServed.start();
     for (;;) {
         quint32 count = 0;
         if (!request->readFile(buffer.data(), quint32(buffer.size()), &count)) {
@@ -205,7 +225,10 @@ int ctlLumbro::fetch(const QString &url, const FetchSteps &steps)
         if (buffer.contains(kNotFoundMarker))
             throw AutomationError(libraryError(kNotFoundPage), {}, steps.notFound);
         steps.received(QByteArrayView(buffer.constData(), count));
-        processPendingEvents();
+        if (sinceServed.nsecsElapsed() >= 1000000) {
+            processPendingEvents();
+            sinceServed.restart();
+        }
     }
     steps.ended();
     return failedCode;
@@ -243,8 +266,10 @@ void ctlLumbro::GetURL(QString &strURL)
         // Room for the announced body at once: growing by doubling would hold the old and
         // the new copy together, twice the body, at the end of a large fetch. Reserved
         // pages cost nothing until bytes arrive, so an overstated length does no harm.
-        if (expected > 0)
+        if (expected > 0) {
             m_rawContent.reserve(m_rawContent.size() + expected);
+            adviseLargePages(m_rawContent);
+        }
         raiseStatus(QStringLiteral("Reading File ") + url);
         return true;
     };

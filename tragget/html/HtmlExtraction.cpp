@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tragget::html {
@@ -50,10 +51,14 @@ QString strippedAddress(const QString &value)
 // UTF-8) is percent-encoded. Percent signs stay: the address may be encoded already.
 QString encodedAsRequested(const QString &address)
 {
+    const auto needsEncoding
+        = [](char16_t c) { return c <= 0x20 || c >= 0x7f || c == '"' || c == '<' || c == '>' || c == '`'; };
+    if (std::none_of(address.cbegin(), address.cend(), [&](QChar c) { return needsEncoding(c.unicode()); }))
+        return address;
     QString encoded;
     for (const char byte : address.toUtf8()) {
         const auto value = static_cast<unsigned char>(byte);
-        if (value <= 0x20 || value >= 0x7f || value == '"' || value == '<' || value == '>' || value == '`')
+        if (needsEncoding(value))
             encoded += QStringLiteral("%%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
         else
             encoded += QLatin1Char(byte);
@@ -61,32 +66,61 @@ QString encodedAsRequested(const QString &address)
     return encoded;
 }
 
-// True when resolving the reference's path against basePath would climb above the root.
-bool climbsAboveRoot(const QString &basePath, const QUrl &reference)
+// The path with its "." and ".." segments taken out (RFC 3986, 5.2.4); nullopt when a ".."
+// would climb above the root. path starts with "/".
+std::optional<QString> withoutDotSegments(QStringView path)
 {
-    QString path = reference.path();
-    if (reference.host().isEmpty() && !path.startsWith(u'/')) {
-        const qsizetype slash = basePath.lastIndexOf(u'/');
-        path = (slash < 0 ? QStringLiteral("/") : basePath.left(slash + 1)) + path;
-    }
-    int depth = 0;
-    const QStringList segments = path.split(u'/');
-    for (qsizetype i = 1; i < segments.size(); ++i) {
-        const QString &segment = segments.at(i);
+    if (!path.contains(u"/."))
+        return path.toString(); // no dot segment
+    QList<QStringView> segments;
+    const QList<QStringView> parts = path.split(u'/');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QStringView segment = parts[i];
+        const bool last = i == parts.size() - 1;
         if (segment == u"..") {
-            if (depth == 0)
-                return true;
-            --depth;
-        } else if (segment != u".") {
-            ++depth;
+            if (segments.isEmpty())
+                return std::nullopt;
+            segments.removeLast();
+            if (last)
+                segments << QStringView();
+        } else if (segment == u".") {
+            if (last)
+                segments << QStringView();
+        } else {
+            segments << segment;
         }
     }
-    return false;
+    QString result;
+    for (const QStringView segment : segments) {
+        result += u'/';
+        result += segment;
+    }
+    return result.isEmpty() ? QStringLiteral("/") : result;
 }
 
 } // namespace
 
-Resolved ResolveURL(const QString &link, const QString &fileURL)
+UrlResolver::UrlResolver(const QString &fileURL)
+{
+    QString baseText = fileURL;
+    baseText.replace(u'\\', u'/');
+    m_tooShort = baseText.size() <= 7;
+    const QUrl base(baseText, QUrl::TolerantMode);
+    if (m_tooShort || !base.isValid() || base.isRelative() || base.host().isEmpty())
+        return;
+    m_base = base;
+    m_origin
+        = base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+              .toString(QUrl::FullyEncoded);
+    if (m_origin.endsWith(u'/'))
+        m_origin.chop(1);
+    const QString path = base.path(QUrl::FullyEncoded);
+    m_folder = path.left(path.lastIndexOf(u'/') + 1);
+    if (m_folder.isEmpty())
+        m_folder = QStringLiteral("/");
+}
+
+Resolved UrlResolver::resolve(const QString &link) const
 {
     QString reference = link;
     reference.replace(u'\\', u'/');
@@ -94,28 +128,51 @@ Resolved ResolveURL(const QString &link, const QString &fileURL)
         reference.truncate(hash);
     if (reference.isEmpty())
         return {};
-    const QUrl relative(reference, QUrl::TolerantMode);
-    if (!relative.scheme().isEmpty())
-        return { encodedAsRequested(reference) }; // an address of its own, whatever its scheme
-
-    QString baseText = fileURL;
-    baseText.replace(u'\\', u'/');
-    if (baseText.size() <= 7)
+    const qsizetype colon = reference.indexOf(u':');
+    if (colon > 0) {
+        const QStringView scheme = QStringView(reference).left(colon);
+        const bool isScheme = scheme[0].isLetter() && std::all_of(scheme.begin(), scheme.end(), [](QChar c) {
+            return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.');
+        });
+        if (isScheme)
+            return { encodedAsRequested(reference) }; // an address of its own, whatever its scheme
+    }
+    if (m_tooShort)
         return { QString(), IndexOutOfRangeError };
-    const QUrl base(baseText, QUrl::TolerantMode);
-    if (!base.isValid() || base.isRelative() || base.host().isEmpty())
+    if (m_origin.isEmpty())
         return {};
-    if (!relative.isValid() || climbsAboveRoot(base.path(), relative))
-        return {};
-    QUrl resolved = base.resolved(relative);
-    resolved.setFragment(QString());
-    return { resolved.toString(QUrl::FullyEncoded) };
+    if (reference.startsWith(QLatin1String("//"))) {
+        // Another host on the page's scheme: rare enough for the general resolution.
+        const QUrl resolved = m_base.resolved(QUrl(reference, QUrl::TolerantMode));
+        if (!resolved.isValid() || resolved.host().isEmpty())
+            return {};
+        return { encodedAsRequested(resolved.toString(QUrl::FullyEncoded)) };
+    }
+    const qsizetype question = reference.indexOf(u'?');
+    const QStringView path = QStringView(reference).left(question < 0 ? reference.size() : question);
+    const QStringView query = question < 0 ? QStringView() : QStringView(reference).mid(question);
+    QString merged;
+    if (path.isEmpty())
+        merged = m_base.path(QUrl::FullyEncoded); // only a query: the page's own path
+    else if (path.startsWith(u'/'))
+        merged = path.toString();
+    else
+        merged = m_folder + path.toString();
+    const std::optional<QString> clean = withoutDotSegments(merged);
+    if (!clean)
+        return {}; // above the root
+    return { encodedAsRequested(m_origin + *clean + query.toString()) };
+}
+
+Resolved ResolveURL(const QString &link, const QString &fileURL)
+{
+    return UrlResolver(fileURL).resolve(link);
 }
 
 TagUrlScanner::TagUrlScanner(const QByteArray &content, const QString &fileURL, TagKind kind)
     : m_content(content)
     , m_encoding(detectEncoding(content))
-    , m_fileURL(fileURL)
+    , m_resolver(fileURL)
     , m_kind(kind)
 {
     m_pos = findTag(0);
@@ -170,7 +227,7 @@ std::optional<TagUrlScanner::Step> TagUrlScanner::next()
     if (address.isEmpty())
         return step;
 
-    const Resolved resolved = ResolveURL(address, m_fileURL);
+    const Resolved resolved = m_resolver.resolve(address);
     if (resolved.failure) {
         m_pos = -1;
         step.failure = resolved.failure;

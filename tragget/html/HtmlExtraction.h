@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -41,6 +42,19 @@ struct Resolved {
     int failure = 0;
 };
 Resolved ResolveURL(const QString &link, const QString &fileURL);
+
+// The same for many links on one page: the page's address is read once.
+class UrlResolver {
+public:
+    explicit UrlResolver(const QString &fileURL);
+    Resolved resolve(const QString &link) const;
+
+private:
+    bool m_tooShort = false;
+    QUrl m_base;
+    QString m_origin; // "http://host:port", empty when fileURL is no usable base
+    QString m_folder; // the base's path up to its last "/", encoded
+};
 
 // One scan of a page for one kind of tag, a step at a time, so that the control can add
 // each entry and let the host process events between tags. Tags are found by a plain
@@ -81,7 +95,7 @@ private:
 
     QByteArray m_content;
     PageEncoding m_encoding;
-    QString m_fileURL;
+    UrlResolver m_resolver;
     TagKind m_kind;
     qsizetype m_pos = -1; // 0-based position of the current tag, -1 when none is left
 };
