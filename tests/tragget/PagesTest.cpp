@@ -8,8 +8,10 @@
 #include <automation/ui/PropertyPageFrame.h>
 #include <common/PropertyChangeRecorder.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -95,8 +97,10 @@ TEST(LumbroPages, OptionsBoxesTakeDigitsPointAndBackspaceOnly)
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->text(), QLatin1String("15002."));
     // Editing keys are no typed characters: Delete removes the character after the cursor.
+    // Its text is the control character DEL, as a keyboard sends it.
     box->home(false);
-    QTest::keyClick(box, Qt::Key_Delete);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    QApplication::sendEvent(box, &del);
     EXPECT_EQ(box->text(), QLatin1String("5002."));
     EXPECT_TRUE(page.changed());
 }
