@@ -34,8 +34,11 @@ measure() {
 ms_of() { sed -n "s/^time $1[^:]*: \(.*\) ms$/\1/p" "$state/out" | head -1; }
 
 body_kib=$((size_mib * 1024))
+measure "$host" --quiet get Status
+rest_kib=$peak
 echo "GetURL of a ${size_mib} MiB body held in memory; curl to /dev/null just before each"
-printf '%-16s %10s %10s %8s %14s %12s\n' chunk 'GetURL s' 'curl s' ratio 'peak RSS KiB' 'peak/body'
+echo "(tragget-host at rest, before any fetch: ${rest_kib} KiB; own/body = (peak - that) / body)"
+printf '%-16s %10s %10s %8s %14s %10s %10s\n' chunk 'GetURL s' 'curl s' ratio 'peak RSS KiB' peak/body own/body
 for chunk in 0 1 2; do
     measure curl -s -o /dev/null "$base/bench.bin"
     curl_secs=$secs
@@ -43,8 +46,9 @@ for chunk in 0 1 2; do
     grep -q '^result 0$' "$state/out" || { echo "GetURL did not end in lbrReady" >&2; cat "$state/out" >&2; exit 1; }
     get_secs=$(echo "$(ms_of 'call GetURL') / 1000" | bc -l)
     bytes=(1024 2048 32767)
-    printf '%-16s %10.2f %10.2f %8.2f %14d %12.3f\n' "${bytes[$chunk]} bytes" "$get_secs" "$curl_secs" \
-        "$(echo "$get_secs / $curl_secs" | bc -l)" "$peak" "$(echo "$peak / $body_kib" | bc -l)"
+    printf '%-16s %10.2f %10.2f %8.2f %14d %10.3f %10.3f\n' "${bytes[$chunk]} bytes" "$get_secs" "$curl_secs" \
+        "$(echo "$get_secs / $curl_secs" | bc -l)" "$peak" "$(echo "$peak / $body_kib" | bc -l)" \
+        "$(echo "($peak - $rest_kib) / $body_kib" | bc -l)"
 done
 
 # page.html with TAGS tags, half images and half links; WITH=1 gives each its attribute.

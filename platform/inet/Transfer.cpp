@@ -239,12 +239,14 @@ qsizetype Transfer::takeBuffered(char *buffer, qsizetype size)
         return 0;
     std::memcpy(buffer, m_body.constData() + m_bodyPos, size_t(taken));
     m_bodyPos += taken;
-    if (m_bodyPos == m_body.size()) {
-        m_body.clear();
-        m_bodyPos = 0;
-    } else if (m_bodyPos > m_body.size() / 2) {
-        // Compacting only past the half keeps the copying linear in the body's size.
-        m_body.remove(0, m_bodyPos);
+    // The buffer keeps its room: freed and taken again for every piece, its memory came
+    // back from the system each time, page by page. Compacting only past the half keeps
+    // the copying linear in the body's size.
+    if (m_bodyPos == m_body.size() || m_bodyPos > m_body.size() / 2) {
+        const qsizetype rest = m_body.size() - m_bodyPos;
+        if (rest > 0)
+            std::memmove(m_body.data(), m_body.constData() + m_bodyPos, size_t(rest));
+        m_body.resize(rest);
         m_bodyPos = 0;
     }
     return taken;
