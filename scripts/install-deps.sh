@@ -8,6 +8,7 @@ packages=(
     libcurl4-openssl-dev libgtest-dev
     nginx-light python3 python3-pyftpdlib vsftpd curl openssl ca-certificates
     xvfb xauth bc time
+    libjs-underscore libxslt1-dev
 )
 missing=()
 for package in "${packages[@]}"; do

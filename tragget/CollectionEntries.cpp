@@ -18,7 +18,8 @@ URLImage::URLImage()
 HLink::HLink()
     : DispatchObject(typelib::library(), u"_HLink")
 {
-    m_dispatcher.bindPut(typelib::dispid::HLinkFilename, [this](const Variant &v) { m_filename = v.toText(); });
+    m_dispatcher.bindPut(
+        typelib::dispid::HLinkFilename, [this](const Variant &v) { m_filename = v.toText(); });
     m_dispatcher.bindGet(typelib::dispid::HLinkFilename, [this] { return Variant(m_filename); });
     m_dispatcher.bindPut(typelib::dispid::HLinkURL, [this](const Variant &v) { m_url = v.toText(); });
     m_dispatcher.bindGet(typelib::dispid::HLinkURL, [this] { return Variant(m_url); });

@@ -8,7 +8,8 @@ URLImages::URLImages()
 {
 }
 
-std::shared_ptr<URLImage> URLImages::Add(const QString &imageURL, const QString &imageName, const QString &key)
+std::shared_ptr<URLImage> URLImages::Add(
+    const QString &imageURL, const QString &imageName, const QString &key)
 {
     auto entry = std::make_shared<URLImage>();
     entry->setImageURL(imageURL);

@@ -22,7 +22,8 @@ EntryCollection::EntryCollection(QStringView interfaceName)
         QList<Variant> items;
         for (const EntryPtr &entry : m_entries)
             items.append(Variant(std::static_pointer_cast<platform::automation::Unknown>(entry)));
-        return Variant(std::static_pointer_cast<platform::automation::Unknown>(std::make_shared<ListEnumerator>(items)));
+        return Variant(
+            std::static_pointer_cast<platform::automation::Unknown>(std::make_shared<ListEnumerator>(items)));
     });
 }
 

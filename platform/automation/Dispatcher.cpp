@@ -79,7 +79,8 @@ Dispatcher::Dispatcher(const TypeLibrary &library, QStringView interfaceName, QS
     , m_source(source.isEmpty() ? library.name : std::move(source))
 {
     if (!m_interface)
-        throw std::invalid_argument("no interface " + interfaceName.toString().toStdString() + " in the type library");
+        throw std::invalid_argument(
+            "no interface " + interfaceName.toString().toStdString() + " in the type library");
 }
 
 quint64 Dispatcher::key(DispId id, InvokeKind kind)
@@ -91,7 +92,8 @@ void Dispatcher::bind(DispId id, InvokeKind kind, Handler handler)
 {
     const MemberInfo *member = m_interface->find(id, kind);
     if (!member || member->kind == MemberKind::Event)
-        throw std::invalid_argument(QStringLiteral("%1 has no member %2 to bind").arg(m_interface->name).arg(id).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("%1 has no member %2 to bind").arg(m_interface->name).arg(id).toStdString());
     m_handlers.insert(key(id, slotKind(*member, kind)), std::move(handler));
 }
 
@@ -226,6 +228,8 @@ DispatchObject::DispatchObject(const TypeLibrary &library, QStringView interface
 
 Variant DispatchObject::invoke(DispId id, InvokeKind kind, QList<Variant> &args)
 {
+    // A handler that runs inside the call may drop the caller's last reference.
+    const std::shared_ptr<Unknown> keepAlive = weak_from_this().lock();
     return m_dispatcher.invoke(id, kind, args);
 }
 

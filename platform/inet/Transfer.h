@@ -65,6 +65,8 @@ private:
     void resetResponse();
     void resumeIfRoom();
     qsizetype available() const { return m_body.size() - m_bodyPos; }
+    // Moves up to size buffered bytes into buffer; returns how many.
+    qsizetype takeBuffered(char *buffer, qsizetype size);
     quint32 limitNow() const;
 
     std::shared_ptr<CurlMulti> m_multi;
@@ -87,8 +89,15 @@ private:
     QString m_finalUrl;
     QList<Redirection> m_redirections;
 
-    QByteArray m_body;
+    QByteArray m_body; // bytes no reader has taken yet
     qsizetype m_bodyPos = 0;
+    // The caller's buffer while a read waits with nothing buffered: bytes go there directly.
+    struct Reader {
+        char *buffer = nullptr;
+        qsizetype size = 0;
+        qsizetype filled = 0;
+    };
+    Reader m_reader;
     qsizetype m_highWater = 1 << 20;
     bool m_paused = false;
 };

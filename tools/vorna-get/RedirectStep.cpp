@@ -3,20 +3,11 @@
 #include "DownloadController.h"
 #include "LumbroUrlCleaner.h"
 
-#include <QCommandLineParser>
-
-QCommandLineOption RedirectStep::noCleanOption()
+RedirectStep::RedirectStep(bool clean, DownloadController &controller, const SettingsStore &settings)
 {
-    return QCommandLineOption(QStringLiteral("no-clean"),
-        QStringLiteral(
-            "Request the URL as given: do not ask the tragget control where its redirections lead."));
-}
-
-RedirectStep::RedirectStep(const QCommandLineParser &parser, DownloadController &controller)
-{
-    if (parser.isSet(noCleanOption()))
+    if (!clean)
         return;
-    m_cleaner = std::make_unique<LumbroUrlCleaner>();
+    m_cleaner = std::make_unique<LumbroUrlCleaner>(settings);
     // Without the control library the URL is requested as given, as the window does.
     if (m_cleaner->isAvailable())
         controller.setUrlCleaner(m_cleaner.get());

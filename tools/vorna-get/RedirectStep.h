@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QCommandLineOption>
-
 #include <memory>
 
 class DownloadController;
 class LumbroUrlCleaner;
-class QCommandLineParser;
+class SettingsStore;
 
 // The step the window runs before every download, in the terminal: Clean URL through the
 // tragget control asks for the address finally requested after redirections, the
@@ -14,9 +12,8 @@ class QCommandLineParser;
 // followed. "--no-clean" leaves the step out and requests the URL as given.
 class RedirectStep {
 public:
-    static QCommandLineOption noCleanOption();
-
-    RedirectStep(const QCommandLineParser &parser, DownloadController &controller);
+    // Without clean, the URL is requested as given.
+    RedirectStep(bool clean, DownloadController &controller, const SettingsStore &settings);
     ~RedirectStep();
     RedirectStep(const RedirectStep &) = delete;
     RedirectStep &operator=(const RedirectStep &) = delete;
