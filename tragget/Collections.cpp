@@ -3,9 +3,17 @@
 
 namespace tragget {
 
+using platform::automation::Dispatcher;
+
 URLImages::URLImages()
-    : EntryCollection(u"_URLImages")
+    : EntryCollection(members())
 {
+}
+
+const Dispatcher &URLImages::members()
+{
+    static const Dispatcher members = collectionMembers(u"_URLImages");
+    return members;
 }
 
 std::shared_ptr<URLImage> URLImages::Add(
@@ -19,8 +27,14 @@ std::shared_ptr<URLImage> URLImages::Add(
 }
 
 HLinks::HLinks()
-    : EntryCollection(u"_HLinks")
+    : EntryCollection(members())
 {
+}
+
+const Dispatcher &HLinks::members()
+{
+    static const Dispatcher members = collectionMembers(u"_HLinks");
+    return members;
 }
 
 std::shared_ptr<HLink> HLinks::Add(const QString &filename, const QString &url, const QString &key)

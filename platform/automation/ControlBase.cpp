@@ -30,7 +30,7 @@ Variant ControlBase::invoke(DispId id, InvokeKind kind, QList<Variant> &args)
 {
     // A handler that runs inside the call may drop the host's last reference.
     const std::shared_ptr<Unknown> keepAlive = weak_from_this().lock();
-    return m_dispatcher.invoke(id, kind, args);
+    return m_dispatcher.invoke(*this, id, kind, args);
 }
 
 bool ControlBase::ambientUserMode() const
