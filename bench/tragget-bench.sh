@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Measures the tragget control through tragget-host against a local nginx:
-#  - GetURL of a 256 MiB body with each ChunkSize (1024, 2048, 32767 bytes), against curl
-#    fetching the same body to /dev/null: throughput and peak memory;
-#  - ParseHTML (lbrBoth) of a 20 MB page holding 100,000 tags: its time, and the pure
-#    extraction alone (tragget_html_bench) when it is built.
+# Measures the tragget control through tragget-host against a local nginx and prints:
+#  - GetURL of a SIZE_MIB body held in memory, with each ChunkSize, against curl fetching
+#    the same body to /dev/null right before it (alternating): the time ratio, and the
+#    control's peak memory over the body's size;
+#  - ParseHTML (lbrBoth) of pages with 5,000, 20,000 and 100,000 tags, with and without
+#    their src/href attribute (the two must take about the same time: the scan is linear);
+#  - ParseHTML of a 20 MB page holding 100,000 tags.
 # Usage: bench/tragget-bench.sh [SIZE_MIB]     (build first: scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,42 +30,59 @@ measure() {
     peak=$(cat "$state/peak")
     secs=$(echo "$end - $start" | bc -l)
 }
+# the milliseconds tragget-host printed for one call, e.g. ms_of "call GetURL"
+ms_of() { sed -n "s/^time $1[^:]*: \(.*\) ms$/\1/p" "$state/out" | head -1; }
 
-echo "GetURL of a ${size_mib} MiB body (the whole body is held in memory, as the control does)"
-printf '%-22s %12s %14s\n' what 'MiB/s' 'peak RSS KiB'
+body_kib=$((size_mib * 1024))
+measure "$host" --quiet get Status
+rest_kib=$peak
+echo "GetURL of a ${size_mib} MiB body held in memory; curl to /dev/null just before each"
+echo "(tragget-host at rest, before any fetch: ${rest_kib} KiB; own/body = (peak - that) / body)"
+printf '%-16s %10s %10s %8s %14s %10s %10s\n' chunk 'GetURL s' 'curl s' ratio 'peak RSS KiB' peak/body own/body
 for chunk in 0 1 2; do
+    measure curl -s -o /dev/null "$base/bench.bin"
+    curl_secs=$secs
     measure "$host" --quiet --timing put ChunkSize "$chunk" put FileURL "\"$base/bench.bin\"" call GetURL get Status
     grep -q '^result 0$' "$state/out" || { echo "GetURL did not end in lbrReady" >&2; cat "$state/out" >&2; exit 1; }
-    ms=$(sed -n 's/^time call GetURL: \(.*\) ms$/\1/p' "$state/out")
+    get_secs=$(echo "$(ms_of 'call GetURL') / 1000" | bc -l)
     bytes=(1024 2048 32767)
-    printf '%-22s %12.1f %14d\n' "GetURL chunk ${bytes[$chunk]}" "$(echo "$size_mib / ($ms / 1000)" | bc -l)" "$peak"
+    printf '%-16s %10.2f %10.2f %8.2f %14d %10.3f %10.3f\n' "${bytes[$chunk]} bytes" "$get_secs" "$curl_secs" \
+        "$(echo "$get_secs / $curl_secs" | bc -l)" "$peak" "$(echo "$peak / $body_kib" | bc -l)" \
+        "$(echo "($peak - $rest_kib) / $body_kib" | bc -l)"
 done
-measure curl -s -o /dev/null "$base/bench.bin"
-printf '%-22s %12.1f %14d\n' "curl to /dev/null" "$(echo "$size_mib / $secs" | bc -l)" "$peak"
 
-echo
-echo "ParseHTML of a 20 MB page with 100,000 tags"
-python3 - "$state/www/page.html" <<'PY'
+# page.html with TAGS tags, half images and half links; WITH=1 gives each its attribute.
+make_page() {
+    python3 - "$1" "$2" "$3" "$4" <<'PY'
 import sys
-tags = 100000
-filler = "x" * (20_000_000 // tags - 60)
+path, tags, with_attribute, size = sys.argv[1], int(sys.argv[2]), sys.argv[3] == "1", int(sys.argv[4])
+filler = "x" * max(0, size // tags - 60)
 parts = ["<html><body>\r\n"]
 for i in range(tags):
     if i % 2 == 0:
-        parts.append(f'<IMG\r\nsrc="Pics/Img{i}.GIF" alt="p">')
+        parts.append(f'<IMG\r\nsrc="Pics/Img{i}.GIF" alt="p">' if with_attribute else '<IMG\r\nalt="p">')
     else:
-        parts.append(f'<a href="../Docs/Page{i}.html?x=1">l</a>')
+        parts.append(f'<a href="../Docs/Page{i}.html?x=1">l</a>' if with_attribute else '<a name="n">l</a>')
     parts.append(f"<p>{filler}</p>\n")
 parts.append("</body></html>")
-open(sys.argv[1], "w").write("".join(parts))
+open(path, "w").write("".join(parts))
 PY
-printf 'page: %s bytes\n' "$(stat -c %s "$state/www/page.html")"
-measure "$host" --quiet --timing put ChunkSize 2 put FileURL "\"$base/page.html\"" call GetURL \
-    call ParseHTML 2 images
-grep '^time call ParseHTML' "$state/out"
-printf 'images found: %s, peak RSS %d KiB\n' "$(sed -n 's/^count //p' "$state/out" | head -1)" "$peak"
-if [ -x "$build/bin/tragget_html_bench" ]; then
-    echo
-    echo "extraction alone (tragget_html_bench):"
-    "$build/bin/tragget_html_bench"
-fi
+}
+parse() {
+    measure "$host" --quiet --timing put ChunkSize 2 put FileURL "\"$base/$1\"" call GetURL call ParseHTML 2
+    ms_of 'call ParseHTML'
+}
+
+echo
+echo "ParseHTML (lbrBoth), tags with and without their src/href"
+printf '%-10s %16s %18s\n' tags 'with ms' 'without ms'
+for tags in 5000 20000 100000; do
+    make_page "$state/www/with.html" "$tags" 1 0
+    make_page "$state/www/without.html" "$tags" 0 0
+    printf '%-10s %16s %18s\n' "$tags" "$(parse with.html)" "$(parse without.html)"
+done
+
+echo
+make_page "$state/www/page.html" 100000 1 20000000
+printf 'ParseHTML (lbrBoth) of a %s-byte page with 100,000 tags: %s ms\n' \
+    "$(stat -c %s "$state/www/page.html")" "$(parse page.html)"

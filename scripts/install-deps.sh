@@ -6,9 +6,10 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libcurl4-openssl-dev libgtest-dev
-    nginx-light python3 python3-pyftpdlib vsftpd curl
+    nginx-light python3 python3-pyftpdlib vsftpd curl openssl ca-certificates
     xvfb xauth bc time
     bsdutils groff-base  # script: the terminal test of vorna-get; groff: its man page check
+    libjs-underscore libxslt1-dev
 )
 missing=()
 for package in "${packages[@]}"; do

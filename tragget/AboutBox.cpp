@@ -44,7 +44,8 @@ AboutBox::AboutBox(QWidget *parent)
 
     // As the box lays itself out on load: the label under the banner, the box exactly as
     // wide as the banner.
-    m_label1->setGeometry(0, m_image2->height() + twips(50), m_image2->width() - twips(50), m_label1->height());
+    m_label1->setGeometry(
+        0, m_image2->height() + twips(50), m_image2->width() - twips(50), m_label1->height());
     setFixedSize(m_image2->width(), m_label1->y() + m_label1->height() + twips(50));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -4,24 +4,50 @@
 
 namespace tragget {
 
+using platform::automation::Dispatcher;
 using platform::automation::Variant;
 
 URLImage::URLImage()
-    : DispatchObject(typelib::library(), u"_URLImage")
+    : DispatchObject(members())
 {
-    m_dispatcher.bindPut(typelib::dispid::ImageName, [this](const Variant &v) { m_imageName = v.toText(); });
-    m_dispatcher.bindGet(typelib::dispid::ImageName, [this] { return Variant(m_imageName); });
-    m_dispatcher.bindPut(typelib::dispid::Value, [this](const Variant &v) { m_imageURL = v.toText(); });
-    m_dispatcher.bindGet(typelib::dispid::Value, [this] { return Variant(m_imageURL); });
+}
+
+const Dispatcher &URLImage::members()
+{
+    static const Dispatcher members = [] {
+        Dispatcher d(typelib::library(), u"_URLImage");
+        d.bindPut<URLImage>(typelib::dispid::ImageName,
+            [](URLImage &image, const Variant &v) { image.m_imageName = v.toText(); });
+        d.bindGet<URLImage>(
+            typelib::dispid::ImageName, [](const URLImage &image) { return Variant(image.m_imageName); });
+        d.bindPut<URLImage>(
+            typelib::dispid::Value, [](URLImage &image, const Variant &v) { image.m_imageURL = v.toText(); });
+        d.bindGet<URLImage>(
+            typelib::dispid::Value, [](const URLImage &image) { return Variant(image.m_imageURL); });
+        return d;
+    }();
+    return members;
 }
 
 HLink::HLink()
-    : DispatchObject(typelib::library(), u"_HLink")
+    : DispatchObject(members())
 {
-    m_dispatcher.bindPut(typelib::dispid::HLinkFilename, [this](const Variant &v) { m_filename = v.toText(); });
-    m_dispatcher.bindGet(typelib::dispid::HLinkFilename, [this] { return Variant(m_filename); });
-    m_dispatcher.bindPut(typelib::dispid::HLinkURL, [this](const Variant &v) { m_url = v.toText(); });
-    m_dispatcher.bindGet(typelib::dispid::HLinkURL, [this] { return Variant(m_url); });
+}
+
+const Dispatcher &HLink::members()
+{
+    static const Dispatcher members = [] {
+        Dispatcher d(typelib::library(), u"_HLink");
+        d.bindPut<HLink>(typelib::dispid::HLinkFilename,
+            [](HLink &link, const Variant &v) { link.m_filename = v.toText(); });
+        d.bindGet<HLink>(
+            typelib::dispid::HLinkFilename, [](const HLink &link) { return Variant(link.m_filename); });
+        d.bindPut<HLink>(
+            typelib::dispid::HLinkURL, [](HLink &link, const Variant &v) { link.m_url = v.toText(); });
+        d.bindGet<HLink>(typelib::dispid::HLinkURL, [](const HLink &link) { return Variant(link.m_url); });
+        return d;
+    }();
+    return members;
 }
 
 } // namespace tragget

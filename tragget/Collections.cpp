@@ -3,12 +3,21 @@
 
 namespace tragget {
 
+using platform::automation::Dispatcher;
+
 URLImages::URLImages()
-    : EntryCollection(u"_URLImages")
+    : EntryCollection(members())
 {
 }
 
-std::shared_ptr<URLImage> URLImages::Add(const QString &imageURL, const QString &imageName, const QString &key)
+const Dispatcher &URLImages::members()
+{
+    static const Dispatcher members = collectionMembers(u"_URLImages");
+    return members;
+}
+
+std::shared_ptr<URLImage> URLImages::Add(
+    const QString &imageURL, const QString &imageName, const QString &key)
 {
     auto entry = std::make_shared<URLImage>();
     entry->setImageURL(imageURL);
@@ -18,8 +27,14 @@ std::shared_ptr<URLImage> URLImages::Add(const QString &imageURL, const QString 
 }
 
 HLinks::HLinks()
-    : EntryCollection(u"_HLinks")
+    : EntryCollection(members())
 {
+}
+
+const Dispatcher &HLinks::members()
+{
+    static const Dispatcher members = collectionMembers(u"_HLinks");
+    return members;
 }
 
 std::shared_ptr<HLink> HLinks::Add(const QString &filename, const QString &url, const QString &key)

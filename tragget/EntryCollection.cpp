@@ -8,22 +8,31 @@
 namespace tragget {
 
 using platform::automation::Arguments;
+using platform::automation::Dispatcher;
 using platform::automation::ListEnumerator;
+using platform::automation::Unknown;
 using platform::automation::Variant;
 
-EntryCollection::EntryCollection(QStringView interfaceName)
-    : DispatchObject(typelib::library(), interfaceName)
+EntryCollection::EntryCollection(const Dispatcher &members)
+    : DispatchObject(members)
 {
-    m_dispatcher.bindMethod(typelib::dispid::Value, [this](Arguments &args) {
-        return Variant(std::static_pointer_cast<platform::automation::Unknown>(Item(args[0])));
+}
+
+Dispatcher EntryCollection::collectionMembers(QStringView interfaceName)
+{
+    Dispatcher d(typelib::library(), interfaceName);
+    d.bindMethod<EntryCollection>(typelib::dispid::Value, [](EntryCollection &collection, Arguments &args) {
+        return Variant(std::static_pointer_cast<Unknown>(collection.Item(args[0])));
     });
-    m_dispatcher.bindGet(typelib::dispid::Count, [this] { return Variant(Count()); });
-    m_dispatcher.bindGet(typelib::dispid::NewEnum, [this] {
+    d.bindGet<EntryCollection>(typelib::dispid::Count,
+        [](const EntryCollection &collection) { return Variant(collection.Count()); });
+    d.bindGet<EntryCollection>(typelib::dispid::NewEnum, [](const EntryCollection &collection) {
         QList<Variant> items;
-        for (const EntryPtr &entry : m_entries)
-            items.append(Variant(std::static_pointer_cast<platform::automation::Unknown>(entry)));
-        return Variant(std::static_pointer_cast<platform::automation::Unknown>(std::make_shared<ListEnumerator>(items)));
+        for (const EntryPtr &entry : collection.m_entries)
+            items.append(Variant(std::static_pointer_cast<Unknown>(entry)));
+        return Variant(std::static_pointer_cast<Unknown>(std::make_shared<ListEnumerator>(items)));
     });
+    return d;
 }
 
 EntryCollection::EntryPtr EntryCollection::Item(const Variant &indexKey) const

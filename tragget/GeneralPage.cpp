@@ -52,8 +52,8 @@ GeneralPage::GeneralPage(QWidget *parent)
     label(this, "Label1", QStringLiteral("Chunk Size"), twipsRect(90, 1395, 2700, 240));
     m_cmbChunkSize->setObjectName(QStringLiteral("cmbChunkSize"));
     m_cmbChunkSize->setEditable(false); // a drop-down list: no free text
-    m_cmbChunkSize->addItems({QStringLiteral("1024   Bytes"), QStringLiteral("2048   Bytes"),
-                              QStringLiteral("32767 Bytes")});
+    m_cmbChunkSize->addItems(
+        { QStringLiteral("1024   Bytes"), QStringLiteral("2048   Bytes"), QStringLiteral("32767 Bytes") });
     m_cmbChunkSize->setCurrentIndex(-1);
     m_cmbChunkSize->setGeometry(twipsRect(105, 1620, 2700, 315));
     m_chkRaiseErrorEvent->setObjectName(QStringLiteral("chkRaiseErrorEvent"));

@@ -12,9 +12,12 @@ public:
     void setHLinkFilename(const QString &name) { m_filename = name; }
     QString HLinkURL() const { return m_url; }
     void setHLinkURL(const QString &url) { m_url = url; }
-    QStringList unboundMembers() const { return m_dispatcher.unboundMembers(); }
+    QStringList unboundMembers() const { return dispatcher().unboundMembers(); }
 
 private:
+    // One table for every entry: a page yields entries by the hundred thousand.
+    static const platform::automation::Dispatcher &members();
+
     QString m_filename;
     QString m_url;
 };

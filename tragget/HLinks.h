@@ -11,6 +11,9 @@ public:
     HLinks();
     // Library-internal: creates an entry with its two texts and appends it.
     std::shared_ptr<HLink> Add(const QString &filename, const QString &url, const QString &key = {});
+
+private:
+    static const platform::automation::Dispatcher &members();
 };
 
 } // namespace tragget

@@ -16,17 +16,24 @@ qint32 platformCode(int err)
 {
     switch (err) {
     case ENOENT:
-    case ENOTDIR: return 3;      // ERROR_PATH_NOT_FOUND
+    case ENOTDIR:
+        return 3; // ERROR_PATH_NOT_FOUND
     case EACCES:
     case EPERM:
-    case EISDIR: return 5;       // ERROR_ACCESS_DENIED
-    case EROFS: return 19;       // ERROR_WRITE_PROTECT
+    case EISDIR:
+        return 5; // ERROR_ACCESS_DENIED
+    case EROFS:
+        return 19; // ERROR_WRITE_PROTECT
     case ENOSPC:
-    case EDQUOT: return 112;     // ERROR_DISK_FULL
-    case ENAMETOOLONG: return 206; // ERROR_FILENAME_EXCED_RANGE
+    case EDQUOT:
+        return 112; // ERROR_DISK_FULL
+    case ENAMETOOLONG:
+        return 206; // ERROR_FILENAME_EXCED_RANGE
     case EMFILE:
-    case ENFILE: return 4;       // ERROR_TOO_MANY_OPEN_FILES
-    default: return 31;          // ERROR_GEN_FAILURE
+    case ENFILE:
+        return 4; // ERROR_TOO_MANY_OPEN_FILES
+    default:
+        return 31; // ERROR_GEN_FAILURE
     }
 }
 

@@ -27,8 +27,11 @@ enum LbrInfoRequest : qint32 {
     lbrRequestHeaders = 12,
     lbrUserAgent = 13,
     lbrRequestMethod2 = 14,
+    // The redirections followed to the final response: for each, its status line and its
+    // Location field, each line ended by CR LF; empty when the first answer was final.
+    lbrRedirections = 15,
 };
-constexpr int kInfoRequestCount = 15;
+constexpr int kInfoRequestCount = 16;
 
 // VARIANT_BOOL as the control stores it: any non-zero value counts as True for most
 // callers, only -1 for SaveURLAs.

@@ -7,7 +7,10 @@
 namespace tragget {
 
 // The library's own numbers are 0x80040000 + n.
-constexpr qint32 libraryError(qint32 n) { return qint32(0x80040000u + quint32(n)); }
+constexpr qint32 libraryError(qint32 n)
+{
+    return qint32(0x80040000u + quint32(n));
+}
 
 constexpr qint32 kDestinationExists = 1000;
 constexpr qint32 kIllegalPropertyValue = 1001;
@@ -21,9 +24,9 @@ inline constexpr char kNotFoundMarker[] = "<title>Error 404</title>";
 // The platform's run-time failures the control raises, with their standard texts.
 namespace runtime {
 constexpr qint32 InvalidArgument = platform::automation::errors::InvalidProcedureCall; // 5
-constexpr qint32 Overflow = platform::automation::errors::Overflow;                     // 6
+constexpr qint32 Overflow = platform::automation::errors::Overflow; // 6
 constexpr qint32 SubscriptOutOfRange = platform::automation::errors::SubscriptOutOfRange; // 9
-constexpr qint32 TypeMismatch = platform::automation::errors::TypeMismatch;             // 13
+constexpr qint32 TypeMismatch = platform::automation::errors::TypeMismatch; // 13
 constexpr qint32 DiskFull = 61;
 constexpr qint32 PathFileAccess = platform::automation::errors::PathFileAccessError; // 75
 constexpr qint32 PathNotFound = 76;

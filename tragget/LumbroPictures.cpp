@@ -51,14 +51,15 @@ QPixmap bannerPicture(const QSize &size)
     pixmap.fill(Qt::black);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.drawPixmap(QRect(8, 8, size.height() - 16, size.height() - 16), controlPicture(QSize(size.height() - 16, size.height() - 16)));
+    p.drawPixmap(QRect(8, 8, size.height() - 16, size.height() - 16),
+        controlPicture(QSize(size.height() - 16, size.height() - 16)));
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(size.height() / 3);
     font.setBold(true);
     p.setFont(font);
     p.setPen(QColor(123, 189, 214));
     p.drawText(QRect(size.height(), 0, size.width() - size.height(), size.height()), Qt::AlignVCenter,
-               QStringLiteral("tragget"));
+        QStringLiteral("tragget"));
     return pixmap;
 }
 

@@ -35,9 +35,8 @@ void LumbroProperties::load(const PropertyBag &bag)
     const auto long32 = [](const Variant &v) { return v.toInt32(); };
     userAgent = readValue(bag, "UserAgent", kDefaultUserAgent, text);
     fileURL = readValue(bag, "FileURL", kDefaultFileURL, text);
-    raiseErrorEvent = readValue(bag, "RaiseErrorEvent", kVariantFalse, [](const Variant &v) {
-        return VariantBool(v.toVariantBool());
-    });
+    raiseErrorEvent = readValue(bag, "RaiseErrorEvent", kVariantFalse,
+        [](const Variant &v) { return VariantBool(v.toVariantBool()); });
     chunkSize = readValue(bag, "ChunkSize", qint32(lbr2048Bytes), long32);
     dataReceiveTimeout = readValue(bag, "DataReceiveTimeout", qint32(4000), long32);
     dataSendTimeout = readValue(bag, "DataSendTimeout", qint32(4000), long32);

@@ -43,7 +43,7 @@ LumbroView::LumbroView(QWidget *parent)
 
 QSize LumbroView::fixedSize()
 {
-    return {twips(930), twips(1080)};
+    return { twips(930), twips(1080) };
 }
 
 void LumbroView::resizeEvent(QResizeEvent *event)

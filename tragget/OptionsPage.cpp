@@ -23,12 +23,12 @@ struct Layout {
 
 // In the order the page fills and applies them.
 constexpr Layout kLayout[] = {
-    {"RetryCountToConnect", 2625, 1650, 2625, 1905, 1650},
-    {"SendTimeout", 225, 1620, 225, 1875, 1635},
-    {"ReceiveTimeout", 210, 900, 210, 1155, 1650},
-    {"ConnectionTimeout", 210, 210, 210, 450, 1650},
-    {"DataSendTimeout", 2640, 915, 2640, 1170, 1635},
-    {"DataReceiveTimeout", 2640, 225, 2640, 480, 1635},
+    { "RetryCountToConnect", 2625, 1650, 2625, 1905, 1650 },
+    { "SendTimeout", 225, 1620, 225, 1875, 1635 },
+    { "ReceiveTimeout", 210, 900, 210, 1155, 1650 },
+    { "ConnectionTimeout", 210, 210, 210, 450, 1650 },
+    { "DataSendTimeout", 2640, 915, 2640, 1170, 1635 },
+    { "DataReceiveTimeout", 2640, 225, 2640, 480, 1635 },
 };
 
 } // namespace
@@ -52,7 +52,7 @@ OptionsPage::OptionsPage(QWidget *parent)
             if (!m_filling)
                 setChanged(true);
         });
-        m_fields.append({name, box});
+        m_fields.append({ name, box });
     }
     auto *note = new QLabel(QStringLiteral("Note: All time-out values are  in milliseconds"), this);
     note->setObjectName(QStringLiteral("Label1"));
@@ -62,7 +62,8 @@ OptionsPage::OptionsPage(QWidget *parent)
     if (note->sizeHint().width() > note->width())
         note->resize(note->sizeHint().width(), note->height());
     const QRect used = childrenRect();
-    setFixedSize(QSize(twips(4488), twips(2772)).expandedTo(QSize(used.right() + twips(90), used.bottom() + twips(90))));
+    setFixedSize(QSize(twips(4488), twips(2772))
+                     .expandedTo(QSize(used.right() + twips(90), used.bottom() + twips(90))));
 }
 
 QLineEdit *OptionsPage::box(const QString &propertyName) const
@@ -105,6 +106,10 @@ bool OptionsPage::eventFilter(QObject *watched, QEvent *event)
         const QString text = key->text();
         if (text.isEmpty())
             return false; // moves of the cursor produce no character
+        // Only typed characters are filtered: Delete, Enter and the like carry a control
+        // character as their text and edit the box as usual.
+        if (text.size() == 1 && (text[0].unicode() < 0x20 || text[0].unicode() == 0x7f))
+            return false;
         const bool allowed = text == QLatin1String(".") || (text.size() == 1 && text[0].isDigit());
         return !allowed;
     }

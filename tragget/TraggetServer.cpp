@@ -1,8 +1,8 @@
 // The library's four entry points and the classes its factories make.
+#include "TraggetServer.h"
 #include "GeneralPage.h"
 #include "HLinks.h"
 #include "OptionsPage.h"
-#include "TraggetServer.h"
 #include "TraggetTypeLibrary.h"
 #include "URLImages.h"
 #include "ctlLumbro.h"
@@ -19,8 +19,7 @@ platform::automation::Guid clsidOf(const char16_t *name)
 }
 
 // Pages are widgets that a frame may hold while events are still on their way to them.
-template <typename Page>
-std::shared_ptr<platform::automation::Unknown> makePage()
+template <typename Page> std::shared_ptr<platform::automation::Unknown> makePage()
 {
     Page *page = new Page;
     return std::shared_ptr<platform::automation::Unknown>(
@@ -35,14 +34,16 @@ std::shared_ptr<platform::automation::Unknown> makePage()
 platform::automation::ServerModule &traggetModule()
 {
     using platform::automation::Unknown;
-    static platform::automation::ServerModule module(
-        typelib::library(),
+    static platform::automation::ServerModule module(typelib::library(),
         {
-            {clsidOf(u"ctlLumbro"), [] { return std::static_pointer_cast<Unknown>(std::make_shared<ctlLumbro>()); }},
-            {clsidOf(u"URLImages"), [] { return std::static_pointer_cast<Unknown>(std::make_shared<URLImages>()); }},
-            {clsidOf(u"HLinks"), [] { return std::static_pointer_cast<Unknown>(std::make_shared<HLinks>()); }},
-            {clsidOf(u"General"), [] { return makePage<GeneralPage>(); }},
-            {clsidOf(u"Options"), [] { return makePage<OptionsPage>(); }},
+            { clsidOf(u"ctlLumbro"),
+                [] { return std::static_pointer_cast<Unknown>(std::make_shared<ctlLumbro>()); } },
+            { clsidOf(u"URLImages"),
+                [] { return std::static_pointer_cast<Unknown>(std::make_shared<URLImages>()); } },
+            { clsidOf(u"HLinks"),
+                [] { return std::static_pointer_cast<Unknown>(std::make_shared<HLinks>()); } },
+            { clsidOf(u"General"), [] { return makePage<GeneralPage>(); } },
+            { clsidOf(u"Options"), [] { return makePage<OptionsPage>(); } },
         });
     return module;
 }

@@ -13,9 +13,12 @@ public:
     void setImageName(const QString &name) { m_imageName = name; }
     QString ImageURL() const { return m_imageURL; }
     void setImageURL(const QString &url) { m_imageURL = url; }
-    QStringList unboundMembers() const { return m_dispatcher.unboundMembers(); }
+    QStringList unboundMembers() const { return dispatcher().unboundMembers(); }
 
 private:
+    // One table for every entry: a page yields entries by the hundred thousand.
+    static const platform::automation::Dispatcher &members();
+
     QString m_imageName;
     QString m_imageURL;
 };

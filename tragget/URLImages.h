@@ -11,6 +11,9 @@ public:
     URLImages();
     // Library-internal: creates an entry with its two texts and appends it.
     std::shared_ptr<URLImage> Add(const QString &imageURL, const QString &imageName, const QString &key = {});
+
+private:
+    static const platform::automation::Dispatcher &members();
 };
 
 } // namespace tragget

@@ -48,7 +48,8 @@ void ctlLumbro::bindMembers()
     bindLong(dispid::SendTimeout, &ctlLumbro::SendTimeout, &ctlLumbro::setSendTimeout);
     bindLong(dispid::ChunkSize, &ctlLumbro::ChunkSize, &ctlLumbro::setChunkSize);
     m_dispatcher.bindGet(dispid::RetryCountToConnect, [this] { return Variant(RetryCountToConnect()); });
-    m_dispatcher.bindPut(dispid::RetryCountToConnect, [this](const Variant &v) { setRetryCountToConnect(v.toInt16()); });
+    m_dispatcher.bindPut(
+        dispid::RetryCountToConnect, [this](const Variant &v) { setRetryCountToConnect(v.toInt16()); });
     m_dispatcher.bindGet(dispid::DLLMajorVersion, [this] { return Variant(m_dllMajorVersion); });
     m_dispatcher.bindGet(dispid::DLLMinorVersion, [this] { return Variant(m_dllMinorVersion); });
     m_dispatcher.bindGet(dispid::FileURL, [this] { return Variant(FileURL()); });
@@ -56,12 +57,14 @@ void ctlLumbro::bindMembers()
     m_dispatcher.bindGet(dispid::Status, [this] { return Variant(qint32(m_status)); });
     m_dispatcher.bindGet(dispid::UserAgent, [this] { return Variant(UserAgent()); });
     m_dispatcher.bindPut(dispid::UserAgent, [this](const Variant &v) { setUserAgent(v.toText()); });
-    m_dispatcher.bindGet(dispid::URLImages, [this] { return Variant(std::static_pointer_cast<Unknown>(urlImages())); });
-    m_dispatcher.bindGet(dispid::HLinks, [this] { return Variant(std::static_pointer_cast<Unknown>(hLinks())); });
-    m_dispatcher.bindGet(dispid::RaiseErrorEvent,
-                         [this] { return Variant::fromVariantBool(m_props.raiseErrorEvent); });
-    m_dispatcher.bindPut(dispid::RaiseErrorEvent,
-                         [this](const Variant &v) { setRaiseErrorEvent(v.toVariantBool()); });
+    m_dispatcher.bindGet(
+        dispid::URLImages, [this] { return Variant(std::static_pointer_cast<Unknown>(urlImages())); });
+    m_dispatcher.bindGet(
+        dispid::HLinks, [this] { return Variant(std::static_pointer_cast<Unknown>(hLinks())); });
+    m_dispatcher.bindGet(
+        dispid::RaiseErrorEvent, [this] { return Variant::fromVariantBool(m_props.raiseErrorEvent); });
+    m_dispatcher.bindPut(
+        dispid::RaiseErrorEvent, [this](const Variant &v) { setRaiseErrorEvent(v.toVariantBool()); });
     m_dispatcher.bindGet(dispid::HeadersOnly, [this] { return Variant(m_headersOnly); });
     m_dispatcher.bindPut(dispid::HeadersOnly, [this](const Variant &v) { setHeadersOnly(v.toBool()); });
 
@@ -69,24 +72,43 @@ void ctlLumbro::bindMembers()
     m_dispatcher.bindMethod(dispid::SaveURLAs, [this](Arguments &a) {
         return Variant(SaveURLAs(a[0].toText(), a[1].toText(), a[2].toVariantBool()));
     });
-    m_dispatcher.bindMethod(dispid::SaveAs, [this](Arguments &a) {
-        return Variant(SaveAs(a[0].toText(), a[1].toVariantBool()));
-    });
-    m_dispatcher.bindMethod(dispid::ParseHTML, [this](Arguments &a) { return Variant(ParseHTML(a[0].toInt32())); });
-    m_dispatcher.bindMethod(dispid::GetFileInfo, [this](Arguments &a) { return Variant(GetFileInfo(a[0].toInt32())); });
+    m_dispatcher.bindMethod(dispid::SaveAs,
+        [this](Arguments &a) { return Variant(SaveAs(a[0].toText(), a[1].toVariantBool())); });
+    m_dispatcher.bindMethod(
+        dispid::ParseHTML, [this](Arguments &a) { return Variant(ParseHTML(a[0].toInt32())); });
+    m_dispatcher.bindMethod(
+        dispid::GetFileInfo, [this](Arguments &a) { return Variant(GetFileInfo(a[0].toInt32())); });
     m_dispatcher.bindMethod(dispid::GetURL, [this](Arguments &a) {
         QString url = a[0].toText();
         GetURL(url);
         a[0] = Variant(url);
         return Variant();
     });
-    m_dispatcher.bindMethod(dispid::ResetHLinks, [this](Arguments &) { ResetHLinks(); return Variant(); });
-    m_dispatcher.bindMethod(dispid::ResetURLImages, [this](Arguments &) { ResetURLImages(); return Variant(); });
-    m_dispatcher.bindMethod(dispid::Reset, [this](Arguments &) { Reset(); return Variant(); });
-    m_dispatcher.bindMethod(dispid::About, [this](Arguments &) { About(); return Variant(); });
+    m_dispatcher.bindMethod(dispid::ResetHLinks, [this](Arguments &) {
+        ResetHLinks();
+        return Variant();
+    });
+    m_dispatcher.bindMethod(dispid::ResetURLImages, [this](Arguments &) {
+        ResetURLImages();
+        return Variant();
+    });
+    m_dispatcher.bindMethod(dispid::Reset, [this](Arguments &) {
+        Reset();
+        return Variant();
+    });
+    m_dispatcher.bindMethod(dispid::About, [this](Arguments &) {
+        About();
+        return Variant();
+    });
 }
 
 // --- Properties ---------------------------------------------------------------------
+
+bool ctlLumbro::isSendableAgent(const QString &agent)
+{
+    // It goes out as the User-Agent header: a line break would add headers of its own.
+    return !agent.contains(QLatin1Char('\r')) && !agent.contains(QLatin1Char('\n'));
+}
 
 void ctlLumbro::setDataReceiveTimeout(qint32 value)
 {
@@ -142,13 +164,15 @@ void ctlLumbro::setChunkSize(qint32 value)
     // Refused whatever RaiseErrorEvent says: a property put has no Error event to go to.
     if (value < lbr1024Bytes || value > lbr32767Bytes)
         throw AutomationError(libraryError(kIllegalPropertyValue), QStringLiteral("tragget:ChunkSize"),
-                              kTextIllegalPropertyValue);
+            kTextIllegalPropertyValue);
     m_props.chunkSize = value;
     propertyChanged(dispid::ChunkSize);
 }
 
 void ctlLumbro::setUserAgent(const QString &agent)
 {
+    if (!isSendableAgent(agent))
+        throw runtime::error(runtime::InvalidArgument, QStringLiteral("tragget:UserAgent"));
     m_props.userAgent = agent;
     propertyChanged(dispid::UserAgent);
 }
@@ -198,11 +222,11 @@ void ctlLumbro::save(PropertyBag &bag) const
 void ctlLumbro::readInternetVersion()
 {
     // Any failure leaves the versions as they were.
-    const std::unique_ptr<platform::inet::InternetSession> session =
-        platform::inet::InternetSession::open(LumbroProperties::kDefaultUserAgent);
+    const std::unique_ptr<platform::inet::InternetSession> session
+        = platform::inet::InternetSession::open(LumbroProperties::kDefaultUserAgent);
     if (!session)
         return;
-    quint32 version[2] = {0, 0};
+    quint32 version[2] = { 0, 0 };
     quint32 length = sizeof version;
     if (session->queryOption(platform::inet::option::Version, version, &length)) {
         m_dllMajorVersion = qint32(version[0]);
@@ -222,7 +246,8 @@ QWidget *ctlLumbro::widget()
 
 QList<Guid> ctlLumbro::propertyPages() const
 {
-    return {typelib::library().findCoClass(u"General")->clsid, typelib::library().findCoClass(u"Options")->clsid};
+    return { typelib::library().findCoClass(u"General")->clsid,
+        typelib::library().findCoClass(u"Options")->clsid };
 }
 
 void ctlLumbro::About()
@@ -236,12 +261,12 @@ void ctlLumbro::About()
 
 void ctlLumbro::raiseStatus(const QString &text)
 {
-    raiseEvent(dispid::EventStatus, {Variant(text)});
+    raiseEvent(dispid::EventStatus, { Variant(text) });
 }
 
 void ctlLumbro::raiseErrorEvent(qint32 number, const QString &description)
 {
-    raiseEvent(dispid::EventError, {Variant(number), Variant(description)});
+    raiseEvent(dispid::EventError, { Variant(number), Variant(description) });
 }
 
 ctlLumbro::Failure ctlLumbro::Failure::internet(int code)
@@ -252,7 +277,11 @@ ctlLumbro::Failure ctlLumbro::Failure::internet(int code)
 bool ctlLumbro::reportFailure(
     const Failure &failure, const QString &source, bool toErrorEvent, LbrStatus leftStatus)
 {
-    raiseStatus(QStringLiteral("Error"));
+    try {
+        raiseStatus(QStringLiteral("Error"));
+    } catch (const AutomationError &) {
+        // A handler failing on the "Error" text would hide the failure being reported.
+    }
     m_status = leftStatus;
     if (!toErrorEvent)
         throw AutomationError(failure.number, source, failure.description);

@@ -32,7 +32,7 @@ class URLImages;
 //
 // Long operations (GetURL, SaveURLAs, ParseHTML) dispatch the host's events while they
 // run; handlers may call back into the control, and no call is refused for that.
-class ctlLumbro : public platform::automation::ControlBase, public std::enable_shared_from_this<ctlLumbro> {
+class ctlLumbro : public platform::automation::ControlBase {
 public:
     ctlLumbro();
     ~ctlLumbro() override;
@@ -65,6 +65,7 @@ public:
     void setChunkSize(qint32 value);
     LbrStatus Status() const { return m_status; }
     QString UserAgent() const { return m_props.userAgent; }
+    // Refuses (InvalidArgument, 5) an agent holding a CR or LF.
     void setUserAgent(const QString &agent);
     std::shared_ptr<URLImages> urlImages();
     std::shared_ptr<HLinks> hLinks();
@@ -96,6 +97,7 @@ private:
     void bindMembers();
     void bindLong(qint32 dispid, qint32 (ctlLumbro::*get)() const, void (ctlLumbro::*set)(qint32));
     void readInternetVersion();
+    static bool isSendableAgent(const QString &agent);
 
     void raiseStatus(const QString &text);
     void raiseErrorEvent(qint32 number, const QString &description);
@@ -125,9 +127,9 @@ private:
         QString notFound;
     };
     // Fetches url in a session of its own: opens it, then reads the body in ChunkSize
-    // pieces, dispatching the host's events after each read. Returns the internet error
-    // code of a failed open or read, 0 otherwise. A piece that carries the not-found
-    // marker throws NotFoundPage. Request and session are closed on every way out.
+    // pieces, dispatching the host's events between reads (at most once a millisecond). Returns the internet
+    // error code of a failed open or read, 0 otherwise. A piece that carries the not-found marker throws
+    // NotFoundPage. Request and session are closed on every way out.
     int fetch(const QString &url, const FetchSteps &steps);
 
     // The fetch's pieces.

@@ -13,8 +13,11 @@
 #include <inet/UrlRequest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QUrl>
+
+#include <sys/mman.h>
 
 namespace tragget {
 
@@ -34,21 +37,21 @@ struct HeaderQuery {
 
 // In the order the fetch asks for them; the user agent goes into the property itself.
 constexpr HeaderQuery kHeaderQueries[] = {
-    {query::ContentType, lbrContentType},
-    {query::ContentLength, lbrContentLength},
-    {query::LastModified, lbrLastModified},
-    {query::Version, lbrHtmlVersion},
-    {query::StatusCode, lbrStatusCode},
-    {query::StatusText, lbrStatusText},
-    {query::RawHeaders, lbrRawHeaders},
-    {query::RawHeadersCrLf, lbrResponseHeaders},
-    {query::Forwarded, lbrForwarded},
-    {query::Server, lbrServerInfo},
-    {query::RequestMethod, lbrRequestMethod},
-    {query::FlagRequestHeaders | query::Pragma, lbrPragmaHeaders},
-    {query::FlagRequestHeaders | query::RawHeadersCrLf, lbrRequestHeaders},
-    {query::FlagRequestHeaders | query::UserAgent, lbrUserAgent},
-    {query::FlagRequestHeaders | query::RequestMethod, lbrRequestMethod2},
+    { query::ContentType, lbrContentType },
+    { query::ContentLength, lbrContentLength },
+    { query::LastModified, lbrLastModified },
+    { query::Version, lbrHtmlVersion },
+    { query::StatusCode, lbrStatusCode },
+    { query::StatusText, lbrStatusText },
+    { query::RawHeaders, lbrRawHeaders },
+    { query::RawHeadersCrLf, lbrResponseHeaders },
+    { query::Forwarded, lbrForwarded },
+    { query::Server, lbrServerInfo },
+    { query::RequestMethod, lbrRequestMethod },
+    { query::FlagRequestHeaders | query::Pragma, lbrPragmaHeaders },
+    { query::FlagRequestHeaders | query::RawHeadersCrLf, lbrRequestHeaders },
+    { query::FlagRequestHeaders | query::UserAgent, lbrUserAgent },
+    { query::FlagRequestHeaders | query::RequestMethod, lbrRequestMethod2 },
 };
 
 // The header's text with every zero byte removed; empty when it cannot be read (missing,
@@ -61,6 +64,30 @@ QString QueryHeader(const UrlRequest &request, quint32 level)
     QByteArray bytes = *value;
     bytes.replace('\0', QByteArray());
     return QString::fromLatin1(bytes);
+}
+
+// The request line of the last request as sent, read whole whatever its length.
+std::optional<QByteArray> firstRequestLine(const UrlRequest &request)
+{
+    const quint32 level = query::FlagRequestHeaders | query::RawHeadersCrLf;
+    quint32 length = 0;
+    request.queryInfo(level, nullptr, &length);
+    const std::optional<QByteArray> headers = request.queryInfo(level, length + 1);
+    if (!headers)
+        return std::nullopt;
+    return headers->left(headers->indexOf("\r\n"));
+}
+
+// The reserved room of a large body is touched page by page as the body arrives; in large
+// pages that costs a fault per 2 MiB instead of one per 4 KiB. Only advice: the system
+// may ignore it.
+void adviseLargePages(QByteArray &bytes)
+{
+    constexpr quintptr kPage = 4096;
+    const quintptr begin = (quintptr(bytes.data() + bytes.size()) + kPage - 1) & ~(kPage - 1);
+    const quintptr end = quintptr(bytes.data() + bytes.capacity()) & ~(kPage - 1);
+    if (end > begin + (quintptr(2) << 20))
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 void processPendingEvents()
@@ -85,9 +112,12 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 qint32 ctlLumbro::chunkBytes() const
 {
     switch (m_props.chunkSize) {
-    case lbr1024Bytes: return 1024;
-    case lbr2048Bytes: return 2048;
-    default: return 32767;
+    case lbr1024Bytes:
+        return 1024;
+    case lbr2048Bytes:
+        return 2048;
+    default:
+        return 32767;
     }
 }
 
@@ -115,49 +145,57 @@ void ctlLumbro::fillHeaderCache(const UrlRequest &request)
         else
             m_headerCache[q.member] = value;
     }
+    QString redirections;
+    for (const platform::inet::Redirection &hop : request.redirections())
+        redirections += QString::fromLatin1(hop.statusLine + "\r\nLocation: " + hop.location + "\r\n");
+    m_headerCache[lbrRedirections] = redirections;
 }
 
 void ctlLumbro::TrackRedirect(const UrlRequest &request)
 {
-    const QString &requestHeaders = m_headerCache[lbrRequestHeaders];
-    const qsizetype lineEnd = requestHeaders.indexOf(QLatin1String("\r\n"));
-    if (lineEnd < 0)
+    // The internet layer knows the URL it finally requested; the request line in the
+    // header cache does not always tell it (a long request does not fit the cache's
+    // buffer, and a query may hold "http://").
+    const QUrl finalUrl(request.finalUrl(), QUrl::StrictMode);
+    if (!finalUrl.isValid() || finalUrl.host().isEmpty())
         throw runtime::error(runtime::InvalidArgument, QStringLiteral("GetURL"));
-    const QString requestLine = requestHeaders.left(lineEnd);
-    // The method is taken to be four characters with its blank, as in "GET ".
-    const qsizetype targetEnd = requestLine.indexOf(QLatin1Char(' '), 4);
-    if (targetEnd < 0)
-        throw runtime::error(runtime::InvalidArgument, QStringLiteral("GetURL"));
-    const QString target = requestLine.mid(4, targetEnd - 4);
+    QString target = finalUrl.toString(
+        QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded);
+    if (target.isEmpty())
+        target = QStringLiteral("/");
 
-    if (target.contains(QLatin1String("http://"))) {
-        m_props.fileURL = target; // an absolute request target already names the host
+    // Through a proxy the request line names the whole URL: FileURL is that URL as is.
+    const std::optional<QByteArray> requestLine = firstRequestLine(request);
+    if (requestLine && requestLine->mid(requestLine->indexOf(' ') + 1).startsWith("http://")) {
+        m_props.fileURL = finalUrl.toString(QUrl::RemoveFragment | QUrl::FullyEncoded);
         return;
     }
 
-    QString base = m_props.fileURL;
-    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    // Scheme and host as FileURL writes them; past "://" so that https works as http does.
-    const qsizetype schemeEnd = base.indexOf(QLatin1String("://"));
-    const qsizetype hostEnd = base.indexOf(QLatin1Char('/'), schemeEnd >= 0 ? schemeEnd + 3 : 7);
-    QString prefix = base.left(hostEnd);
-
-    // A redirection to another scheme, host or port: the final request's own origin,
-    // not FileURL's host with the new path.
-    const QUrl finalUrl(request.finalUrl());
-    if (finalUrl.isValid() && !finalUrl.host().isEmpty() && !sameOrigin(finalUrl, QUrl(m_props.fileURL)))
-        prefix = finalUrl.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
-                                   | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash)
+    // Scheme and host as FileURL writes them, when the final request went there.
+    QString prefix;
+    if (sameOrigin(finalUrl, QUrl(m_props.fileURL))) {
+        QString base = m_props.fileURL;
+        base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!base.endsWith(QLatin1Char('/')))
+            base += QLatin1Char('/');
+        const qsizetype schemeEnd = base.indexOf(QLatin1String("://"));
+        prefix = base.left(base.indexOf(QLatin1Char('/'), schemeEnd >= 0 ? schemeEnd + 3 : 7));
+    } else {
+        // Redirected to another scheme, host or port: the final request's own origin.
+        prefix = finalUrl
+                     .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                         | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash)
                      .toString(QUrl::FullyEncoded);
-
+    }
     m_props.fileURL = prefix + target;
     raiseStatus(QStringLiteral("Redirected to URL: ") + m_props.fileURL);
 }
 
 int ctlLumbro::fetch(const QString &url, const FetchSteps &steps)
 {
+    // A saved state is loaded without the setter's check; such an agent is never sent.
+    if (!isSendableAgent(m_props.userAgent))
+        throw runtime::error(runtime::InvalidArgument, {});
     std::unique_ptr<InternetSession> session = openSession();
     if (!session)
         return platform::inet::lastError();
@@ -171,6 +209,11 @@ int ctlLumbro::fetch(const QString &url, const FetchSteps &steps)
 
     QByteArray buffer(chunkBytes(), '\0');
     int failedCode = 0;
+    // The host is served between reads, at most once a millisecond while the body flows
+    // (a read that waited for the network served it already): dispatching after each of
+    // a quarter of a million 1024-byte reads cost more than the bytes themselves.
+    QElapsedTimer sinceServed;
+    sinceServed.start();
     for (;;) {
         quint32 count = 0;
         if (!request->readFile(buffer.data(), quint32(buffer.size()), &count)) {
@@ -186,7 +229,10 @@ int ctlLumbro::fetch(const QString &url, const FetchSteps &steps)
         if (buffer.contains(kNotFoundMarker))
             throw AutomationError(libraryError(kNotFoundPage), {}, steps.notFound);
         steps.received(QByteArrayView(buffer.constData(), count));
-        processPendingEvents();
+        if (sinceServed.nsecsElapsed() >= 1000000) {
+            processPendingEvents();
+            sinceServed.restart();
+        }
     }
     steps.ended();
     return failedCode;
@@ -224,8 +270,10 @@ void ctlLumbro::GetURL(QString &strURL)
         // Room for the announced body at once: growing by doubling would hold the old and
         // the new copy together, twice the body, at the end of a large fetch. Reserved
         // pages cost nothing until bytes arrive, so an overstated length does no harm.
-        if (expected > 0)
+        if (expected > 0) {
             m_rawContent.reserve(m_rawContent.size() + expected);
+            adviseLargePages(m_rawContent);
+        }
         raiseStatus(QStringLiteral("Reading File ") + url);
         return true;
     };

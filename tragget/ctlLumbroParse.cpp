@@ -7,6 +7,7 @@
 #include "html/HtmlExtraction.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace tragget {
 
@@ -14,8 +15,11 @@ using platform::automation::AutomationError;
 
 void ctlLumbro::scanTags(bool images)
 {
-    html::TagUrlScanner scan(m_rawContent, m_props.fileURL, images ? html::TagKind::Image : html::TagKind::Link);
+    html::TagUrlScanner scan(
+        m_rawContent, m_props.fileURL, images ? html::TagKind::Image : html::TagKind::Link);
     raiseStatus(QStringLiteral("Parsing URL ") + m_props.fileURL);
+    QElapsedTimer sinceServed;
+    sinceServed.start();
     while (const std::optional<html::TagUrlScanner::Step> step = scan.next()) {
         if (step->failure != 0)
             throw runtime::error(step->failure, QStringLiteral("tragget:ParseHTML"));
@@ -25,7 +29,11 @@ void ctlLumbro::scanTags(bool images)
             else
                 hLinks()->Add(step->entry->name, step->entry->url);
         }
-        QCoreApplication::processEvents();
+        // Served between tags, at most once a millisecond (see fetch).
+        if (sinceServed.nsecsElapsed() >= 1000000) {
+            QCoreApplication::processEvents();
+            sinceServed.restart();
+        }
     }
     raiseStatus(QStringLiteral("Parsing URL ") + m_props.fileURL + QStringLiteral(" completed"));
 }
@@ -38,7 +46,7 @@ bool ctlLumbro::ParseHTML(qint32 parseOption)
     try {
         if (parseOption < lbrImageTags || parseOption > lbrBoth)
             throw AutomationError(libraryError(kIllegalPropertyValue), QStringLiteral("tragget:ParseHTML"),
-                                  kTextIllegalPropertyValue);
+                kTextIllegalPropertyValue);
         m_status = lbrBusy;
         if (parseOption == lbrImageTags || parseOption == lbrBoth)
             scanTags(true);

@@ -76,8 +76,8 @@ bool ctlLumbro::SaveAs(const QString &destination, VariantBool overwrite)
         const auto fileError = [&file, &source](bool writing) {
             const int err = file.lastErrno();
             const qint32 number = err == ENOENT || err == ENOTDIR ? runtime::PathNotFound
-                                : writing && (err == ENOSPC || err == EDQUOT) ? runtime::DiskFull
-                                                                              : runtime::PathFileAccess;
+                : writing && (err == ENOSPC || err == EDQUOT)     ? runtime::DiskFull
+                                                                  : runtime::PathFileAccess;
             return runtime::error(number, source);
         };
         if (!file.create(destination))

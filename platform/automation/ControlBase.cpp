@@ -12,14 +12,15 @@ const InterfaceInfo &eventInterface(const TypeLibrary &library, QStringView name
 {
     const InterfaceInfo *events = library.findInterface(name);
     if (!events)
-        throw std::invalid_argument("no event interface " + name.toString().toStdString() + " in the type library");
+        throw std::invalid_argument(
+            "no event interface " + name.toString().toStdString() + " in the type library");
     return *events;
 }
 
 } // namespace
 
-ControlBase::ControlBase(const TypeLibrary &library, QStringView interfaceName, QStringView eventInterfaceName,
-                         QString source)
+ControlBase::ControlBase(
+    const TypeLibrary &library, QStringView interfaceName, QStringView eventInterfaceName, QString source)
     : m_dispatcher(library, interfaceName, std::move(source))
     , m_events(eventInterface(library, eventInterfaceName))
 {
@@ -27,7 +28,9 @@ ControlBase::ControlBase(const TypeLibrary &library, QStringView interfaceName, 
 
 Variant ControlBase::invoke(DispId id, InvokeKind kind, QList<Variant> &args)
 {
-    return m_dispatcher.invoke(id, kind, args);
+    // A handler that runs inside the call may drop the host's last reference.
+    const std::shared_ptr<Unknown> keepAlive = weak_from_this().lock();
+    return m_dispatcher.invoke(*this, id, kind, args);
 }
 
 bool ControlBase::ambientUserMode() const

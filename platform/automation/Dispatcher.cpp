@@ -79,7 +79,8 @@ Dispatcher::Dispatcher(const TypeLibrary &library, QStringView interfaceName, QS
     , m_source(source.isEmpty() ? library.name : std::move(source))
 {
     if (!m_interface)
-        throw std::invalid_argument("no interface " + interfaceName.toString().toStdString() + " in the type library");
+        throw std::invalid_argument(
+            "no interface " + interfaceName.toString().toStdString() + " in the type library");
 }
 
 quint64 Dispatcher::key(DispId id, InvokeKind kind)
@@ -91,26 +92,29 @@ void Dispatcher::bind(DispId id, InvokeKind kind, Handler handler)
 {
     const MemberInfo *member = m_interface->find(id, kind);
     if (!member || member->kind == MemberKind::Event)
-        throw std::invalid_argument(QStringLiteral("%1 has no member %2 to bind").arg(m_interface->name).arg(id).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("%1 has no member %2 to bind").arg(m_interface->name).arg(id).toStdString());
     m_handlers.insert(key(id, slotKind(*member, kind)), std::move(handler));
 }
 
 void Dispatcher::bindGet(DispId id, std::function<Variant()> getter)
 {
-    bind(id, InvokeKind::PropertyGet, [getter = std::move(getter)](Arguments &) { return getter(); });
+    bind(id, InvokeKind::PropertyGet,
+        [getter = std::move(getter)](Dispatch &, Arguments &) { return getter(); });
 }
 
 void Dispatcher::bindPut(DispId id, std::function<void(const Variant &)> setter)
 {
-    bind(id, InvokeKind::PropertyPut, [setter = std::move(setter)](Arguments &args) {
+    bind(id, InvokeKind::PropertyPut, [setter = std::move(setter)](Dispatch &, Arguments &args) {
         setter(args[args.count() - 1]);
         return Variant();
     });
 }
 
-void Dispatcher::bindMethod(DispId id, Handler handler)
+void Dispatcher::bindMethod(DispId id, std::function<Variant(Arguments &)> method)
 {
-    bind(id, InvokeKind::Method, std::move(handler));
+    bind(id, InvokeKind::Method,
+        [method = std::move(method)](Dispatch &, Arguments &args) { return method(args); });
 }
 
 QStringList Dispatcher::unboundMembers() const
@@ -134,7 +138,7 @@ QStringList Dispatcher::unboundMembers() const
     return unbound;
 }
 
-Variant Dispatcher::invoke(DispId id, InvokeKind kind, QList<Variant> &args) const
+Variant Dispatcher::invoke(Dispatch &self, DispId id, InvokeKind kind, QList<Variant> &args) const
 {
     const MemberInfo *member = m_interface->find(id, kind);
     if (!member || member->kind == MemberKind::Event) {
@@ -185,7 +189,7 @@ Variant Dispatcher::invoke(DispId id, InvokeKind kind, QList<Variant> &args) con
     Arguments arguments(std::move(values), std::move(givenFlags));
     Variant result;
     try {
-        result = handler(arguments);
+        result = handler(self, arguments);
     } catch (const AutomationError &) {
         throw;
     } catch (const std::exception &error) {
@@ -219,14 +223,16 @@ DispId Dispatcher::idOfName(QStringView name) const
     return *id;
 }
 
-DispatchObject::DispatchObject(const TypeLibrary &library, QStringView interfaceName, QString source)
-    : m_dispatcher(library, interfaceName, std::move(source))
+DispatchObject::DispatchObject(const Dispatcher &members)
+    : m_dispatcher(members)
 {
 }
 
 Variant DispatchObject::invoke(DispId id, InvokeKind kind, QList<Variant> &args)
 {
-    return m_dispatcher.invoke(id, kind, args);
+    // A handler that runs inside the call may drop the caller's last reference.
+    const std::shared_ptr<Unknown> keepAlive = weak_from_this().lock();
+    return m_dispatcher.invoke(*this, id, kind, args);
 }
 
 } // namespace platform::automation

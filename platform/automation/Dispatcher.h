@@ -34,16 +34,25 @@ private:
 // kind, argument count, argument types), converts the arguments, calls the handler,
 // converts the result to the declared type and writes by-reference arguments back.
 //
+// An object that exists once or a few times binds closures over itself:
+//
 //     m_dispatcher.bindGet(0x6803000E, [this] { return Variant(m_dataReceiveTimeout); });
 //     m_dispatcher.bindPut(0x6803000E, [this](const Variant &v) { m_dataReceiveTimeout = v.toInt32(); });
-//     m_dispatcher.bindMethod(0x60030011, [this](Arguments &a) { return Variant(saveAs(a[0].toText(), a[1])); });
+//     m_dispatcher.bindMethod(0x60030011, [this](Arguments &a) { return Variant(saveAs(a[0], a[1])); });
+//
+// A class with many instances (the entries of a collection) builds one dispatcher, once,
+// whose handlers take the object called, and every instance shares it (see
+// DispatchObject):
+//
+//     members.bindGet<HLink>(dispid::HLinkURL, [](const HLink &link) { return Variant(link.HLinkURL()); });
 //
 // A put handler receives the value already converted to the property's type. Handlers
 // report failures by throwing AutomationError; any other exception becomes an
 // AutomationFailure (440) so that nothing unwinds into the host unlabelled.
 class Dispatcher {
 public:
-    using Handler = std::function<Variant(Arguments &)>;
+    // What a slot runs: the object called (the one invoke() was given) and its arguments.
+    using Handler = std::function<Variant(Dispatch &self, Arguments &)>;
 
     // source: the source text of the standard failures this dispatcher raises (for
     // example "tragget.ctlLumbro"); empty means the library name.
@@ -56,16 +65,39 @@ public:
     // Binding a DISPID and kind that the table lacks is a programming error:
     // std::invalid_argument. Binding again replaces the handler.
     void bind(DispId id, InvokeKind kind, Handler handler);
+    // Closures over one object, which ignore the object called.
     void bindGet(DispId id, std::function<Variant()> getter);
     void bindPut(DispId id, std::function<void(const Variant &)> setter);
-    void bindMethod(DispId id, Handler handler);
+    void bindMethod(DispId id, std::function<Variant(Arguments &)> method);
+    // Handlers of a dispatcher that every instance of T shares: they take the T called.
+    // Only instances of T may invoke such a dispatcher.
+    template <class T> void bindGet(DispId id, std::function<Variant(const T &)> getter)
+    {
+        bind(id, InvokeKind::PropertyGet, [getter = std::move(getter)](Dispatch &self, Arguments &) {
+            return getter(static_cast<const T &>(self));
+        });
+    }
+    template <class T> void bindPut(DispId id, std::function<void(T &, const Variant &)> setter)
+    {
+        bind(id, InvokeKind::PropertyPut, [setter = std::move(setter)](Dispatch &self, Arguments &args) {
+            setter(static_cast<T &>(self), args[args.count() - 1]);
+            return Variant();
+        });
+    }
+    template <class T> void bindMethod(DispId id, std::function<Variant(T &, Arguments &)> method)
+    {
+        bind(id, InvokeKind::Method, [method = std::move(method)](Dispatch &self, Arguments &args) {
+            return method(static_cast<T &>(self), args);
+        });
+    }
 
     // Slots of the table that have no handler yet, as "Name (get)" etc.; a test of an
     // object asserts this is empty. A call of an unbound slot fails with
     // ActionNotSupported (445).
     QStringList unboundMembers() const;
 
-    Variant invoke(DispId id, InvokeKind kind, QList<Variant> &args) const;
+    // self: the object called, handed to the handler.
+    Variant invoke(Dispatch &self, DispId id, InvokeKind kind, QList<Variant> &args) const;
     // The DISPID of a member name, without regard to case; MemberNotFound if none.
     DispId idOfName(QStringView name) const;
 
@@ -79,10 +111,13 @@ private:
 };
 
 // A convenience base for objects whose whole surface is one dispatcher (collections,
-// their items). Bind the members in the constructor.
+// their items). The dispatcher is the class's: built once, with handlers that take the
+// object called, kept in a function-local static that outlives every instance.
+//
+//     HLink::HLink() : DispatchObject(members()) {}   // members(): the static table
 class DispatchObject : public Dispatch {
 public:
-    DispatchObject(const TypeLibrary &library, QStringView interfaceName, QString source = {});
+    explicit DispatchObject(const Dispatcher &members);
 
     const InterfaceInfo &typeInfo() const override { return m_dispatcher.interfaceInfo(); }
     const TypeLibrary &typeLibrary() const override { return m_dispatcher.library(); }
@@ -90,8 +125,8 @@ public:
     DispId idOfName(QStringView name) const override { return m_dispatcher.idOfName(name); }
     const Dispatcher &dispatcher() const { return m_dispatcher; }
 
-protected:
-    Dispatcher m_dispatcher;
+private:
+    const Dispatcher &m_dispatcher;
 };
 
 } // namespace platform::automation

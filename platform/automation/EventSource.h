@@ -32,19 +32,28 @@ private:
 // The connection point of one event interface: sinks connect and disconnect by cookie,
 // and the control fires events synchronously to every connected sink, in the order they
 // connected. A sink may connect or disconnect sinks, or call into the control, while an
-// event is delivered; a sink disconnected during delivery gets no further call. A
-// failure thrown by a sink is the host's own and does not reach the control.
+// event is delivered; a sink disconnected during delivery gets no further call. A sink
+// may even end the source's owner: delivery then stops, and fire() touches nothing of the
+// source after that sink returns.
+//
+// A failure thrown by a sink ends the delivery and comes out of fire() as an
+// AutomationError (another exception as AutomationFailure, 440), so the operation that
+// raised the event fails with the handler's number and description, as a host expects
+// of an error left unhandled in its event handler.
 class EventSource {
 public:
     using Cookie = int;
 
     explicit EventSource(const InterfaceInfo &events);
+    ~EventSource();
+    EventSource(const EventSource &) = delete;
+    EventSource &operator=(const EventSource &) = delete;
 
     const InterfaceInfo &interfaceInfo() const { return *m_events; }
 
     Cookie advise(std::shared_ptr<EventSink> sink);
     void unadvise(Cookie cookie);
-    int sinkCount() const { return m_sinks.size(); }
+    int sinkCount() const { return m_state->sinks.size(); }
 
     // Raises the event: checks it against the table (an unknown DISPID or a wrong
     // argument count throws AutomationError, a fault of the control), converts each
@@ -60,8 +69,14 @@ private:
         std::shared_ptr<EventSink> sink;
     };
 
+    // Shared with every delivery in progress, which outlives the source when a sink ends it.
+    struct State {
+        QList<Connection> sinks;
+        bool ended = false;
+    };
+
     const InterfaceInfo *m_events;
-    QList<Connection> m_sinks;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
     Cookie m_nextCookie = 1;
 };
 

@@ -2,6 +2,7 @@
 
 #include "AutomationError.h"
 #include "HResult.h"
+#include "ServerModule.h"
 #include "registry/Registry.h"
 
 #include <QCoreApplication>
@@ -20,11 +21,12 @@ namespace {
 
 using RegisterFunction = long (*)();
 using GetClassObjectFunction = long (*)(const Guid *, const Guid *, void **);
+using StampFunction = const char *(*)();
 
 [[noreturn]] void cannotCreate(const QString &reason)
 {
     throw AutomationError(errors::CannotCreateObject, QStringLiteral("platform.automation"),
-                          errors::standardDescription(errors::CannotCreateObject) + QLatin1String(": ") + reason);
+        errors::standardDescription(errors::CannotCreateObject) + QLatin1String(": ") + reason);
 }
 
 std::optional<QString> defaultValue(const QString &path)
@@ -85,10 +87,21 @@ ServerLibrary ServerLibrary::load(const QString &path)
     QLibrary *library = LibraryCache::instance().load(path, &error);
     if (!library)
         cannotCreate(QStringLiteral("the library %1 cannot be loaded (%2)").arg(path, error));
-    for (const char *entry : {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow"}) {
+    for (const char *entry :
+        { "DllRegisterServer", "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow" }) {
         if (!library->resolve(entry))
             cannotCreate(QStringLiteral("the library %1 does not export %2").arg(path, QLatin1String(entry)));
     }
+    // Host and library hand the layer's objects to each other: a copy built from another
+    // version of the layer would misread them, so it is refused before any call.
+    const auto stampOf = reinterpret_cast<StampFunction>(library->resolve("DllInterfaceStamp"));
+    const QString stamp = stampOf ? QString::fromLatin1(stampOf()) : QString();
+    if (stamp != QLatin1String(interfaceStamp()))
+        cannotCreate(
+            QStringLiteral("the library %1 was built for another version of this program's automation "
+                           "layer (its interface stamp \"%2\", this program's \"%3\")")
+                .arg(
+                    path, stamp.isEmpty() ? QStringLiteral("none") : stamp, QLatin1String(interfaceStamp())));
     return ServerLibrary(path, library);
 }
 
@@ -132,7 +145,8 @@ QString progIdFromClsid(const Guid &clsid)
 
 QString inprocServerPath(const Guid &clsid)
 {
-    return defaultValue(QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid.toString())).value_or(QString());
+    return defaultValue(QStringLiteral("CLSID\\%1\\InprocServer32").arg(clsid.toString()))
+        .value_or(QString());
 }
 
 std::shared_ptr<Unknown> createObject(const Guid &clsid)
@@ -163,8 +177,8 @@ std::shared_ptr<Unknown> createObject(const QString &progIdOrClsid)
 
 void throwInterfaceNotSupported(const QString &what)
 {
-    throw AutomationError(errors::InterfaceNotSupported, what,
-                          errors::standardDescription(errors::InterfaceNotSupported));
+    throw AutomationError(
+        errors::InterfaceNotSupported, what, errors::standardDescription(errors::InterfaceNotSupported));
 }
 
 } // namespace platform::automation

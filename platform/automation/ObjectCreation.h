@@ -19,7 +19,8 @@ namespace platform::automation {
 class ServerLibrary {
 public:
     // Loads the library; AutomationError CannotCreateObject (429) naming the path and
-    // the loader's reason when it cannot be loaded or lacks the entry points.
+    // the loader's reason when it cannot be loaded or lacks the entry points, or when it
+    // was built from another version of this layer (its DllInterfaceStamp differs).
     static ServerLibrary load(const QString &path);
 
     const QString &path() const { return m_path; }
@@ -49,15 +50,12 @@ std::shared_ptr<Unknown> createObject(const Guid &clsid);
 std::shared_ptr<Unknown> createObject(const QString &progIdOrClsid);
 
 // Same, narrowed to an interface; InterfaceNotSupported (430) when the object lacks it.
-template <typename T>
-std::shared_ptr<T> createObjectAs(const QString &progIdOrClsid);
-template <typename T>
-std::shared_ptr<T> createObjectAs(const Guid &clsid);
+template <typename T> std::shared_ptr<T> createObjectAs(const QString &progIdOrClsid);
+template <typename T> std::shared_ptr<T> createObjectAs(const Guid &clsid);
 
 [[noreturn]] void throwInterfaceNotSupported(const QString &what);
 
-template <typename T>
-std::shared_ptr<T> createObjectAs(const QString &progIdOrClsid)
+template <typename T> std::shared_ptr<T> createObjectAs(const QString &progIdOrClsid)
 {
     auto typed = std::dynamic_pointer_cast<T>(createObject(progIdOrClsid));
     if (!typed)
@@ -65,8 +63,7 @@ std::shared_ptr<T> createObjectAs(const QString &progIdOrClsid)
     return typed;
 }
 
-template <typename T>
-std::shared_ptr<T> createObjectAs(const Guid &clsid)
+template <typename T> std::shared_ptr<T> createObjectAs(const Guid &clsid)
 {
     auto typed = std::dynamic_pointer_cast<T>(createObject(clsid));
     if (!typed)

@@ -16,8 +16,8 @@ namespace platform::automation {
 // One creatable class of a server: its CLSID (which must be a class of the library)
 // and how to make an instance.
 struct ClassEntry {
-    Guid clsid{};
-    std::function<std::shared_ptr<Unknown>()> create{};
+    Guid clsid {};
+    std::function<std::shared_ptr<Unknown>()> create {};
 };
 
 // Everything a server library does behind its four entry points: it offers a class
@@ -57,6 +57,11 @@ private:
     std::atomic<int> &m_live;
 };
 
+// The stamp of the layer this code was built from (see platform/automation/CMakeLists.txt).
+// A server library exports it as DllInterfaceStamp; a host loads only a library whose
+// stamp equals its own, since the two hand the layer's C++ objects to each other.
+const char *interfaceStamp();
+
 namespace exports {
 // The path of the shared library that holds the given address (dladdr), empty if none.
 QString libraryPathOf(const void *address);
@@ -66,29 +71,42 @@ long registerServer(const ServerModule &module, const void *addressInLibrary);
 } // namespace platform::automation
 
 // Defines the four entry points of a server library with C linkage and default
-// visibility, delegating to a ServerModule. moduleFunction names a function (in the
-// library) that returns the module by reference, e.g.
+// visibility, delegating to a ServerModule, and DllInterfaceStamp, the layer's stamp the
+// library was built with. moduleFunction names a function (in the library) that returns
+// the module by reference, e.g.
 //
 //     platform::automation::ServerModule &traggetModule();
 //     PLATFORM_AUTOMATION_EXPORT_SERVER(traggetModule)
 //
-// Use it once, in one .cpp file of the library.
-#define PLATFORM_AUTOMATION_EXPORT_SERVER(moduleFunction)                                                  \
-    extern "C" __attribute__((visibility("default"))) long DllRegisterServer()                             \
-    {                                                                                                      \
-        return ::platform::automation::exports::registerServer(moduleFunction(),                           \
-                                                               reinterpret_cast<const void *>(&DllRegisterServer)); \
-    }                                                                                                      \
-    extern "C" __attribute__((visibility("default"))) long DllUnregisterServer()                           \
-    {                                                                                                      \
-        return moduleFunction().unregisterServer();                                                        \
-    }                                                                                                      \
-    extern "C" __attribute__((visibility("default"))) long DllGetClassObject(                              \
-        const ::platform::automation::Guid *clsid, const ::platform::automation::Guid *iid, void **object) \
-    {                                                                                                      \
-        return moduleFunction().getClassObject(clsid, iid, object);                                        \
-    }                                                                                                      \
-    extern "C" __attribute__((visibility("default"))) long DllCanUnloadNow()                               \
-    {                                                                                                      \
-        return moduleFunction().canUnloadNow();                                                            \
+// Use it once, in one .cpp file of the library, and build the library with hidden
+// visibility so that these are all it exports. A library compiled with
+// PLATFORM_AUTOMATION_INTERFACE_STAMP_OVERRIDE defined claims that stamp instead: tests
+// build a stale copy so.
+#ifdef PLATFORM_AUTOMATION_INTERFACE_STAMP_OVERRIDE
+#define PLATFORM_AUTOMATION_SERVER_STAMP PLATFORM_AUTOMATION_INTERFACE_STAMP_OVERRIDE
+#else
+#define PLATFORM_AUTOMATION_SERVER_STAMP ::platform::automation::interfaceStamp()
+#endif
+#define PLATFORM_AUTOMATION_EXPORT_SERVER(moduleFunction)                                                    \
+    extern "C" __attribute__((visibility("default"))) long DllRegisterServer()                               \
+    {                                                                                                        \
+        return ::platform::automation::exports::registerServer(                                              \
+            moduleFunction(), reinterpret_cast<const void *>(&DllRegisterServer));                           \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) long DllUnregisterServer()                             \
+    {                                                                                                        \
+        return moduleFunction().unregisterServer();                                                          \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) long DllGetClassObject(                                \
+        const ::platform::automation::Guid *clsid, const ::platform::automation::Guid *iid, void **object)   \
+    {                                                                                                        \
+        return moduleFunction().getClassObject(clsid, iid, object);                                          \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) long DllCanUnloadNow()                                 \
+    {                                                                                                        \
+        return moduleFunction().canUnloadNow();                                                              \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) const char *DllInterfaceStamp()                        \
+    {                                                                                                        \
+        return PLATFORM_AUTOMATION_SERVER_STAMP;                                                             \
     }

@@ -42,6 +42,11 @@ QByteArray asBytes(quint32 value)
 
 std::unique_ptr<InternetSession> InternetSession::open(const QString &agent)
 {
+    // A line break in the agent would end the header and start one of the caller's choosing.
+    if (agent.contains(u'\r') || agent.contains(u'\n')) {
+        setLastError(error::InvalidParameter);
+        return nullptr;
+    }
     std::shared_ptr<CurlMulti> multi = CurlMulti::create();
     if (!multi) {
         setLastError(error::OutOfHandles);

@@ -22,7 +22,8 @@ class InternetSession {
 public:
     // Opens a root handle with the given agent (sent as "User-Agent"; empty sends none).
     // The system's proxy settings (http_proxy, https_proxy, no_proxy) apply. Returns null
-    // and sets lastError() when the client library cannot be set up.
+    // and sets lastError() when the client library cannot be set up, or InvalidParameter
+    // when the agent holds a CR or LF (it would add request headers).
     static std::unique_ptr<InternetSession> open(const QString &agent);
 
     ~InternetSession();

@@ -124,6 +124,8 @@ bool Transfer::configure(const QByteArray &url)
     // Cookies set on the way through redirections go along, as with a browser.
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Fewer, larger pieces from the socket: less work per byte of a large body.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
     const QByteArray agent = m_settings.agent.toUtf8();
     if (!agent.isEmpty())
         curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.constData());
@@ -199,21 +201,27 @@ bool Transfer::read(char *buffer, quint32 size, quint32 *count)
     }
     *count = 0;
     m_highWater = std::max<qsizetype>(1 << 20, qsizetype(size));
-    resumeIfRoom();
-    if (!wait([this, size] { return available() >= qsizetype(size) || m_done; }))
-        return false;
-
-    const qsizetype taken = std::min<qsizetype>(available(), size);
-    if (taken > 0) {
-        std::memcpy(buffer, m_body.constData() + m_bodyPos, size_t(taken));
-        m_bodyPos += taken;
-        *count = quint32(taken);
-        // Compacting only past the half keeps the copying linear in the body's size.
-        if (m_bodyPos > m_body.size() / 2) {
-            m_body.remove(0, m_bodyPos);
-            m_bodyPos = 0;
-        }
+    qsizetype taken = takeBuffered(buffer, size);
+    if (taken < qsizetype(size) && !m_done && !m_reader.buffer) {
+        // The rest goes from libcurl straight into the caller's buffer: the body is copied
+        // once on its way from the socket to the caller. (A read nested in a handler of
+        // this one is served from the buffer only.)
+        m_reader = { buffer, qsizetype(size), taken };
         resumeIfRoom();
+        const bool waited = wait([this] { return m_reader.filled >= m_reader.size || m_done; });
+        taken = m_reader.filled;
+        m_reader = {};
+        if (!waited)
+            return false;
+    } else if (taken < qsizetype(size)) {
+        resumeIfRoom();
+        if (!wait([this, size] { return available() >= qsizetype(size) || m_done; }))
+            return false;
+        taken += takeBuffered(buffer + taken, qsizetype(size) - taken);
+    }
+    resumeIfRoom();
+    if (taken > 0) {
+        *count = quint32(taken);
         return true;
     }
     if (m_error) {
@@ -222,6 +230,26 @@ bool Transfer::read(char *buffer, quint32 size, quint32 *count)
         return false;
     }
     return true; // the end of the body
+}
+
+qsizetype Transfer::takeBuffered(char *buffer, qsizetype size)
+{
+    const qsizetype taken = std::min<qsizetype>(available(), size);
+    if (taken <= 0)
+        return 0;
+    std::memcpy(buffer, m_body.constData() + m_bodyPos, size_t(taken));
+    m_bodyPos += taken;
+    // The buffer keeps its room: freed and taken again for every piece, its memory came
+    // back from the system each time, page by page. Compacting only past the half keeps
+    // the copying linear in the body's size.
+    if (m_bodyPos == m_body.size() || m_bodyPos > m_body.size() / 2) {
+        const qsizetype rest = m_body.size() - m_bodyPos;
+        if (rest > 0)
+            std::memmove(m_body.data(), m_body.constData() + m_bodyPos, size_t(rest));
+        m_body.resize(rest);
+        m_bodyPos = 0;
+    }
+    return taken;
 }
 
 void Transfer::resumeIfRoom()
@@ -303,6 +331,7 @@ void Transfer::resetResponse()
     m_headersFinal = false;
     m_request.clear();
     m_redirecting = false;
+    m_redirections.clear();
     m_phase = Phase::Connecting;
 }
 
@@ -349,6 +378,7 @@ void Transfer::endHeaderBlock()
         const HeaderQuery block(m_block, {});
         const std::optional<QByteArray> location = block.value(33, 0);
         if (location && !location->isEmpty()) {
+            m_redirections.append({ m_block.left(m_block.indexOf('\n')).trimmed(), location->trimmed() });
             // libcurl now connects for the next request: its connect time-out applies.
             m_redirecting = true;
             m_phase = Phase::Connecting;
@@ -370,11 +400,18 @@ size_t Transfer::onBody(const char *data, size_t size)
     m_activity.restart();
     if (!m_headersFinal)
         takeFinalBlock(); // body bytes mean the headers before them were the final ones
-    if (available() >= m_highWater) {
-        m_paused = true;
+    qsizetype direct = 0;
+    if (m_reader.buffer) {
+        // A reader waits and nothing is buffered before these bytes: they go to it first.
+        direct = std::min<qsizetype>(m_reader.size - m_reader.filled, qsizetype(size));
+        std::memcpy(m_reader.buffer + m_reader.filled, data, size_t(direct));
+        m_reader.filled += direct;
+    }
+    if (direct == 0 && available() >= m_highWater) {
+        m_paused = true; // libcurl offers the same bytes again once resumed
         return CURL_WRITEFUNC_PAUSE;
     }
-    m_body.append(data, qsizetype(size));
+    m_body.append(data + direct, qsizetype(size) - direct);
     return size;
 }
 

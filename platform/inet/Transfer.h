@@ -2,9 +2,11 @@
 
 #include "CurlMulti.h"
 #include "HeaderQuery.h"
+#include "Redirection.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -41,6 +43,7 @@ public:
     bool read(char *buffer, quint32 size, quint32 *count);
     const HeaderQuery &headers() const { return m_query; }
     QString finalUrl() const { return m_finalUrl; }
+    const QList<Redirection> &redirections() const { return m_redirections; }
     void close();
     bool isOpen() const { return m_open; }
 
@@ -62,6 +65,8 @@ private:
     void resetResponse();
     void resumeIfRoom();
     qsizetype available() const { return m_body.size() - m_bodyPos; }
+    // Moves up to size buffered bytes into buffer; returns how many.
+    qsizetype takeBuffered(char *buffer, qsizetype size);
     quint32 limitNow() const;
 
     std::shared_ptr<CurlMulti> m_multi;
@@ -82,9 +87,17 @@ private:
     QByteArray m_request; // the bytes of the latest request as sent
     HeaderQuery m_query;
     QString m_finalUrl;
+    QList<Redirection> m_redirections;
 
-    QByteArray m_body;
+    QByteArray m_body; // bytes no reader has taken yet
     qsizetype m_bodyPos = 0;
+    // The caller's buffer while a read waits with nothing buffered: bytes go there directly.
+    struct Reader {
+        char *buffer = nullptr;
+        qsizetype size = 0;
+        qsizetype filled = 0;
+    };
+    Reader m_reader;
     qsizetype m_highWater = 1 << 20;
     bool m_paused = false;
 };

@@ -48,6 +48,11 @@ QString UrlRequest::finalUrl() const
     return m_transfer->finalUrl();
 }
 
+QList<Redirection> UrlRequest::redirections() const
+{
+    return m_transfer->redirections();
+}
+
 bool UrlRequest::queryOption(quint32 option, void *buffer, quint32 *length) const
 {
     if (!m_transfer->isOpen()) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "InternetConstants.h"
+#include "Redirection.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -48,6 +50,8 @@ public:
     // The URL of the request finally made, after every redirection (what a browser
     // shows). Also available as queryOption(option::Url).
     QString finalUrl() const;
+    // The redirections followed to get there, in order; empty when the first answer was final.
+    QList<Redirection> redirections() const;
 
     // option::Url (the text and a zero), with queryOption's buffer rules.
     bool queryOption(quint32 option, void *buffer, quint32 *length) const;

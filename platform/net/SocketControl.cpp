@@ -1,12 +1,17 @@
 #include "SocketControl.h"
 
+#include "CertificateRefusal.h"
 #include "SocketErrors.h"
 
 #include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <optional>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -25,18 +30,73 @@ SocketControl::~SocketControl()
     Close();
 }
 
+namespace {
+
+quint16 portNumber(const QString &text)
+{
+    bool ok = false;
+    const uint port = text.trimmed().toUInt(&ok);
+    if (!ok || port == 0 || port > 65535)
+        throw SocketError(sckInvalidPropertyValue, SocketControl::tr("Invalid port number \"%1\"").arg(text));
+    return quint16(port);
+}
+
+// The system's trust store, and the authorities of caFile beside it.
+QSslConfiguration tlsConfiguration(const QString &caFile)
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (caFile.isEmpty())
+        return configuration;
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
+    if (extra.isEmpty())
+        throw SocketError(sckInvalidArg,
+            SocketControl::tr("The CA file \"%1\" holds no certificate that can be read").arg(caFile));
+    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    return configuration;
+}
+
+} // namespace
+
+void SocketControl::setTunnelProxy(const QString &host, const QString &port, const QByteArray &userAgent)
+{
+    m_tunnel = Tunnel { host.trimmed(), port, userAgent };
+}
+
+void SocketControl::clearTunnelProxy()
+{
+    m_tunnel.reset();
+}
+
 void SocketControl::Connect(const QString &remoteHost, const QString &remotePort)
 {
     if (State() != sckClosed)
         throw SocketError(sckInvalidOp, tr("Invalid operation at current state"));
-    bool ok = false;
-    const uint port = remotePort.trimmed().toUInt(&ok);
-    if (!ok || port == 0 || port > 65535)
-        throw SocketError(sckInvalidPropertyValue, tr("Invalid port number \"%1\"").arg(remotePort));
+    const quint16 port = portNumber(remotePort);
     if (remoteHost.trimmed().isEmpty())
         throw SocketError(sckInvalidArg, tr("No remote host given"));
+    const QString host = remoteHost.trimmed();
 
-    auto *socket = new QTcpSocket(this);
+    // Everything that can be refused is checked before a socket exists.
+    const std::optional<QSslConfiguration> tls
+        = m_secure ? std::optional(tlsConfiguration(m_caFile)) : std::nullopt;
+    std::optional<QNetworkProxy> tunnel;
+    if (m_tunnel) {
+        if (m_tunnel->host.isEmpty())
+            throw SocketError(sckInvalidArg, tr("No proxy host given"));
+        tunnel.emplace(QNetworkProxy::HttpProxy, m_tunnel->host, portNumber(m_tunnel->port));
+        tunnel->setRawHeader("User-Agent", m_tunnel->userAgent);
+    }
+
+    QTcpSocket *socket = nullptr;
+    if (tls) {
+        auto *secure = new QSslSocket(this);
+        secure->setSslConfiguration(*tls);
+        socket = secure;
+    } else {
+        socket = new QTcpSocket(this);
+    }
+    socket->setProxy(tunnel.value_or(QNetworkProxy(QNetworkProxy::NoProxy)));
     adopt(socket);
     if (m_localPort != 0 && !socket->bind(QHostAddress::AnyIPv4, m_localPort)) {
         const int number = winsockErrorNumber(socket->error());
@@ -44,7 +104,10 @@ void SocketControl::Connect(const QString &remoteHost, const QString &remotePort
         releaseSocket();
         throw SocketError(number, text);
     }
-    socket->connectToHost(remoteHost.trimmed(), quint16(port));
+    if (auto *secure = qobject_cast<QSslSocket *>(socket))
+        secure->connectToHostEncrypted(host, port);
+    else
+        socket->connectToHost(host, port);
 }
 
 void SocketControl::adopt(QTcpSocket *socket)
@@ -53,14 +116,25 @@ void SocketControl::adopt(QTcpSocket *socket)
     m_socket = socket;
     socket->setParent(this);
     socket->setReadBufferSize(m_readBufferSize);
+    m_sslErrors.clear();
     if (socket->state() == QAbstractSocket::ConnectedState)
         watchConnection();
-    connect(socket, &QTcpSocket::connected, this, [this] {
+    const auto announce = [this] {
         dispatch([this] {
             watchConnection();
             emit Connected();
         });
-    });
+    };
+    if (auto *secure = qobject_cast<QSslSocket *>(socket)) {
+        // The connection stands for its user once the server has proved who it is.
+        connect(secure, &QSslSocket::encrypted, this, announce);
+        connect(secure, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError> &errors) {
+            if (socket == m_socket)
+                m_sslErrors = errors;
+        });
+    } else {
+        connect(socket, &QTcpSocket::connected, this, announce);
+    }
     connect(socket, &QTcpSocket::readyRead, this, [this] { dispatch([this] { onReadyRead(); }); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         dispatch([this, socket] {
@@ -369,6 +443,11 @@ void SocketControl::onErrorOccurred()
         return;
     unwatchConnection();
     m_forcedState = sckError;
+    if (error == QAbstractSocket::SslHandshakeFailedError && !m_sslErrors.isEmpty()) {
+        const CertificateRefusal refusal = describeCertificateErrors(m_sslErrors, m_socket->peerName());
+        emit Error(refusal.number, refusal.description);
+        return;
+    }
     emit Error(winsockErrorNumber(error), m_socket->errorString());
 }
 

@@ -7,7 +7,10 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSslError>
 #include <QString>
+
+#include <optional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -69,6 +72,14 @@ enum SocketErrorNumber : int {
     sckInvalidOp = 40020,
     sckOutOfRange = 40021,
     sckWrongProtocol = 40026,
+    // A secure connection that could not be made, by the numbers the Windows internet
+    // client gives the same failures.
+    sckCertificateDateInvalid = 12037,
+    sckCertificateNameInvalid = 12038,
+    sckCertificateAuthorityInvalid = 12045,
+    sckCertificateErrors = 12055,
+    sckSecureChannelError = 12157,
+    sckCertificateRevoked = 12170,
 };
 
 // A TCP socket with the members, states and events of the socket control that the
@@ -77,6 +88,11 @@ enum SocketErrorNumber : int {
 // then DataArrival for each piece, then Close once the peer has closed and all data has
 // been announced. A wait that dispatches events receives them. A connection the peer
 // resets instead of closing ends with Error (sckConnectionReset), not Close.
+//
+// A secure connection (setSecure) speaks TLS to the host given to Connect: the Connect
+// event comes once the server's certificate has been verified against the system's trust
+// store (and the extra anchors of setCaFile) and the host name; a certificate refused for
+// any reason ends the connection with Error, naming the reason, before a byte is sent.
 class SocketControl : public QObject {
     Q_OBJECT
 
@@ -84,8 +100,20 @@ public:
     explicit SocketControl(QObject *parent = nullptr);
     ~SocketControl() override;
 
+    // How the next Connect goes. TLS on or off.
+    void setSecure(bool secure) { m_secure = secure; }
+    bool isSecure() const { return m_secure; }
+    // A PEM file of certificate authorities trusted beside the system's (empty: none).
+    void setCaFile(const QString &path) { m_caFile = path; }
+    // An HTTP proxy through which the connection is tunnelled with CONNECT; the host given
+    // to Connect is then the far end of the tunnel. Connect refuses an empty proxy host.
+    // The CONNECT request names userAgent as its client.
+    void setTunnelProxy(const QString &host, const QString &port, const QByteArray &userAgent);
+    void clearTunnelProxy();
+
     // Starts connecting and returns at once. Throws SocketError when the socket is not
-    // closed or the port is not a number from 1 to 65535.
+    // closed, the port (or the tunnel's) is not a number from 1 to 65535, or the CA file
+    // holds no certificate.
     void Connect(const QString &remoteHost, const QString &remotePort);
     void Close();
     // Queues the bytes for sending and returns at once; SendProgress and SendComplete follow.
@@ -144,6 +172,7 @@ private:
     void onBytesWritten(qint64 bytes);
     void onErrorOccurred();
     void onNewConnection();
+    QTcpSocket *newConnectingSocket();
 
     QPointer<QTcpSocket> m_socket;
     QList<QPointer<QTcpSocket>> m_retired; // released while a handler ran
@@ -156,6 +185,15 @@ private:
     qint64 m_readBufferSize = 0;
     short m_forcedState = -1; // closing after the peer's close, or the error state
     int m_watchFd = -1;
+    bool m_secure = false;
+    QString m_caFile;
+    struct Tunnel {
+        QString host;
+        QString port;
+        QByteArray userAgent;
+    };
+    std::optional<Tunnel> m_tunnel;
+    QList<QSslError> m_sslErrors; // the certificate's faults found in this handshake
 };
 
 } // namespace platform::net

@@ -42,6 +42,18 @@ int winsockErrorNumber(QAbstractSocket::SocketError error)
         return sckInvalidOp;
     case QAbstractSocket::TemporaryError:
         return sckWouldBlock;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return sckSecureChannelError;
+    case QAbstractSocket::ProxyConnectionRefusedError:
+        return sckConnectionRefused;
+    case QAbstractSocket::ProxyNotFoundError:
+        return sckHostNotFound;
+    case QAbstractSocket::ProxyConnectionClosedError:
+        return sckConnectAborted;
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+        return sckTimedout;
     default:
         return sckNetworkSubsystemFailed;
     }

@@ -1,6 +1,19 @@
 #include "LumbroUrlCleaner.h"
+#include "Settings.h"
 #include "main/DownloadFixture.h"
 #include "servers/ScriptedHttpServer.h"
+
+#include <automation/ObjectCreation.h>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
 
 // The window's "Clean URL" step through the real control library, registered from the
 // application folder into a fresh registry as on a first run.
@@ -11,19 +24,19 @@ protected:
         ASSERT_TRUE(cleaner.isAvailable());
         controller.setUrlCleaner(&cleaner);
     }
-    LumbroUrlCleaner cleaner;
+    LumbroUrlCleaner cleaner { settings };
 };
 
 TEST_F(CleanUrl, TheBoxGetsTheAddressFinallyRequestedAndTheDownloadUsesIt)
 {
     ScriptedHttpServer files([](const QByteArray &) {
-        return ScriptedResponse{{ScriptedResponse::response("HTTP/1.0 200 OK",
-                                                            {"Content-Type: application/zip", "Content-Length: 5"}, "12345")}};
+        return ScriptedResponse { { ScriptedResponse::response(
+            "HTTP/1.0 200 OK", { "Content-Type: application/zip", "Content-Length: 5" }, "12345") } };
     });
     ScriptedHttpServer redirector([&](const QByteArray &) {
-        return ScriptedResponse{{ScriptedResponse::response(
-            "HTTP/1.1 302 Found", {"Location: http://" + files.hostAndPort().toLatin1() + "/pub/Final.zip", "Content-Length: 0"},
-            "")}};
+        return ScriptedResponse { { ScriptedResponse::response("HTTP/1.1 302 Found",
+            { "Location: http://" + files.hostAndPort().toLatin1() + "/pub/Final.zip", "Content-Length: 0" },
+            "") } };
     });
 
     download("http://" + redirector.hostAndPort() + "/get?id=7", target());
@@ -33,6 +46,24 @@ TEST_F(CleanUrl, TheBoxGetsTheAddressFinallyRequestedAndTheDownloadUsesIt)
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
     EXPECT_EQ(readFile(target()), QByteArray("12345"));
     EXPECT_TRUE(frontEnd.messages.isEmpty());
+    // The event log shows the way there above the answer that ended it.
+    const QString finalUrl = "http://" + files.hostAndPort() + "/pub/Final.zip";
+    const QString expected = "Redirected from http://" + redirector.hostAndPort() + "/get?id=7:\r\n"
+        + "HTTP/1.1 302 Found\r\nLocation: " + finalUrl + "\r\n"
+        + "Final address: " + finalUrl + "\r\n\r\n"
+        + "HTTP/1.0 200 OK\r\n";
+    EXPECT_TRUE(frontEnd.log.startsWith(expected)) << frontEnd.log.toStdString();
+}
+
+TEST_F(CleanUrl, AnAddressThatIsNotRedirectedPutsNoChainInTheLog)
+{
+    ScriptedHttpServer files([](const QByteArray &) {
+        return ScriptedResponse{{ScriptedResponse::response("HTTP/1.0 200 OK", {"Content-Length: 5"}, "12345")}};
+    });
+    download("http://" + files.hostAndPort() + "/a.bin", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_TRUE(frontEnd.log.startsWith("HTTP/1.0 200 OK\r\n")) << frontEnd.log.toStdString();
 }
 
 TEST_F(CleanUrl, AFailedFetchLeavesTheBoxAsItWas)
@@ -42,4 +73,71 @@ TEST_F(CleanUrl, AFailedFetchLeavesTheBoxAsItWas)
     controller.CleanUrl();
     EXPECT_EQ(frontEnd.url, url);
     EXPECT_TRUE(frontEnd.messages.isEmpty()); // the control's Error event goes unhandled
+}
+
+// A server that accepts and never answers: "HTTP Timeout" ends the wait. The watchdog only
+// frees a hung test (it drops the connections, which ends the fetch), and says it had to.
+TEST_F(CleanUrl, AServerThatNeverAnswersEndsInTheHttpTimeout)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            held.emplace_back(socket);
+    });
+    bool watchdogFired = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        watchdogFired = true;
+        for (auto &socket : held)
+            socket->abort();
+        silent.close();
+    });
+    watchdog.start(30000);
+
+    settings.set(settings::kHttpTimeout, QStringLiteral("1"));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/slow.zip").arg(silent.serverPort());
+    frontEnd.url = url;
+    controller.CleanUrl();
+    EXPECT_FALSE(watchdogFired) << "Clean URL waited on a silent server past its HTTP Timeout";
+    EXPECT_EQ(frontEnd.url, url);
+    EXPECT_FALSE(held.empty()); // the server was reached
+}
+
+namespace {
+
+QString registeredLibrary()
+{
+    const auto clsid = platform::automation::clsidFromProgId(QStringLiteral("tragget.ctlLumbro"));
+    return clsid ? QFileInfo(platform::automation::inprocServerPath(*clsid)).canonicalFilePath() : QString();
+}
+
+} // namespace
+
+// A copy of the library registered from elsewhere and built from another version of the
+// program's automation layer is refused; the program registers and uses its own copy, as
+// on a first run.
+TEST_F(DownloadFixture, CleanUrlRegistersItsOwnLibraryOverAStaleCopy)
+{
+    // The stale copy registers itself, as an installer of another version would.
+    QLibrary stale(QStringLiteral(TRAGGET_STALE_COPY));
+    ASSERT_TRUE(stale.load()) << qPrintable(stale.errorString());
+    const auto registerStale = reinterpret_cast<long (*)()>(stale.resolve("DllRegisterServer"));
+    ASSERT_TRUE(registerStale);
+    ASSERT_EQ(registerStale(), 0);
+    ASSERT_EQ(registeredLibrary(), QFileInfo(QStringLiteral(TRAGGET_STALE_COPY)).canonicalFilePath());
+
+    LumbroUrlCleaner cleaner(settings);
+    ASSERT_TRUE(cleaner.isAvailable());
+    const QString ownLibrary = QCoreApplication::applicationDirPath() + QStringLiteral("/libtragget.so");
+    EXPECT_EQ(registeredLibrary(), QFileInfo(ownLibrary).canonicalFilePath());
+
+    ScriptedHttpServer server([](const QByteArray &) {
+        return ScriptedResponse { { ScriptedResponse::response(
+            "HTTP/1.0 200 OK", { "Content-Length: 2" }, "ok") } };
+    });
+    const QString url = "http://" + server.hostAndPort() + "/a.zip";
+    EXPECT_EQ(cleaner.finalUrl(url), std::optional<QString>(url));
 }

@@ -44,7 +44,7 @@ TEST(DispatchTest, EverySlotOfTheTableIsBoundAndBindingOutsideTheTableIsRefused)
     EXPECT_THROW(Dispatcher(testlib::library(), u"_Nothing"), std::invalid_argument);
     // A slot without a handler fails politely.
     QList<Variant> args{Variant("a")};
-    EXPECT_EQ(failureOf([&] { dispatcher.invoke(ids::Join, InvokeKind::Method, args); }).number,
+    EXPECT_EQ(failureOf([&] { dispatcher.invoke(*newWidget(), ids::Join, InvokeKind::Method, args); }).number,
               errors::ActionNotSupported);
 }
 

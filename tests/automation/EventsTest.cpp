@@ -24,18 +24,20 @@ TEST(EventsTest, SinksReceiveEventsInOrderWithTheirArguments)
     TestWidget widget;
     QList<Recorded> first;
     QList<DispId> second;
-    widget.events().advise(std::make_shared<FunctionEventSink>(
-        [&](DispId id, QList<Variant> &args) { first << Recorded{id, args}; }));
-    widget.events().advise(std::make_shared<FunctionEventSink>([&](DispId id, QList<Variant> &) { second << id; }));
+    widget.events().advise(std::make_shared<FunctionEventSink>([&](DispId id, QList<Variant> &args) {
+        first << Recorded { id, args };
+    }));
+    widget.events().advise(
+        std::make_shared<FunctionEventSink>([&](DispId id, QList<Variant> &) { second << id; }));
 
-    widget.call(u"Fetch", {Variant("u")});
+    widget.call(u"Fetch", { Variant("u") });
     ASSERT_EQ(first.size(), 3);
     EXPECT_EQ(first[0].id, ids::ProgressEvent);
-    EXPECT_EQ(first[0].args, (QList<Variant>{Variant(std::int32_t(0)), Variant(std::int32_t(2))}));
-    EXPECT_EQ(first[1].args, (QList<Variant>{Variant(std::int32_t(2)), Variant(std::int32_t(2))}));
+    EXPECT_EQ(first[0].args, (QList<Variant> { Variant(std::int32_t(0)), Variant(std::int32_t(2)) }));
+    EXPECT_EQ(first[1].args, (QList<Variant> { Variant(std::int32_t(2)), Variant(std::int32_t(2)) }));
     EXPECT_EQ(first[2].id, ids::DoneEvent);
     EXPECT_TRUE(first[2].args.isEmpty());
-    EXPECT_EQ(second, (QList<DispId>{ids::ProgressEvent, ids::ProgressEvent, ids::DoneEvent}));
+    EXPECT_EQ(second, (QList<DispId> { ids::ProgressEvent, ids::ProgressEvent, ids::DoneEvent }));
     // The event table names each DISPID, for hosts that print events.
     EXPECT_EQ(widget.events().interfaceInfo().findById(ids::ErrorEvent)->name, QStringLiteral("Error"));
 }
@@ -51,12 +53,12 @@ TEST(EventsTest, ASinkRewritesByReferenceArgumentsAndTheControlSeesIt)
         args[0] = Variant("7"); // converted back to the declared long
         args[1] = Variant("Handled");
     }));
-    QList<Variant> url{Variant("")};
+    QList<Variant> url { Variant("") };
     widget.call(ids::Fetch, url);
     EXPECT_EQ(url[0].toText(), QStringLiteral("error 7: Handled"));
 }
 
-TEST(EventsTest, SinksComeAndGoDuringDeliveryAndTheirFailuresStayWithThem)
+TEST(EventsTest, SinksComeAndGoDuringDelivery)
 {
     TestWidget widget;
     QList<QString> calls;
@@ -65,26 +67,78 @@ TEST(EventsTest, SinksComeAndGoDuringDeliveryAndTheirFailuresStayWithThem)
         calls << QStringLiteral("first");
         widget.events().unadvise(second); // the second must not be called any more
     }));
-    second = widget.events().advise(
-        std::make_shared<FunctionEventSink>([&](DispId, QList<Variant> &) { calls << QStringLiteral("second"); }));
-    widget.events().advise(std::make_shared<FunctionEventSink>([&](DispId, QList<Variant> &) {
-        calls << QStringLiteral("third");
-        throw AutomationError(1, "host", "the host's own failure");
-    }));
-    widget.call(u"Fetch", {Variant("u")});
-    EXPECT_EQ(calls, (QList<QString>{"first", "third", "first", "third", "first", "third"}));
+    second = widget.events().advise(std::make_shared<FunctionEventSink>(
+        [&](DispId, QList<Variant> &) { calls << QStringLiteral("second"); }));
+    widget.events().advise(std::make_shared<FunctionEventSink>(
+        [&](DispId, QList<Variant> &) { calls << QStringLiteral("third"); }));
+    widget.call(u"Fetch", { Variant("u") });
+    EXPECT_EQ(calls, (QList<QString> { "first", "third", "first", "third", "first", "third" }));
     EXPECT_EQ(widget.events().sinkCount(), 2);
+}
+
+// A host's handler that fails leaves the failure unhandled: the operation that raised the
+// event fails with the handler's number and description, and later sinks get no call.
+TEST(EventsTest, AFailingSinkFailsTheOperationThatRaisedTheEvent)
+{
+    TestWidget widget;
+    QList<QString> calls;
+    widget.events().advise(std::make_shared<FunctionEventSink>([&](DispId, QList<Variant> &) {
+        calls << QStringLiteral("failing");
+        throw AutomationError(1234, "host", "the host's own failure");
+    }));
+    widget.events().advise(std::make_shared<FunctionEventSink>(
+        [&](DispId, QList<Variant> &) { calls << QStringLiteral("later"); }));
+    try {
+        widget.call(u"Fetch", { Variant("u") });
+        ADD_FAILURE() << "the handler's failure was swallowed";
+    } catch (const AutomationError &e) {
+        EXPECT_EQ(e.number(), 1234);
+        EXPECT_EQ(e.description(), QStringLiteral("the host's own failure"));
+    }
+    EXPECT_EQ(calls, (QList<QString> { "failing" }));
+
+    // Any other exception of a handler arrives labelled, as an Automation failure.
+    EventSource source(*testlib::library().findInterface(u"__Widget"));
+    source.advise(std::make_shared<FunctionEventSink>(
+        [](DispId, QList<Variant> &) { throw std::runtime_error("out of paper"); }));
+    try {
+        source.fire(ids::DoneEvent);
+        ADD_FAILURE() << "the handler's failure was swallowed";
+    } catch (const AutomationError &e) {
+        EXPECT_EQ(e.number(), errors::AutomationFailure);
+        EXPECT_EQ(e.description(), QStringLiteral("out of paper"));
+    }
+}
+
+// A sink may end the object that owns the source (a host dropping its last reference):
+// delivery stops there, and nothing of the ended source is touched (the sanitizer run
+// shows any read of it).
+TEST(EventsTest, ASinkThatEndsTheSourceStopsTheDelivery)
+{
+    auto source = std::make_unique<EventSource>(*testlib::library().findInterface(u"__Widget"));
+    QList<QString> calls;
+    source->advise(std::make_shared<FunctionEventSink>([&](DispId, QList<Variant> &) {
+        calls << QStringLiteral("ender");
+        source.reset();
+    }));
+    source->advise(std::make_shared<FunctionEventSink>(
+        [&](DispId, QList<Variant> &) { calls << QStringLiteral("later"); }));
+    EventSource *raw = source.get();
+    raw->fire(ids::DoneEvent);
+    EXPECT_EQ(calls, (QList<QString> { "ender" }));
+    EXPECT_EQ(source, nullptr);
 }
 
 TEST(EventsTest, FiringAgainstTheTableIsChecked)
 {
     EventSource source(*testlib::library().findInterface(u"__Widget"));
     EXPECT_THROW(source.fire(99), AutomationError);
-    EXPECT_THROW(source.fire(ids::ProgressEvent, {Variant(std::int32_t(1))}), AutomationError);
+    EXPECT_THROW(source.fire(ids::ProgressEvent, { Variant(std::int32_t(1)) }), AutomationError);
     QList<Variant> received;
-    source.advise(std::make_shared<FunctionEventSink>([&](DispId, QList<Variant> &args) { received = args; }));
-    source.fire(ids::ProgressEvent, {Variant("5"), Variant(std::int16_t(6))});
-    EXPECT_EQ(received, (QList<Variant>{Variant(std::int32_t(5)), Variant(std::int32_t(6))}));
+    source.advise(
+        std::make_shared<FunctionEventSink>([&](DispId, QList<Variant> &args) { received = args; }));
+    source.fire(ids::ProgressEvent, { Variant("5"), Variant(std::int16_t(6)) });
+    EXPECT_EQ(received, (QList<Variant> { Variant(std::int32_t(5)), Variant(std::int32_t(6)) }));
 }
 
 TEST(EventsTest, EveryPutNotifiesTheContainerWhichMayRefuseAnEdit)
@@ -95,8 +149,8 @@ TEST(EventsTest, EveryPutNotifiesTheContainerWhichMayRefuseAnEdit)
     widget.put(u"Count", Variant(std::int32_t(1)));
     widget.put(u"Title", Variant("t"));
     widget.put(u"Small", Variant(std::int16_t(2)));
-    EXPECT_EQ(sink->changed, (QList<DispId>{ids::Count, ids::Title, ids::Small}));
-    EXPECT_EQ(sink->requested, (QList<DispId>{ids::Count}));
+    EXPECT_EQ(sink->changed, (QList<DispId> { ids::Count, ids::Title, ids::Small }));
+    EXPECT_EQ(sink->requested, (QList<DispId> { ids::Count }));
 
     sink->allowEdits = false;
     EXPECT_THROW(widget.put(u"Count", Variant(std::int32_t(5))), AutomationError);
@@ -115,7 +169,7 @@ TEST(EventsTest, AmbientUserModeReachesTheControlAtLoad)
         std::optional<bool> siteUserMode; // nullopt: no site at all
         bool expected;
     };
-    for (const Case &c : {Case{std::nullopt, true}, Case{true, true}, Case{false, false}}) {
+    for (const Case &c : { Case { std::nullopt, true }, Case { true, true }, Case { false, false } }) {
         TestWidget widget;
         SimpleControlSite site(c.siteUserMode.value_or(true));
         if (c.siteUserMode)

@@ -69,14 +69,14 @@ TEST(ServerTest, RegistrationWritesTheClassesOfTheTable)
     EXPECT_FALSE(classesRootKeyExists("CLSID\\" + testlib::pageClsid().toString() + "\\Control"));
     EXPECT_EQ(classesRootValue("TypeLib\\" + libid + "\\1.0\\0\\linux"), kLibraryPath);
     EXPECT_EQ(classesRootValue("Interface\\" + testlib::library().interfaces[0].iid.toString()),
-              QStringLiteral("_Widget"));
+        QStringLiteral("_Widget"));
 
     EXPECT_EQ(clsidFromProgId("autotest.Widget"), testlib::widgetClsid());
     EXPECT_EQ(progIdFromClsid(testlib::widgetClsid()), QStringLiteral("autotest.Widget"));
 
     ASSERT_EQ(library.unregisterServer(), hresult::Ok);
-    for (const QString &key : {QStringLiteral("autotest.Widget"), "CLSID\\" + clsid, "TypeLib\\" + libid,
-                               "Interface\\" + testlib::library().interfaces[0].iid.toString()})
+    for (const QString &key : { QStringLiteral("autotest.Widget"), "CLSID\\" + clsid, "TypeLib\\" + libid,
+             "Interface\\" + testlib::library().interfaces[0].iid.toString() })
         EXPECT_FALSE(classesRootKeyExists(key)) << key.toStdString();
 }
 
@@ -98,7 +98,7 @@ TEST(ServerTest, AHostCreatesTheControlByProgIdFromAFreshRegistry)
         QList<DispId> events;
         control->events().advise(
             std::make_shared<FunctionEventSink>([&](DispId id, QList<Variant> &) { events << id; }));
-        QList<Variant> url{Variant("x")};
+        QList<Variant> url { Variant("x") };
         control->call(u"fetch", url);
         EXPECT_EQ(url[0], Variant("fetched:x"));
         EXPECT_EQ(events.size(), 3);
@@ -119,13 +119,14 @@ TEST(ServerTest, CreationFailuresNameTheirReason)
     TempConfigHome home;
     ASSERT_EQ(ServerLibrary::load(kLibraryPath).registerServer(), hresult::Ok);
 
-    EXPECT_TRUE(creationFailure("autotest.Nothing").description.contains("autotest.Nothing is not registered"));
+    EXPECT_TRUE(
+        creationFailure("autotest.Nothing").description.contains("autotest.Nothing is not registered"));
     EXPECT_TRUE(creationFailure("{nonsense}").description.contains("no class identifier"));
     EXPECT_EQ(creationFailure("{00000000-0000-0000-0000-0000000000AA}").number, errors::CannotCreateObject);
 
     // A registration whose library has gone.
-    auto key = RegistryKey::create(Root::ClassesRoot,
-                                   "CLSID\\" + testlib::widgetClsid().toString() + "\\InprocServer32");
+    auto key = RegistryKey::create(
+        Root::ClassesRoot, "CLSID\\" + testlib::widgetClsid().toString() + "\\InprocServer32");
     ASSERT_TRUE(key);
     key->setValue("*", "/nonexistent/libgone.so");
     const ErrorInfo gone = creationFailure("autotest.Widget");
@@ -152,4 +153,31 @@ TEST(ServerTest, CreationFailuresNameTheirReason)
     const Guid widget = testlib::widgetClsid();
     EXPECT_EQ(getClassObject(&widget, &unknown, &object), hresult::NoInterface);
     EXPECT_EQ(getClassObject(&widget, &IID_IClassFactory, nullptr), hresult::Pointer);
+}
+
+// A library built from another version of the layer registers itself like any other, but
+// a host refuses to create objects from it, and says why.
+TEST(ServerTest, ALibraryOfAnotherLayerVersionIsRefusedAtCreation)
+{
+    TempConfigHome home;
+    const QString stalePath
+        = QFileInfo(QStringLiteral(AUTOMATION_TEST_STALE_CONTROL_PATH)).canonicalFilePath();
+    QLibrary stale(stalePath);
+    ASSERT_TRUE(stale.load()) << qPrintable(stale.errorString());
+    const auto registerStale = reinterpret_cast<long (*)()>(stale.resolve("DllRegisterServer"));
+    ASSERT_TRUE(registerStale);
+    ASSERT_EQ(registerStale(), hresult::Ok);
+    ASSERT_EQ(inprocServerPath(testlib::widgetClsid()), stalePath);
+
+    const ErrorInfo failure = creationFailure(testlib::widgetClsid().toString());
+    EXPECT_EQ(failure.number, errors::CannotCreateObject);
+    EXPECT_TRUE(failure.description.contains(stalePath)) << qPrintable(failure.description);
+    EXPECT_TRUE(failure.description.contains(QLatin1String("another version")))
+        << qPrintable(failure.description);
+    EXPECT_TRUE(failure.description.contains(QLatin1String("an older automation layer")))
+        << qPrintable(failure.description);
+
+    // The library of this build's layer is taken.
+    ASSERT_EQ(ServerLibrary::load(kLibraryPath).registerServer(), hresult::Ok);
+    EXPECT_NO_THROW(createObject(testlib::widgetClsid().toString()));
 }

@@ -122,8 +122,11 @@ Result runInVornaGet(const QString &url, const QString &path, const Before &setu
         settings::save(it.key(), it.value());
 
     QProcess process;
+    // The window's run has no Clean URL step: neither has this one, so both make the same
+    // requests of a scripted server.
     process.start(QStringLiteral(VORNA_BIN_DIR "/vorna-get"),
-        { setup.resume ? QStringLiteral("--resume") : QStringLiteral("--overwrite"), QStringLiteral("-o"),
+        { QStringLiteral("--no-clean"),
+            setup.resume ? QStringLiteral("--resume") : QStringLiteral("--overwrite"), QStringLiteral("-o"),
             path, url });
     Result run;
     // The scripted servers live on this thread: serve them while the tool runs.

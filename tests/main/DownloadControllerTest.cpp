@@ -314,6 +314,44 @@ TEST_F(Download, UnsafeOrUnsupportedUrlsAreRefusedBeforeAnythingIsSent)
     EXPECT_FALSE(QFile::exists(target()));
 }
 
+TEST_F(Download, TheSchemeChoosesPortTlsAndWhetherTheProxyCarriesTheRequestOrATunnel)
+{
+    struct Case {
+        const char *url;
+        bool proxy;
+        const char *host;
+        const char *port;
+        bool secure;
+        bool useProxy;
+        bool tunnel;
+    };
+    const Case cases[] = {
+        {"http://files.example/a.zip", false, "files.example", "80", false, false, false},
+        {"https://files.example/a.zip", false, "files.example", "443", true, false, false},
+        {"HTTPS://files.example:8443/a.zip", false, "files.example:8443", "443", true, false, false},
+        {"http://files.example/a.zip", true, "proxy.example", "3128", false, true, false},
+        // Through the proxy an https:// exchange is the direct one, inside a CONNECT tunnel.
+        {"https://files.example/a.zip", true, "files.example", "443", true, false, true},
+    };
+    for (const Case &c : cases) {
+        settings = FixedSettings {{settings::kProxyUse, c.proxy ? "1" : "0"}, {settings::kProxyIP, "proxy.example"},
+                                  {settings::kProxyPort, "3128"}};
+        download(c.url, QString()); // the save dialog is cancelled: nothing connects
+        const DownloadSession &session = controller.session();
+        EXPECT_EQ(session.ServerHost, c.host) << c.url;
+        EXPECT_EQ(session.ServerPort, c.port) << c.url;
+        EXPECT_EQ(session.Secure, c.secure) << c.url;
+        EXPECT_EQ(session.UseProxy, c.useProxy) << c.url;
+        EXPECT_EQ(session.Tunnel, c.tunnel) << c.url;
+        if (c.tunnel) {
+            EXPECT_EQ(session.TunnelHost, "proxy.example");
+            EXPECT_EQ(session.TunnelPort, "3128");
+        }
+        EXPECT_EQ(session.RemoteFileName, "a.zip") << c.url;
+    }
+    EXPECT_TRUE(frontEnd.messages.isEmpty()) << frontEnd.messages.join("\n").toStdString();
+}
+
 TEST_F(Download, ProxyCarriesTheWholeUrl)
 {
     ScriptedHttpServer proxy([&](const QByteArray &) { return ScriptedResponse{{okResponse("via proxy")}}; });

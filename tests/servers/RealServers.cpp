@@ -23,6 +23,27 @@ QString httpRoot()
     return fixtureState(QStringLiteral("nginx"), QStringLiteral("root"));
 }
 
+quint16 httpsPort(const QString &certificate)
+{
+    return quint16(fixtureState(QStringLiteral("nginx-tls"), QStringLiteral("port.") + certificate).toUInt());
+}
+
+QString httpsBaseUrl(const QString &certificate)
+{
+    const quint16 port = httpsPort(certificate);
+    return port == 0 ? QString() : QStringLiteral("https://127.0.0.1:%1").arg(port);
+}
+
+QString httpsCaFile()
+{
+    return fixtureState(QStringLiteral("nginx-tls"), QStringLiteral("ca"));
+}
+
+QString httpsRoot()
+{
+    return fixtureState(QStringLiteral("nginx-tls"), QStringLiteral("root"));
+}
+
 quint16 ftpPort()
 {
     return quint16(fixtureState(QStringLiteral("ftp"), QStringLiteral("port")).toUInt());

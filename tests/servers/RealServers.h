@@ -11,6 +11,16 @@ QString httpBaseUrl();
 // The folder nginx serves; a file put there is downloadable at once.
 QString httpRoot();
 
+// nginx with TLS of the real_https fixture. Each certificate is signed by the authority in
+// httpsCaFile(), which no system trusts: "good" names localhost and 127.0.0.1,
+// "wronghost" names wrong-host.invalid, "expired" names both but has expired.
+// "https://127.0.0.1:PORT" of the server with that certificate.
+QString httpsBaseUrl(const QString &certificate = QStringLiteral("good"));
+quint16 httpsPort(const QString &certificate = QStringLiteral("good"));
+QString httpsCaFile();
+// The folder the TLS servers serve: big32.bin (32 MiB) and hello.txt.
+QString httpsRoot();
+
 // The real FTP server of the real_ftp fixture (pyftpdlib), on 127.0.0.1.
 quint16 ftpPort();
 // The folder the FTP server serves as "/": pub/ holds big100.bin (100 MiB), small.bin and

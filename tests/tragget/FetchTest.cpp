@@ -6,6 +6,7 @@
 #include "ctlLumbro.h"
 
 #include <automation/AutomationError.h>
+#include <automation/PropertyBag.h>
 #include <common/ClosedPort.h>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ QByteArray bodyOf(int size)
 
 struct Fixture {
     std::shared_ptr<ctlLumbro> control = std::make_shared<ctlLumbro>();
-    EventRecorder events{*control};
+    EventRecorder events { *control };
 };
 
 } // namespace
@@ -40,18 +41,19 @@ TEST(LumbroFetch, PlainFetchRaisesItsEventsInOrder)
     QString strURL = url;
     f.control->GetURL(strURL);
 
-    EXPECT_EQ(f.events.lines, (QStringList{
-        "ReadURLStarted",
-        "Status(Getting File Information)",
-        "Status(Redirected to URL: " + url + ")",
-        "Status(Reading File " + url + ")",
-        "ReadURLProgress(1024,3000)",
-        "ReadURLProgress(2048,3000)",
-        "ReadURLProgress(3000,3000)",
-        "Status(Reading File " + url + " OK)",
-        "ReadURLCompleted",
-        "Status(Ready)",
-    }));
+    EXPECT_EQ(f.events.lines,
+        (QStringList {
+            "ReadURLStarted",
+            "Status(Getting File Information)",
+            "Status(Redirected to URL: " + url + ")",
+            "Status(Reading File " + url + ")",
+            "ReadURLProgress(1024,3000)",
+            "ReadURLProgress(2048,3000)",
+            "ReadURLProgress(3000,3000)",
+            "Status(Reading File " + url + " OK)",
+            "ReadURLCompleted",
+            "Status(Ready)",
+        }));
     EXPECT_EQ(f.control->Status(), tragget::lbrReady);
     EXPECT_EQ(f.control->rawContent(), bodyOf(3000));
     EXPECT_EQ(f.control->FileURL(), url);
@@ -60,13 +62,17 @@ TEST(LumbroFetch, PlainFetchRaisesItsEventsInOrder)
     EXPECT_EQ(f.control->GetFileInfo(tragget::lbrStatusCode), QLatin1String("200"));
     EXPECT_EQ(f.control->GetFileInfo(tragget::lbrStatusText), QLatin1String("OK"));
     EXPECT_EQ(f.control->GetFileInfo(tragget::lbrRequestMethod2), QLatin1String("GET"));
-    EXPECT_TRUE(f.control->GetFileInfo(tragget::lbrRequestHeaders).startsWith("GET /dir/page.html HTTP/1.1\r\n"));
+    EXPECT_TRUE(
+        f.control->GetFileInfo(tragget::lbrRequestHeaders).startsWith("GET /dir/page.html HTTP/1.1\r\n"));
     // The agent the request actually carried, and the raw headers without separators.
     EXPECT_EQ(f.control->GetFileInfo(tragget::lbrUserAgent), QLatin1String("VORNA UserAgent"));
     EXPECT_TRUE(server.requests().value(0).contains("User-Agent: VORNA UserAgent\r\n"));
-    EXPECT_TRUE(f.control->GetFileInfo(tragget::lbrRawHeaders).startsWith("HTTP/1.1 200 OKContent-Type: text/html"));
-    EXPECT_TRUE(f.control->GetFileInfo(tragget::lbrResponseHeaders).startsWith("HTTP/1.1 200 OK\r\nContent-Type"));
-    EXPECT_EQ(f.control->GetFileInfo(15), QString());
+    EXPECT_TRUE(
+        f.control->GetFileInfo(tragget::lbrRawHeaders).startsWith("HTTP/1.1 200 OKContent-Type: text/html"));
+    EXPECT_TRUE(
+        f.control->GetFileInfo(tragget::lbrResponseHeaders).startsWith("HTTP/1.1 200 OK\r\nContent-Type"));
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrRedirections), QString()); // the first answer was final
+    EXPECT_EQ(f.control->GetFileInfo(tragget::kInfoRequestCount), QString());
     EXPECT_EQ(f.control->GetFileInfo(-1), QString());
 }
 
@@ -76,7 +82,7 @@ TEST(LumbroFetch, OmittedArgumentFetchesFileUrlAndHandsItBack)
     server.page("/a.txt", "alpha");
     Fixture f;
     f.control->setFileURL(server.url(QStringLiteral("/a.txt")));
-    QList<Variant> args{Variant(QString())};
+    QList<Variant> args { Variant(QString()) };
     f.control->call(0x60030017, args);
     EXPECT_EQ(args[0].toText(), server.url(QStringLiteral("/a.txt")));
     EXPECT_EQ(f.control->rawContent(), QByteArray("alpha"));
@@ -88,7 +94,7 @@ TEST(LumbroFetch, ResponseWithoutLengthReportsProgressOnceAtTheEnd)
 {
     RoutedServer server;
     ScriptedResponse r = ScriptedResponse::inPieces(
-        ScriptedResponse::response("HTTP/1.0 200 OK", {"Content-Type: text/plain"}, bodyOf(2500)), 700, 20);
+        ScriptedResponse::response("HTTP/1.0 200 OK", { "Content-Type: text/plain" }, bodyOf(2500)), 700, 20);
     server.route("/nolength", r);
     Fixture f;
     QString url = server.url(QStringLiteral("/nolength"));
@@ -115,9 +121,9 @@ TEST(LumbroFetch, SecondFetchAppendsAndKeepsTheSecondHeaders)
 
     f.events.lines.clear();
     f.control->Reset();
-    EXPECT_EQ(f.events.lines, QStringList{"Status(Reset OK)"});
+    EXPECT_EQ(f.events.lines, QStringList { "Status(Reset OK)" });
     EXPECT_EQ(f.control->Status(), tragget::lbrNone);
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < tragget::kInfoRequestCount; ++i)
         EXPECT_EQ(f.control->GetFileInfo(i), QString()) << i;
     EXPECT_EQ(f.control->GetRawHTML(), QString());
     EXPECT_EQ(f.control->FileURL(), two); // FileURL and UserAgent survive a reset
@@ -126,7 +132,8 @@ TEST(LumbroFetch, SecondFetchAppendsAndKeepsTheSecondHeaders)
 TEST(LumbroFetch, RedirectionOnTheSameHostKeepsItsHostAndTakesTheNewPath)
 {
     RoutedServer server;
-    server.route("/old/start.html", "HTTP/1.1 302 Found", {"Location: /new/final.html?x=1", "Content-Length: 0"}, {});
+    server.route("/old/start.html", "HTTP/1.1 302 Found",
+        { "Location: /new/final.html?x=1", "Content-Length: 0" }, {});
     server.page("/new/final.html?x=1", "final");
     Fixture f;
     QString url = server.url(QStringLiteral("/old/start.html"));
@@ -145,7 +152,8 @@ TEST(LumbroFetch, RedirectionToAnotherHostNamesThatHost)
     target.page("/landing/file.bin", "elsewhere");
     RoutedServer origin;
     origin.route("/go", "HTTP/1.1 301 Moved Permanently",
-                 {"Location: " + target.url(QStringLiteral("/landing/file.bin")).toLatin1(), "Content-Length: 0"}, {});
+        { "Location: " + target.url(QStringLiteral("/landing/file.bin")).toLatin1(), "Content-Length: 0" },
+        {});
     Fixture f;
     QString url = origin.url(QStringLiteral("/go"));
     f.control->GetURL(url);
@@ -154,11 +162,98 @@ TEST(LumbroFetch, RedirectionToAnotherHostNamesThatHost)
     EXPECT_EQ(f.control->Status(), tragget::lbrReady);
 }
 
+TEST(LumbroFetch, TheRedirectionsFollowedAreAnsweredInOrderAsTheServersSentThem)
+{
+    RoutedServer target;
+    target.route("/hop", "HTTP/1.1 302 Found", {"Location: /landing/file.bin", "Content-Length: 0"}, {});
+    target.page("/landing/file.bin", "elsewhere");
+    RoutedServer origin;
+    const QByteArray hop = target.url(QStringLiteral("/hop")).toLatin1();
+    origin.route("/go", "HTTP/1.1 301 Moved Permanently", {"Location: " + hop, "Content-Length: 0"}, {});
+    Fixture f;
+    QString url = origin.url(QStringLiteral("/go"));
+    f.control->GetURL(url);
+    EXPECT_EQ(f.control->FileURL(), target.url(QStringLiteral("/landing/file.bin")));
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrRedirections),
+        QString::fromLatin1("HTTP/1.1 301 Moved Permanently\r\nLocation: " + hop
+            + "\r\nHTTP/1.1 302 Found\r\nLocation: /landing/file.bin\r\n"));
+    // A fetch that is not redirected answers none, not the ones before it.
+    url = target.url(QStringLiteral("/landing/file.bin"));
+    f.control->GetURL(url);
+    EXPECT_EQ(f.control->GetFileInfo(tragget::lbrRedirections), QString());
+}
+
+// FileURL becomes the URL finally requested also where the request line misleads: a query
+// that holds "http://", a request whose headers pass the header cache's 1024 bytes.
+TEST(LumbroFetch, FileUrlIsTheFinalRequestsUrlWhateverItsQueryAndLength)
+{
+    const QByteArray longQuery = "/find?q=" + QByteArray(2000, 'k') + "&page=2";
+    struct Case {
+        const char *reason;
+        QByteArray start; // the path asked for
+        QByteArray final; // where it ends, after a redirection when it differs
+    };
+    const Case cases[] = {
+        { "query holding http://", "/go?to=http://example.org/x", "/go?to=http://example.org/x" },
+        { "redirected to such a query", "/start", "/landing?from=http://example.org/&y=1" },
+        { "a long URL", longQuery, longQuery },
+        { "redirected to a long URL", "/short", longQuery },
+    };
+    for (const Case &c : cases) {
+        RoutedServer server;
+        if (c.start != c.final)
+            server.route(c.start, "HTTP/1.1 302 Found", { "Location: " + c.final, "Content-Length: 0" }, {});
+        server.page(c.final, "done");
+        Fixture f;
+        QString url = server.url(QString::fromLatin1(c.start));
+        f.control->GetURL(url);
+        const QString expected = server.url(QString::fromLatin1(c.final));
+        EXPECT_EQ(f.control->Status(), tragget::lbrReady) << c.reason;
+        EXPECT_EQ(f.control->FileURL(), expected) << c.reason;
+        EXPECT_TRUE(f.events.lines.contains("Status(Redirected to URL: " + expected + ")")) << c.reason;
+        EXPECT_EQ(f.control->rawContent(), QByteArray("done")) << c.reason;
+    }
+}
+
+// An agent with a line break would add request headers of its own: refused when set,
+// and never sent when it comes from a saved state.
+TEST(LumbroFetch, AnAgentWithALineBreakIsRefusedAndNeverSent)
+{
+    for (const QString &agent : { QStringLiteral("Agent\r\nX-Injected: 1"),
+             QStringLiteral("Agent\nX-Injected: 1"), QStringLiteral("Agent\rX-Injected: 1") }) {
+        Fixture f;
+        try {
+            f.control->put(u"UserAgent", Variant(agent));
+            ADD_FAILURE() << "taken";
+        } catch (const AutomationError &e) {
+            EXPECT_EQ(e.number(), 5);
+        }
+        EXPECT_EQ(f.control->UserAgent(), QLatin1String("VORNA UserAgent"));
+    }
+
+    RoutedServer server;
+    server.page("/a.txt", "alpha");
+    MemoryPropertyBag bag;
+    bag.write(QStringLiteral("UserAgent"), Variant(QStringLiteral("Agent\r\nX-Injected: 1")));
+    Fixture f;
+    f.control->load(bag);
+    QString url = server.url(QStringLiteral("/a.txt"));
+    try {
+        f.control->GetURL(url);
+        ADD_FAILURE() << "fetched";
+    } catch (const AutomationError &e) {
+        EXPECT_EQ(e.number(), 5);
+        EXPECT_EQ(e.source(), QLatin1String("GetURL"));
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(f.control->Status(), tragget::lbrNone);
+}
+
 TEST(LumbroFetch, NotFoundPageFailsAndKeepsNothingOfIt)
 {
     RoutedServer server;
-    server.route("/missing.html", "HTTP/1.1 404 Not Found", {"Content-Type: text/html"},
-                 "<html><head><title>Error 404</title></head><body>gone</body></html>");
+    server.route("/missing.html", "HTTP/1.1 404 Not Found", { "Content-Type: text/html" },
+        "<html><head><title>Error 404</title></head><body>gone</body></html>");
     Fixture f;
     QString url = server.url(QStringLiteral("/missing.html"));
     try {
@@ -185,9 +280,9 @@ TEST(LumbroFetch, FailuresGoToTheErrorEventOrToTheCaller)
     };
     const quint16 port = closedPort();
     const Case cases[] = {
-        {"unresolved host", QStringLiteral("http://no-such-host.invalid/x"), 12007},
-        {"refused connection", QStringLiteral("http://127.0.0.1:%1/x").arg(port), 12029},
-        {"unknown scheme", QStringLiteral("gopher://127.0.0.1/x"), 12006},
+        { "unresolved host", QStringLiteral("http://no-such-host.invalid/x"), 12007 },
+        { "refused connection", QStringLiteral("http://127.0.0.1:%1/x").arg(port), 12029 },
+        { "unknown scheme", QStringLiteral("gopher://127.0.0.1/x"), 12006 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,7 +299,7 @@ TEST(LumbroFetch, FailuresGoToTheErrorEventOrToTheCaller)
                 EXPECT_EQ(e.source(), QLatin1String("GetURL"));
                 EXPECT_EQ(e.description(), text);
             }
-            EXPECT_EQ(f.events.lines, (QStringList{"ReadURLStarted", "Status(Error)"}));
+            EXPECT_EQ(f.events.lines, (QStringList { "ReadURLStarted", "Status(Error)" }));
             EXPECT_EQ(f.control->Status(), tragget::lbrNone);
         }
         {
@@ -214,8 +309,8 @@ TEST(LumbroFetch, FailuresGoToTheErrorEventOrToTheCaller)
             QString url = c.url;
             EXPECT_NO_THROW(f.control->GetURL(url));
             EXPECT_EQ(f.events.lines,
-                      (QStringList{"ReadURLStarted", "Status(Error)",
-                                   QStringLiteral("Error(%1,%2)").arg(c.number).arg(text)}));
+                (QStringList { "ReadURLStarted", "Status(Error)",
+                    QStringLiteral("Error(%1,%2)").arg(c.number).arg(text) }));
         }
     }
 }
@@ -224,7 +319,7 @@ TEST(LumbroFetch, SilentServerEndsInTheTimeOut)
 {
     RoutedServer server;
     ScriptedResponse stall;
-    stall.pieces << ScriptedResponse::response("HTTP/1.1 200 OK", {"Content-Length: 5000"}, "only a little")
+    stall.pieces << ScriptedResponse::response("HTTP/1.1 200 OK", { "Content-Length: 5000" }, "only a little")
                  << QByteArray("never");
     stall.pauseMs = 20000;
     stall.closeAfter = false;
@@ -249,11 +344,11 @@ TEST(LumbroFetch, SilentServerEndsInTheTimeOut)
 TEST(LumbroFetch, HeadersOnlyStopsBeforeTheBody)
 {
     RoutedServer server;
-    server.route("/start", "HTTP/1.1 302 Found", {"Location: /big.bin", "Content-Length: 0"}, {});
+    server.route("/start", "HTTP/1.1 302 Found", { "Location: /big.bin", "Content-Length: 0" }, {});
     const QByteArray big = bodyOf(4 * 1024 * 1024);
     ScriptedResponse slowBig = ScriptedResponse::inPieces(
-        ScriptedResponse::response("HTTP/1.1 200 OK", {"Content-Type: application/x-big",
-                                                       "Content-Length: " + QByteArray::number(big.size())}, big),
+        ScriptedResponse::response("HTTP/1.1 200 OK",
+            { "Content-Type: application/x-big", "Content-Length: " + QByteArray::number(big.size()) }, big),
         256 * 1024, 200);
     server.route("/big.bin", slowBig);
     Fixture f;
@@ -267,15 +362,17 @@ TEST(LumbroFetch, HeadersOnlyStopsBeforeTheBody)
     EXPECT_EQ(f.control->GetFileInfo(tragget::lbrContentType), QLatin1String("application/x-big"));
     EXPECT_EQ(f.control->GetFileInfo(tragget::lbrContentLength), QString::number(big.size()));
     const QString redirected = "Status(Redirected to URL: " + server.url(QStringLiteral("/big.bin")) + ")";
-    EXPECT_EQ(f.events.lines, (QStringList{"ReadURLStarted", "Status(Getting File Information)", redirected,
-                                           "ReadURLCompleted", "Status(Ready)"}));
+    EXPECT_EQ(f.events.lines,
+        (QStringList { "ReadURLStarted", "Status(Getting File Information)", redirected, "ReadURLCompleted",
+            "Status(Ready)" }));
 }
 
 TEST(LumbroFetch, HandlerMayFetchAgainInTheMiddleOfAFetch)
 {
     RoutedServer server;
     ScriptedResponse outer = ScriptedResponse::inPieces(
-        ScriptedResponse::response("HTTP/1.1 200 OK", {"Content-Length: 4096"}, QByteArray(4096, 'o')), 1024, 30);
+        ScriptedResponse::response("HTTP/1.1 200 OK", { "Content-Length: 4096" }, QByteArray(4096, 'o')),
+        1024, 30);
     server.route("/outer", outer);
     server.page("/inner", "inner");
     Fixture f;
@@ -304,9 +401,12 @@ TEST(LumbroFetch, InternetErrorTextsAreThoseOfTheTable)
     EXPECT_EQ(tragget::InternetErrorText(12999), none);
     EXPECT_EQ(tragget::InternetErrorText(0), none);
     EXPECT_EQ(tragget::InternetErrorText(12021), tragget::InternetErrorText(12022));
-    EXPECT_EQ(tragget::InternetErrorText(12021), QLatin1String("A required registry value could not be located. "));
-    EXPECT_EQ(tragget::InternetErrorText(12011), QLatin1String("The request option can not be set, only queried. "));
+    EXPECT_EQ(
+        tragget::InternetErrorText(12021), QLatin1String("A required registry value could not be located. "));
+    EXPECT_EQ(tragget::InternetErrorText(12011),
+        QLatin1String("The request option can not be set, only queried. "));
     EXPECT_EQ(tragget::InternetErrorText(12007), QLatin1String("The server name could not be resolved."));
     EXPECT_EQ(tragget::InternetErrorText(12033), QLatin1String("The request to the proxy was invalid"));
-    EXPECT_EQ(tragget::InternetErrorText(12036), QLatin1String("The request failed because the handle already exists."));
+    EXPECT_EQ(tragget::InternetErrorText(12036),
+        QLatin1String("The request failed because the handle already exists."));
 }

@@ -8,8 +8,10 @@
 #include <automation/ui/PropertyPageFrame.h>
 #include <common/PropertyChangeRecorder.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -32,7 +34,7 @@ TEST(LumbroPages, GeneralShowsAndAppliesTheFourProperties)
     control->propertyNotify().advise(changes);
 
     tragget::GeneralPage page;
-    page.setSelectedControls({control});
+    page.setSelectedControls({ control });
     EXPECT_EQ(page.cmbChunkSize()->currentText(), QLatin1String("32767 Bytes"));
     EXPECT_TRUE(page.chkRaiseErrorEvent()->isChecked());
     EXPECT_EQ(page.txtUserAgent()->text(), QLatin1String("agent"));
@@ -41,7 +43,7 @@ TEST(LumbroPages, GeneralShowsAndAppliesTheFourProperties)
 
     // Applying without changes writes the same four values back, in the page's order.
     page.apply();
-    EXPECT_EQ(changes->changed, (QList<DispId>{0x68030000, 0x68030003, 0x68030006, 0x68030005}));
+    EXPECT_EQ(changes->changed, (QList<DispId> { 0x68030000, 0x68030003, 0x68030006, 0x68030005 }));
     EXPECT_EQ(control->ChunkSize(), 2);
     EXPECT_EQ(control->RaiseErrorEvent(), -1);
 
@@ -53,7 +55,7 @@ TEST(LumbroPages, GeneralShowsAndAppliesTheFourProperties)
     EXPECT_EQ(control->UserAgent(), QLatin1String("agent2"));
     EXPECT_EQ(control->RaiseErrorEvent(), 0);
 
-    const QStringList items{"1024   Bytes", "2048   Bytes", "32767 Bytes"};
+    const QStringList items { "1024   Bytes", "2048   Bytes", "32767 Bytes" };
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(page.cmbChunkSize()->itemText(i), items[i]);
     EXPECT_FALSE(page.cmbChunkSize()->isEditable());
@@ -63,7 +65,7 @@ TEST(LumbroPages, GeneralWithNoChunkSizeChosenIsRefusedByTheControl)
 {
     auto control = std::make_shared<ctlLumbro>();
     tragget::GeneralPage page;
-    page.setSelectedControls({control});
+    page.setSelectedControls({ control });
     page.cmbChunkSize()->setCurrentIndex(-1);
     page.setChanged(true);
     try {
@@ -82,7 +84,7 @@ TEST(LumbroPages, OptionsBoxesTakeDigitsPointAndBackspaceOnly)
     auto control = std::make_shared<ctlLumbro>();
     control->setSendTimeout(1500);
     tragget::OptionsPage page;
-    page.setSelectedControls({control});
+    page.setSelectedControls({ control });
     QLineEdit *box = page.box(QStringLiteral("SendTimeout"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), QLatin1String("1500"));
@@ -94,6 +96,12 @@ TEST(LumbroPages, OptionsBoxesTakeDigitsPointAndBackspaceOnly)
     EXPECT_EQ(box->text(), QLatin1String("15002."));
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->text(), QLatin1String("15002."));
+    // Editing keys are no typed characters: Delete removes the character after the cursor.
+    // Its text is the control character DEL, as a keyboard sends it.
+    box->home(false);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    QApplication::sendEvent(box, &del);
+    EXPECT_EQ(box->text(), QLatin1String("5002."));
     EXPECT_TRUE(page.changed());
 }
 
@@ -101,7 +109,7 @@ TEST(LumbroPages, OptionsApplyConvertsTextsAndStopsAtTheFirstBadOne)
 {
     auto control = std::make_shared<ctlLumbro>();
     tragget::OptionsPage page;
-    page.setSelectedControls({control});
+    page.setSelectedControls({ control });
     page.box(QStringLiteral("RetryCountToConnect"))->setText(QStringLiteral("3"));
     page.box(QStringLiteral("SendTimeout"))->setText(QStringLiteral("2500.6")); // rounds
     page.box(QStringLiteral("ReceiveTimeout"))->setText(QStringLiteral("1.2.3"));
@@ -131,7 +139,7 @@ TEST(LumbroPages, FrameShowsBothPagesForTheControl)
     auto control = std::make_shared<ctlLumbro>();
     auto general = std::make_shared<tragget::GeneralPage>();
     auto options = std::make_shared<tragget::OptionsPage>();
-    PropertyPageFrame frame(QStringLiteral("ctlLumbro Properties"), {general, options}, {control});
+    PropertyPageFrame frame(QStringLiteral("ctlLumbro Properties"), { general, options }, { control });
     QStringList reported;
     frame.setErrorReporter([&](const ErrorInfo &info) { reported << info.description; });
     EXPECT_EQ(frame.tabs()->count(), 2);

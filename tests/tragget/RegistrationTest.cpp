@@ -8,6 +8,7 @@
 #include <automation/ObjectCreation.h>
 #include <automation/PropertyPage.h>
 
+#include <QProcess>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -58,7 +59,8 @@ TEST(TraggetServer, RegistersAndCreatesTheControlByProgIdFromAFreshRegistry)
         EXPECT_TRUE(createObjectAs<PropertyPage>(page));
     auto images = createObjectAs<Dispatch>(QStringLiteral("{13DAE648-43CD-4783-9B3E-40317851F737}"));
     EXPECT_EQ(images->get(u"Count").toInt32(), 0);
-    EXPECT_EQ(creationFailure(QStringLiteral("{8E3FDCEC-1ACB-4759-A4C4-F8E3CEE07B79}")), errors::CannotCreateObject);
+    EXPECT_EQ(creationFailure(QStringLiteral("{8E3FDCEC-1ACB-4759-A4C4-F8E3CEE07B79}")),
+        errors::CannotCreateObject);
 
     ASSERT_EQ(server.unregisterServer(), 0);
     EXPECT_FALSE(clsidFromProgId(QStringLiteral("tragget.ctlLumbro")));
@@ -70,27 +72,49 @@ TEST(TraggetServer, CleanUrlAsTheDownloadWindowDoesIt)
     TempConfigHome home;
     ASSERT_EQ(ServerLibrary::load(kLibrary).registerServer(), 0);
     RoutedServer server;
-    server.route("/short", "HTTP/1.1 302 Found", {"Location: /files/real%20name.zip", "Content-Length: 0"}, {});
+    server.route(
+        "/short", "HTTP/1.1 302 Found", { "Location: /files/real%20name.zip", "Content-Length: 0" }, {});
     server.page("/files/real%20name.zip", QByteArray(100000, 'z'), "application/zip");
 
     auto control = createObjectAs<Control>(QStringLiteral("tragget.ctlLumbro"));
     SimpleControlSite site(true);
     control->setClientSite(&site);
     MemoryPropertyBag state; // the window's saved state: all time-outs 0
-    for (const char *name : {"DataReceiveTimeout", "DataSendTimeout", "ConnectionTimeout", "ReceiveTimeout",
-                             "SendTimeout", "RetryCountToConnect"})
+    for (const char *name : { "DataReceiveTimeout", "DataSendTimeout", "ConnectionTimeout", "ReceiveTimeout",
+             "SendTimeout", "RetryCountToConnect" })
         state.write(QLatin1String(name), Variant(std::int32_t(0)));
     control->load(state);
-    control->put(0x68030000, Variant(true));  // RaiseErrorEvent, at load
-    control->put(0x6803000F, Variant(true));  // HeadersOnly: resolve the address, skip the body
+    control->put(0x68030000, Variant(true)); // RaiseErrorEvent, at load
+    control->put(0x6803000F, Variant(true)); // HeadersOnly: resolve the address, skip the body
 
-    control->put(0x68030006, Variant(server.url(QStringLiteral("/short"))));  // FileURL
-    control->call(0x60030017);                                                 // GetURL
-    ASSERT_EQ(control->get(0x68030004).toInt32(), 0);                          // Status: lbrReady
+    control->put(0x68030006, Variant(server.url(QStringLiteral("/short")))); // FileURL
+    control->call(0x60030017); // GetURL
+    ASSERT_EQ(control->get(0x68030004).toInt32(), 0); // Status: lbrReady
     EXPECT_EQ(control->get(0x68030006).toText(), server.url(QStringLiteral("/files/real%20name.zip")));
 
     // A failure goes to the Error event (nobody listens) and leaves lbrNone.
     control->put(0x68030006, Variant(QStringLiteral("http://127.0.0.1:1/x")));
     EXPECT_NO_THROW(control->call(0x60030017));
     EXPECT_EQ(control->get(0x68030004).toInt32(), 2);
+}
+
+// The library exports its entry points and the automation layer's stamp, nothing else:
+// its copy of the layer, its classes and Qt's inline code stay inside it.
+TEST(TraggetServer, ExportsOnlyItsEntryPoints)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"),
+        { QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral("--format=posix"),
+            kLibrary });
+    ASSERT_TRUE(nm.waitForFinished(30000));
+    ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().constData();
+    QStringList names;
+    for (const QByteArray &line : nm.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty())
+            names << QString::fromLatin1(line.split(' ').value(0));
+    }
+    names.sort();
+    EXPECT_EQ(names,
+        (QStringList { "DllCanUnloadNow", "DllGetClassObject", "DllInterfaceStamp", "DllRegisterServer",
+            "DllUnregisterServer" }));
 }

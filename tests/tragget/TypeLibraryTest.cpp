@@ -145,7 +145,7 @@ TEST(TraggetTypeLibrary, EnumerationsKeepTheirBlanksAndGuids)
         {u"LBR_INFO_REQUEST_ENUM", "{A195B64B-22BE-4F8C-90C3-AAA3CE90E62F}",
          {"Content Type", "Content Length", "Last Modified", "HTML Version", "raw Headers", "Status Code",
           "Status Text", "Response Headers", "Forwarded", "Server Info", "Request Method", "Pragma Headers",
-          "Request Headers", "User Agent", "Request Method2"}},
+          "Request Headers", "User Agent", "Request Method2", "Redirections"}},
     };
     for (const Case &c : cases) {
         const EnumInfo *e = lib().findEnum(c.name);
@@ -226,6 +226,46 @@ TEST(TraggetTypeLibrary, EveryObjectBindsEverySlotOfItsInterface)
     image->put(u"imagename", Variant("c.gif"));
     EXPECT_EQ(image->ImageName(), QLatin1String("c.gif"));
     EXPECT_EQ(links->get(u"Count").toInt32(), 1);
+}
+
+TEST(TraggetTypeLibrary, ObjectsOfOneClassShareTheirMembersButEachAnswersForItself)
+{
+    // Entries and collections share one member table per class; a call must still
+    // reach the object called, never the first or the last one made.
+    auto images = std::make_shared<tragget::URLImages>();
+    auto otherImages = std::make_shared<tragget::URLImages>();
+    auto links = std::make_shared<tragget::HLinks>();
+    auto first = images->Add(QStringLiteral("http://h/1.gif"), QStringLiteral("1.gif"));
+    auto second = images->Add(QStringLiteral("http://h/2.gif"), QStringLiteral("2.gif"));
+    auto third = otherImages->Add(QStringLiteral("http://h/3.gif"), QStringLiteral("3.gif"));
+    auto up = links->Add(QStringLiteral("up.html"), QStringLiteral("http://h/up.html"));
+    auto down = links->Add(QStringLiteral("down.html"), QStringLiteral("http://h/down.html"));
+
+    EXPECT_EQ(&first->dispatcher(), &third->dispatcher()) << "one table for the class";
+    EXPECT_EQ(first->get(0).toText(), QLatin1String("http://h/1.gif"));
+    EXPECT_EQ(second->get(0).toText(), QLatin1String("http://h/2.gif"));
+    EXPECT_EQ(third->get(u"ImageName").toText(), QLatin1String("3.gif"));
+    second->put(u"ImageName", Variant("two.gif"));
+    second->put(0, Variant("http://h/two.gif"));
+    EXPECT_EQ(first->get(u"ImageName").toText(), QLatin1String("1.gif"));
+    EXPECT_EQ(first->ImageURL(), QLatin1String("http://h/1.gif"));
+    EXPECT_EQ(second->ImageName(), QLatin1String("two.gif"));
+    EXPECT_EQ(second->ImageURL(), QLatin1String("http://h/two.gif"));
+    down->put(u"HLinkFilename", Variant("below.html"));
+    EXPECT_EQ(up->get(u"HLinkFilename").toText(), QLatin1String("up.html"));
+    EXPECT_EQ(down->get(u"HLinkFilename").toText(), QLatin1String("below.html"));
+    EXPECT_EQ(down->get(u"HLinkURL").toText(), QLatin1String("http://h/down.html"));
+
+    EXPECT_EQ(images->get(u"Count").toInt32(), 2);
+    EXPECT_EQ(otherImages->get(u"Count").toInt32(), 1);
+    EXPECT_EQ(links->get(u"Count").toInt32(), 2);
+    const auto item
+        = std::dynamic_pointer_cast<Dispatch>(otherImages->call(0, { Variant(std::int32_t(1)) }).toObject());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->get(u"ImageName").toText(), QLatin1String("3.gif"));
+    // Each collection keeps its own interface though the code is shared.
+    EXPECT_EQ(images->typeInfo().name, QLatin1String("_URLImages"));
+    EXPECT_EQ(links->typeInfo().name, QLatin1String("_HLinks"));
 }
 
 TEST(TraggetTypeLibrary, DispatchByNameAndByDispidReachTheSameMember)

@@ -8,34 +8,6 @@ namespace {
 
 const QString Page = QStringLiteral("http://h.example/dir/page.html");
 
-struct CleanCase {
-    const char *reason;
-    QByteArray input;
-    QByteArray expected;
-};
-
-TEST(CleanHTML, TurnsLineBreaksAndTabsIntoBlanksAndHalvesPairsOfBlanks)
-{
-    const CleanCase cases[] = {
-        { "plain text stays", "<a href=x>", "<a href=x>" },
-        { "tab separates like a blank", "<a\thref", "<a href" },
-        { "CR LF becomes one blank", "<img\r\nsrc", "<img src" },
-        { "vertical tab and form feed",
-            "a\x0b\x0c"
-            "b",
-            "a b" },
-        { "two blanks become one", "a  b", "a b" },
-        { "three become two", "a   b", "a  b" },
-        { "four become two", "a    b", "a  b" },
-        { "one left-to-right pass", "a     b", "a   b" },
-        { "empty", "", "" },
-    };
-    for (const CleanCase &c : cases) {
-        EXPECT_EQ(CleanHTML(c.input), c.expected) << c.reason;
-        EXPECT_EQ(CleanHTML(QString::fromLatin1(c.input)), QString::fromLatin1(c.expected)) << c.reason;
-    }
-}
-
 struct ResolveCase {
     const char *reason;
     QString fileURL;
@@ -146,6 +118,32 @@ TEST(ExtractTagURLs, FindsTagsAndTakesTheirValuesAsWritten)
                 E { "http://h.example/dir/1.html", "1.html" } } },
         { "the other kind of tag is ignored", I, "<a href=\"x.html\"><img src=\"y.gif\">",
             { E { "http://h.example/dir/y.gif", "y.gif" } } },
+        { "a decimal reference is decoded", L, "<a href=\"mailto:a&#64;b.org\">",
+            { E { "mailto:a@b.org", "mailto:a@b.org" } } },
+        { "named and hex references are decoded", I, "<img src=\"a&amp;b&#x2F;c.gif\">",
+            { E { "http://h.example/dir/a&b/c.gif", "c.gif" } } },
+        { "&amp; in a query", I, "<img src=\"i.php?a=1&amp;b=2\">",
+            { E { "http://h.example/dir/i.php?a=1&b=2", "i.php?a=1&b=2" } } },
+        { "a legacy name before = stays as written", I, "<img src=\"i.php?a=1&copy=2\">",
+            { E { "http://h.example/dir/i.php?a=1&copy=2", "i.php?a=1&copy=2" } } },
+        { "a legacy name without ; elsewhere is decoded", I, "<img src=\"&copy.gif\">",
+            { E { "http://h.example/dir/%C2%A9.gif", "%C2%A9.gif" } } },
+        { "an unknown name stays", I, "<img src=\"a&nosuch;.gif\">",
+            { E { "http://h.example/dir/a&nosuch;.gif", "a&nosuch;.gif" } } },
+        { "a blank inside a quoted value is kept and encoded", L, "<a href=\"my file.html\">",
+            { E { "http://h.example/dir/my%20file.html", "my%20file.html" } } },
+        { "two blanks stay two", L, "<a href=\"a  b.html\">",
+            { E { "http://h.example/dir/a%20%20b.html", "a%20%20b.html" } } },
+        { "blanks around the value go, line breaks inside go", L, "<a href=\" x\r\n.html \">",
+            { E { "http://h.example/dir/x.html", "x.html" } } },
+        { "a blank in an address with a scheme", L, "<a href=\"http://o.example/a b.html\">",
+            { E { "http://o.example/a%20b.html", "a%20b.html" } } },
+        { "an attribute's name inside another value is no attribute", L,
+            "<a title=\" href=no.html\" href=\"yes.html\">",
+            { E { "http://h.example/dir/yes.html", "yes.html" } } },
+        { "the first of two attributes counts", L, "<a href=\"1.html\" href=\"2.html\">",
+            { E { "http://h.example/dir/1.html", "1.html" } } },
+        { "an attribute without value is empty", L, "<a href title=\"x.html\">", {} },
     };
     for (const ScanCase &c : cases) {
         const ScanResult result = ExtractTagURLs(c.content, Page, c.kind);
@@ -155,6 +153,30 @@ TEST(ExtractTagURLs, FindsTagsAndTakesTheirValuesAsWritten)
             EXPECT_EQ(result.entries[i].url, c.expected[i].url) << c.reason;
             EXPECT_EQ(result.entries[i].name, c.expected[i].name) << c.reason;
         }
+    }
+}
+
+// A page that is valid UTF-8 reads as UTF-8; any other reads as windows-1252, as browsers
+// read a page without a usable declaration. The address goes out as UTF-8, percent-encoded.
+TEST(ExtractTagURLs, PageBytesReadAsUtf8OrElseWindows1252)
+{
+    struct EncodingCase {
+        const char *reason;
+        QByteArray content;
+        QString expected;
+    };
+    const EncodingCase cases[] = {
+        { "UTF-8 page", "<a href=\"caf\xc3\xa9.html\">\xe2\x82\xac", "http://h.example/dir/caf%C3%A9.html" },
+        { "Latin-1 page", "<a href=\"caf\xe9.html\">", "http://h.example/dir/caf%C3%A9.html" },
+        { "windows-1252 beyond Latin-1", "<a href=\"\x80\x93.html\">",
+            "http://h.example/dir/%E2%82%AC%E2%80%9C.html" },
+        { "one bad byte elsewhere decides for the page", "<a href=\"\xc3\xa9.html\"> \xff",
+            "http://h.example/dir/%C3%83%C2%A9.html" },
+    };
+    for (const EncodingCase &c : cases) {
+        const ScanResult result = ExtractTagURLs(c.content, Page, TagKind::Link);
+        ASSERT_EQ(result.entries.size(), 1) << c.reason;
+        EXPECT_EQ(result.entries[0].url, c.expected) << c.reason << ": " << qPrintable(result.entries[0].url);
     }
 }
 

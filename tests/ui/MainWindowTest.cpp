@@ -305,6 +305,7 @@ TEST(MainWindowLoad, TakesAnAddressFromTheClipboardAsTheSettingSays)
     const Case cases[] = {
         { "  http://host/a.zip  ", nullptr, "http://host/a.zip" },
         { "see ftp://host/f for it", nullptr, "see ftp://host/f for it" },
+        { " https://host/a.zip", nullptr, "https://host/a.zip" },
         { "HTTP://HOST/A.ZIP", nullptr, "" },
         { "no address here", nullptr, "" },
         { "http://host/a.zip", "0", "" },

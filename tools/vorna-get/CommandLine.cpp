@@ -8,7 +8,7 @@
 namespace {
 
 const QString kUsage
-    = QStringLiteral("usage: vorna-get [--overwrite | --resume] [-q | -v] [-o PATH | -o -] URL\n"
+    = QStringLiteral("usage: vorna-get [--overwrite | --resume] [-q | -v] [--no-clean] [-o PATH | -o -] URL\n"
                      "       vorna-get --list ftp://host/dir/\n"
                      "Try 'vorna-get --help' for more.\n");
 
@@ -36,7 +36,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Downloads an http:// or ftp:// URL into a file, with the settings of VORNA (proxy, "
+        QStringLiteral("Downloads an http://, https:// or ftp:// URL into a file, with the settings of VORNA (proxy, "
                        "rollback).\nWithout -o the file is saved in the current folder under the URL's file "
                        "name (index.html for a URL that ends in \"/\")."));
     const QCommandLineOption help(
@@ -58,11 +58,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("Print the event log (response headers, FTP dialogue)."));
     const QCommandLineOption list(
         QStringLiteral("list"), QStringLiteral("List the ftp:// folder URL names."));
+    const QCommandLineOption noClean(QStringLiteral("no-clean"),
+        QStringLiteral("Request the URL as given: do not ask the tragget control where its redirections lead."));
     QCommandLineOption autoResumeSecond(QStringLiteral("auto-resume-second-ms"),
         QStringLiteral("How long a second of the automatic resume's waits lasts (for tests)."),
         QStringLiteral("MS"));
     autoResumeSecond.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({ help, version, output, overwrite, resume, retries, quiet, verbose, list, autoResumeSecond });
+    parser.addOptions({ help, version, output, overwrite, resume, retries, quiet, verbose, list, noClean, autoResumeSecond });
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("The address to download."));
 
     if (!parser.parse(arguments))
@@ -107,6 +109,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                                      : DownloadPrompts::Cancel;
     options.verbose = parser.isSet(verbose);
     options.quiet = parser.isSet(quiet);
+    options.clean = !parser.isSet(noClean);
     if (parser.isSet(autoResumeSecond)) {
         options.autoResumeSecondMs = parser.value(autoResumeSecond).toInt(&number);
         if (!number || options.autoResumeSecondMs <= 0)

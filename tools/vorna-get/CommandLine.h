@@ -16,6 +16,7 @@ struct Options {
     int retries = 0; // Retry/Cancel questions answered Retry this many times, then Cancel
     bool verbose = false;
     bool quiet = false;
+    bool clean = true; // ask the tragget control where redirections lead, as the window does
     // How long a second of the automatic resume's waits lasts, in ms; 0 for a real second.
     // Hidden from --help: tests that drop a connection again and again set it, so they do
     // not sleep through the 2, 4, 8 ... second schedule.

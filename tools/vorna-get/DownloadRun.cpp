@@ -6,6 +6,7 @@
 #include "ExitStatus.h"
 #include "FtpDownloadDriver.h"
 #include "InterruptWatch.h"
+#include "RedirectStep.h"
 #include "ResumeHint.h"
 #include "SettingsStore.h"
 #include "StandardOutputCopy.h"
@@ -83,6 +84,7 @@ int runDownload(const Options &options)
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
     FtpDownloadDriver ftpDriver(controller.session(), frontEnd, frontEnd, settings);
     controller.setFtpDriver(&ftpDriver);
+    const RedirectStep redirects(options.clean, controller, settings);
     if (options.autoResumeSecondMs > 0)
         controller.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));
     frontEnd.setUrlText(url);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "HtmlText.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -26,16 +30,11 @@ struct ExtractedUrl {
     friend bool operator==(const ExtractedUrl &, const ExtractedUrl &) = default;
 };
 
-// Turns tab, line feed, vertical tab, form feed and carriage return into blanks, then
-// replaces each pair of blanks by one in a single left-to-right pass (two become one,
-// three or four become two). Keeps the length of every other run of text.
-QByteArray CleanHTML(const QByteArray &text);
-QString CleanHTML(const QString &text);
-
 // The absolute address of `link` found on the page at `fileURL`, as a browser resolves
-// it (backslashes count as slashes): a link with a scheme is taken as it is; others
+// it (backslashes count as slashes): a link with a scheme keeps its spelling; others
 // resolve against fileURL ("/x" from the host's root, a fileURL ending in "/" is a
-// folder). The fragment is cut. Empty when the link climbs above the root or cannot be
+// folder). Either way the result is spelled as it is requested: blanks and characters
+// beyond ASCII percent-encoded. The fragment is cut. Empty when the link climbs above the root or cannot be
 // resolved; `failure` is IndexOutOfRangeError for a relative link when fileURL has no
 // more than 7 characters.
 struct Resolved {
@@ -44,11 +43,30 @@ struct Resolved {
 };
 Resolved ResolveURL(const QString &link, const QString &fileURL);
 
+// The same for many links on one page: the page's address is read once.
+class UrlResolver {
+public:
+    explicit UrlResolver(const QString &fileURL);
+    Resolved resolve(const QString &link) const;
+
+private:
+    bool m_tooShort = false;
+    QUrl m_base;
+    QString m_origin; // "http://host:port", empty when fileURL is no usable base
+    QString m_folder; // the base's path up to its last "/", encoded
+};
+
 // One scan of a page for one kind of tag, a step at a time, so that the control can add
-// each entry and let the host process events between tags. Holds its own copies of the
-// content and of fileURL, so a handler that changes them mid-scan does not disturb it.
+// each entry and let the host process events between tags. Tags are found by a plain
+// text search for "<img" or "<a" followed by a blank; the tag ends at the first ">";
+// its attribute is read as HTML reads attributes, its value decoded as the page's text
+// (UTF-8, or windows-1252 for a page that is no valid UTF-8) with its character
+// references, and resolved against fileURL. A link's query and fragment are cut, an
+// image's fragment. The scan holds its own reference to the content and a copy of
+// fileURL, so a handler that changes them mid-scan does not disturb it, and each step
+// reads only its own tag: the whole scan is linear in the page's size.
 //
-//   TagUrlScanner scan(rawContent, fileURL, TagKind::Image);   // cleans and finds the first tag
+//   TagUrlScanner scan(rawContent, fileURL, TagKind::Image);   // finds the first tag
 //   raise Status("Parsing URL " + fileURL);
 //   while (auto step = scan.next()) {
 //       if (step->failure) { ...fail with step->failure...; break; }
@@ -69,9 +87,15 @@ public:
     std::optional<Step> next();
 
 private:
-    QByteArray m_text; // cleaned, letter case kept: values are taken from here
-    QByteArray m_low; // the same with ASCII letters lowered: tags are searched here
-    QString m_fileURL;
+    // 0-based position of the next tag at or after from, -1 when none.
+    qsizetype findTag(qsizetype from) const;
+    // The raw value of the tag's attribute between from and end (the ">"); nullopt when
+    // the tag lacks it.
+    std::optional<QByteArrayView> attributeValue(qsizetype from, qsizetype end) const;
+
+    QByteArray m_content;
+    PageEncoding m_encoding;
+    UrlResolver m_resolver;
     TagKind m_kind;
     qsizetype m_pos = -1; // 0-based position of the current tag, -1 when none is left
 };

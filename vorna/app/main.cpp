@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
     EventLogWindow log(&window);
     const RegistrySettings settings;
     DownloadController controller(window, prompts, log, settings);
-    LumbroUrlCleaner urlCleaner;
+    LumbroUrlCleaner urlCleaner(settings);
     if (urlCleaner.isAvailable())
         controller.setUrlCleaner(&urlCleaner);
     FtpDownloadDriver ftpDriver(controller.session(), prompts, log, settings);

@@ -26,6 +26,15 @@ const QString kCompletedText = QStringLiteral("Download Completed");
 const QString kInterruptedText = QStringLiteral("Download Interrupted");
 const QString kFailedText = QStringLiteral("Download Failed");
 
+// The event log's account of the redirections Clean URL followed; empty when none.
+QString redirectionsText(const QString &from, const UrlCleaner::Result &result)
+{
+    if (result.redirections.isEmpty())
+        return {};
+    return QStringLiteral("Redirected from %1:\r\n").arg(from) + result.redirections
+        + QStringLiteral("Final address: %1\r\n\r\n").arg(result.finalUrl);
+}
+
 } // namespace
 
 DownloadController::DownloadController(DownloadView &view, DownloadPrompts &prompts, EventLog &log,
@@ -122,13 +131,16 @@ void DownloadController::OnUrlDropped(const QString &text)
 
 void DownloadController::CleanUrl()
 {
+    m_cleanedRedirections.clear();
     const QString url = m_view.urlText();
     if (url.isEmpty() || !m_cleaner)
         return;
     m_view.setBusyCursor(true);
     try {
-        if (const std::optional<QString> finalUrl = m_cleaner->finalUrl(url))
-            m_view.setUrlText(*finalUrl);
+        if (const std::optional<UrlCleaner::Result> cleaned = m_cleaner->clean(url)) {
+            m_view.setUrlText(cleaned->finalUrl);
+            m_cleanedRedirections = redirectionsText(url, *cleaned);
+        }
     } catch (const std::exception &error) {
         m_prompts.showMessage(
             QStringLiteral("An unexpected error has occurred\r\n") + QString::fromUtf8(error.what()),
@@ -147,8 +159,9 @@ bool DownloadController::refuseUrl(const QString &url)
     }
     const QString lower = url.toLower();
     const bool ftp = lower.startsWith(QStringLiteral("ftp://"));
-    if (!ftp && !lower.startsWith(QStringLiteral("http://"))) {
-        m_prompts.showMessage(QStringLiteral("Only http:// and ftp:// addresses can be downloaded."),
+    if (!ftp && !lower.startsWith(QStringLiteral("http://")) && !http::IsSecureUrl(url)) {
+        m_prompts.showMessage(
+            QStringLiteral("Only http://, https:// and ftp:// addresses can be downloaded."),
             QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
         return true;
     }
@@ -161,6 +174,7 @@ void DownloadController::BeginDownload()
     if (!isButtonEnabled(kDownload))
         return;
     CleanUrl();
+    m_session.RedirectChain = m_cleanedRedirections;
     const QString url = TrimmedUrl(m_view.urlText());
     if (url.isEmpty() || refuseUrl(url)) {
         const TransferEnd end = TransferEnd::nothingStarted(TransferCause::BadUrl);
@@ -168,10 +182,17 @@ void DownloadController::BeginDownload()
         return;
     }
 
-    m_session.UseProxy = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
+    const bool proxyOn = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
+    // The proxy carries http:// and ftp:// requests itself; an https:// connection only
+    // passes through it (CONNECT), and the exchange inside the tunnel is the direct one.
+    m_session.Secure = http::IsSecureUrl(url);
+    m_session.UseProxy = proxyOn && !m_session.Secure;
+    m_session.Tunnel = proxyOn && m_session.Secure;
+    m_session.TunnelHost = m_session.Tunnel ? m_settings.read(settings::kProxyIP, QString()) : QString();
+    m_session.TunnelPort = m_session.Tunnel ? m_settings.read(settings::kProxyPort, QString()) : QString();
     if (!m_session.UseProxy) {
         m_session.ServerHost = m_view.urlText();
-        m_session.ServerPort = QStringLiteral("80");
+        m_session.ServerPort = m_session.Secure ? QStringLiteral("443") : QStringLiteral("80");
         m_session.ProxyFtp = false;
     } else {
         m_session.ServerHost = m_settings.read(settings::kProxyIP, QString());
@@ -307,6 +328,12 @@ void DownloadController::connectDownloadSocket()
 {
     const http::Endpoint endpoint = http::ConnectEndpoint(m_session);
     m_http.begin(m_target, m_settings.timeoutSeconds(settings::kHttpTimeout));
+    m_sckDownload.setSecure(m_session.Secure);
+    m_sckDownload.setCaFile(m_session.Secure ? m_settings.caFile() : QString());
+    if (m_session.Tunnel)
+        m_sckDownload.setTunnelProxy(m_session.TunnelHost, m_session.TunnelPort, http::kUserAgent);
+    else
+        m_sckDownload.clearTunnelProxy();
     try {
         m_sckDownload.Connect(endpoint.host, endpoint.port);
     } catch (const platform::net::SocketError &error) {

@@ -113,6 +113,7 @@ private:
     EventLog &m_log;
     const SettingsStore &m_settings;
     UrlCleaner *m_cleaner = nullptr;
+    QString m_cleanedRedirections; // what the last Clean URL followed, for the event log
     FtpDriver *m_ftpDriver = nullptr;
 
     DownloadSession m_session;

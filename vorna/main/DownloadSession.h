@@ -11,6 +11,11 @@ struct DownloadSession {
     QString ServerPort;     // port the transfer socket connects to, as decimal text
     bool UseProxy = false;  // "Proxy Use" reads as 1
     bool ProxyFtp = false;  // ftp:// URLs go through the HTTP proxy
+    bool Secure = false;    // an https:// URL: TLS to the server
+    bool Tunnel = false;    // an https:// connection goes through the HTTP proxy with CONNECT
+    QString TunnelHost;     // that proxy's address and port
+    QString TunnelPort;
+    QString RedirectChain;  // the redirections Clean URL followed to DownloadURL, as the log shows them
     QString RemoteFileName; // file name taken from the URL, proposed in the save dialog
     QString TargetFile;     // full path of the local file being written
 

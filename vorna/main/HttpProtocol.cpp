@@ -83,6 +83,11 @@ QString asciiHost(const QString &host)
 
 } // namespace
 
+bool IsSecureUrl(const QString &url)
+{
+    return url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
+}
+
 bool HasControlCharacter(const QString &url)
 {
     return std::any_of(
@@ -115,7 +120,7 @@ QByteArray BuildRequest(const DownloadSession &session)
     request += "Accept: *.*, */*\r\n";
     if (session.ResumeMode)
         request += "Range: bytes=" + QByteArray::number(session.RequestOffset) + "-\r\n";
-    request += "User-Agent: Tanvery Software Downloader\r\n";
+    request += QByteArray("User-Agent: ") + kUserAgent + "\r\n";
     request += "Referer: " + host + "\r\n";
     request += "Host: " + host + "\r\n";
     request += "\r\n";

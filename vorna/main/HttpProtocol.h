@@ -12,11 +12,17 @@
 // of a response header, and the host and port a transfer connects to.
 namespace http {
 
+// How the program names itself to servers and proxies.
+inline constexpr char kUserAgent[] = "Tanvery Software Downloader";
+
 // The GET request for the session, byte for byte: request line, Accept, Range when
 // resuming, User-Agent, Referer, Host, empty line. Blanks in the target go out as %20
 // and characters beyond ASCII as their percent-encoded UTF-8 bytes; a URL without a path
 // asks for "/"; host names go out in their ASCII form.
 QByteArray BuildRequest(const DownloadSession &session);
+
+// True for an https:// URL (the scheme in any letter case): the exchange runs over TLS.
+bool IsSecureUrl(const QString &url);
 
 // True when the URL holds a character that could end or inject a request line.
 bool HasControlCharacter(const QString &url);

@@ -108,7 +108,8 @@ bool HttpTransfer::takeHeader()
     // Each answer's header stands on its own: a resumed connection must not read the
     // size of the answer before it.
     m_session.ResponseHeader = QString::fromLatin1(m_header.header());
-    m_log.replaceAll(m_session.ResponseHeader);
+    // The redirections that led here stay on show above the answer they led to.
+    m_log.replaceAll(m_session.RedirectChain + m_session.ResponseHeader);
 
     const http::RequestedRange asked { m_session.ResumeMode, m_session.RequestOffset };
     const http::AnswerVerdict verdict = http::JudgeAnswer(m_header, asked, m_target->length());
@@ -200,14 +201,20 @@ void HttpTransfer::onError(int number, const QString &description)
     if (!isActive())
         return;
     if (!m_header.isComplete()) {
-        TransferEnd failure = TransferEnd::failed(TransferCause::Unreachable,
-            QStringLiteral("The connection to %1 failed: %2 (%3)")
-                .arg(m_session.ServerHost, description)
-                .arg(number));
+        QString text = QStringLiteral("The connection to %1 failed: %2 (%3)")
+                           .arg(m_session.ServerHost, description)
+                           .arg(number);
+        if (number == platform::net::sckCertificateAuthorityInvalid)
+            text += QStringLiteral(
+                "\r\n\r\nA certificate authority of your own can be trusted with the \"CA File\" setting.");
+        TransferEnd failure = TransferEnd::failed(TransferCause::Unreachable, text);
         failure.title = QStringLiteral("Connection Failed");
         // The first connection of a download that fails most likely names a wrong address;
-        // once the server has answered, it is a server away for a moment.
-        end(failure.curableIf(m_session.TransferBegun));
+        // once the server has answered, it is a server away for a moment. A certificate
+        // that was refused stays refused, however often it is asked again.
+        const bool certificateRefused = number >= platform::net::sckCertificateDateInvalid
+            && number <= platform::net::sckCertificateRevoked;
+        end(failure.curableIf(m_session.TransferBegun && !certificateRefused));
         return;
     }
     // A reset is never the end of a body, even of one whose length was not told.

@@ -41,6 +41,11 @@ int SettingsStore::timeoutSeconds(const QString &name) const
     return seconds > 0 ? seconds : 30;
 }
 
+QString SettingsStore::caFile() const
+{
+    return read(settings::kCaFile, QString()).trimmed();
+}
+
 QString RegistrySettings::read(const QString &name, const QString &defaultValue) const
 {
     return settings::read(name, defaultValue);

@@ -23,6 +23,8 @@ public:
     // A time-out in seconds ("FTP Timeout", "HTTP Timeout"): 0 and what does not read as
     // a positive number mean the default of 30.
     int timeoutSeconds(const QString &name) const;
+    // "CA File": the path of the extra trust anchors, without outer blanks; empty for none.
+    QString caFile() const;
 };
 
 // The settings key of the registry hive, read at the moment of use and never cached, so a

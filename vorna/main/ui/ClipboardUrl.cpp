@@ -4,7 +4,9 @@
 
 std::optional<QString> ClipboardUrl(const QString &clipboardText)
 {
-    if (!clipboardText.contains(QStringLiteral("http://")) && !clipboardText.contains(QStringLiteral("ftp://")))
+    if (!clipboardText.contains(QStringLiteral("http://"))
+        && !clipboardText.contains(QStringLiteral("https://"))
+        && !clipboardText.contains(QStringLiteral("ftp://")))
         return std::nullopt;
     return DownloadController::TrimmedUrl(clipboardText);
 }

@@ -5,5 +5,5 @@
 #include <optional>
 
 // The URL box's text taken from the clipboard's text at load: the whole text without
-// outer blanks when it holds "http://" or "ftp://" anywhere (exact case), else nothing.
+// outer blanks when it holds "http://", "https://" or "ftp://" anywhere (exact case), else nothing.
 std::optional<QString> ClipboardUrl(const QString &clipboardText);

@@ -1,0 +1,50 @@
+// vorna-get with https:// URLs against nginx with TLS; the fixture's own certificate
+// authority is trusted through the "CA File" setting of the settings folder it reads.
+#include "Settings.h"
+#include "VornaGetFixture.h"
+
+class VornaGetHttps : public VornaGet {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(RealServers::httpsPort(), 0) << "the real_https fixture did not run";
+        settings::save(settings::kCaFile, RealServers::httpsCaFile());
+    }
+    const QString source = RealServers::httpsRoot() + "/big32.bin";
+};
+
+TEST_F(VornaGetHttps, DownloadsAndResumesByteForByte)
+{
+    const ToolRun whole = vornaGet({ "-o", target(), RealServers::httpsBaseUrl() + "/big32.bin" });
+    EXPECT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source));
+
+    QFile::resize(target(), 5'000'000);
+    const ToolRun resumed
+        = vornaGet({ "--resume", "-v", "-o", target(), RealServers::httpsBaseUrl() + "/big32.bin" });
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
+    EXPECT_TRUE(resumed.err.contains("206 Partial Content")) << resumed.err.toStdString();
+    EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source));
+}
+
+TEST_F(VornaGetHttps, ARefusedCertificateExitsNonZeroWithTheReasonAndNoFile)
+{
+    struct Case {
+        const char *why;
+        QString url;
+        QString caFile;
+        const char *reason;
+    };
+    const Case cases[] = {
+        { "untrusted", RealServers::httpsBaseUrl("good") + "/hello.txt", QString(), "unknown issuer" },
+        { "wrong host", RealServers::httpsBaseUrl("wronghost") + "/hello.txt", RealServers::httpsCaFile(),
+            "wrong host" },
+    };
+    for (const Case &c : cases) {
+        settings::save(settings::kCaFile, c.caFile);
+        const ToolRun run = vornaGet({ "-o", target(), c.url });
+        EXPECT_NE(run.exitCode, 0) << c.why;
+        EXPECT_TRUE(run.err.contains(c.reason)) << c.why << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(target())) << c.why;
+    }
+}

@@ -1,0 +1,88 @@
+// vorna-get follows redirections as the window does: Clean URL through the tragget
+// control finds the final address, -v shows the chain, the file comes from where it leads.
+#include "VornaGetFixture.h"
+#include "common/Wait.h"
+#include "servers/ScriptedHttpServer.h"
+
+namespace {
+
+// Runs vorna-get while this thread serves the scripted servers.
+ToolRun vornaGetServing(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(VORNA_BIN_DIR "/vorna-get"), arguments);
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 120000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromLocal8Bit(process.readAllStandardOutput()),
+        QString::fromLocal8Bit(process.readAllStandardError()) };
+}
+
+ScriptedResponse redirectTo(const QByteArray &status, const QByteArray &location)
+{
+    return ScriptedResponse { { ScriptedResponse::response(
+        status, { "Location: " + location, "Content-Length: 0" }, "") } };
+}
+
+} // namespace
+
+class VornaGetRedirects : public VornaGet {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(RealServers::httpBaseUrl().isEmpty()) << "the real_http fixture did not run";
+    }
+
+    const QByteArray finalUrl = (RealServers::httpBaseUrl() + "/big100.bin").toLatin1();
+    // Two servers that each send the client on: the first to the second, the second to nginx.
+    ScriptedHttpServer second { [this](const QByteArray &) {
+        return redirectTo("HTTP/1.1 302 Found", finalUrl);
+    } };
+    ScriptedHttpServer first { [this](const QByteArray &) {
+        return redirectTo(
+            "HTTP/1.1 301 Moved Permanently", "http://" + second.hostAndPort().toLatin1() + "/middle");
+    } };
+    const QString start = "http://" + first.hostAndPort() + "/start";
+};
+
+TEST_F(VornaGetRedirects, TheChainIsFollowedShownAndTheFileComesFromItsEnd)
+{
+    const ToolRun run = vornaGetServing({ "-v", "-o", target(), start });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(sha1OfFile(target()), sha1OfFile(RealServers::httpRoot() + "/big100.bin"));
+    // Each server was asked once, by the control; the transfer went to the end of the chain.
+    EXPECT_EQ(first.requests().size(), 1);
+    EXPECT_EQ(second.requests().size(), 1);
+    const QString chain = "Redirected from " + start
+        + ":\r\n"
+          "HTTP/1.1 301 Moved Permanently\r\nLocation: http://"
+        + second.hostAndPort()
+        + "/middle\r\n"
+          "HTTP/1.1 302 Found\r\nLocation: "
+        + QString::fromLatin1(finalUrl)
+        + "\r\n"
+          "Final address: "
+        + QString::fromLatin1(finalUrl) + "\r\n";
+    EXPECT_TRUE(run.err.contains(chain)) << run.err.toStdString();
+}
+
+TEST_F(VornaGetRedirects, WithoutVerboseTheChainIsNotPrinted)
+{
+    const ToolRun run = vornaGetServing({ "-o", target(), start });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("Redirected from")) << run.err.toStdString();
+    EXPECT_EQ(QFileInfo(target()).size(), QFileInfo(RealServers::httpRoot() + "/big100.bin").size());
+}
+
+TEST_F(VornaGetRedirects, NoCleanRequestsTheUrlAsGivenAndARedirectionIsNoFile)
+{
+    const ToolRun run = vornaGetServing({ "--no-clean", "-v", "-o", target(), start });
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains("HTTP/1.1 301 Moved Permanently")) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("Redirected from")) << run.err.toStdString();
+    EXPECT_EQ(first.requests().size(), 1); // the transfer's own request, no Clean URL before it
+    EXPECT_EQ(second.requests().size(), 0);
+    EXPECT_FALSE(QFile::exists(target()));
+}
