@@ -139,5 +139,7 @@ TEST_F(DownloadFixture, CleanUrlRegistersItsOwnLibraryOverAStaleCopy)
             "HTTP/1.0 200 OK", { "Content-Length: 2" }, "ok") } };
     });
     const QString url = "http://" + server.hostAndPort() + "/a.zip";
-    EXPECT_EQ(cleaner.finalUrl(url), std::optional<QString>(url));
+    const std::optional<UrlCleaner::Result> cleaned = cleaner.clean(url);
+    ASSERT_TRUE(cleaned.has_value());
+    EXPECT_EQ(cleaned->finalUrl, url);
 }

@@ -16,7 +16,7 @@ ToolRun vornaGetServing(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral(VORNA_BIN_DIR "/vorna-get"),
-        QStringList { "--auto-resume-second-ms", "5" } + arguments);
+        QStringList { "--no-clean", "--auto-resume-second-ms", "5" } + arguments);
     if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
         process.kill();
         process.waitForFinished();

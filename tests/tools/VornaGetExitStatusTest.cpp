@@ -79,7 +79,7 @@ TEST_F(VornaGet, EachCauseHasItsExitStatus)
         { "quiet and verbose", { "-q", "-v", "-o", target("b"), base + "/file" }, 2, "exclude each other" },
         { "retries not a number", { "--retries", "x", "-o", target("b"), base + "/file" }, 2, "--retries" },
         { "resume into standard output", { "--resume", "-o", "-", base + "/file" }, 2, "cannot resume" },
-        { "scheme not served", { "-o", target("b"), "gopher://127.0.0.1/x" }, 2, "Only http:// and ftp://" },
+        { "scheme not served", { "-o", target("b"), "gopher://127.0.0.1/x" }, 2, "Only http://, https:// and ftp://" },
         { "existing file, no answer", { "-o", existing, base + "/file" }, 2, "use --overwrite or --resume" },
         { "nothing listens", { "-o", target("b"), QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()) },
             3, "Connection refused" },
@@ -94,7 +94,7 @@ TEST_F(VornaGet, EachCauseHasItsExitStatus)
         { "no HTTP", { "-o", target("b"), base + "/garbage" }, 1, "not send a valid HTTP response" },
     };
     for (const Case &c : cases) {
-        const ToolRun run = vornaGet(c.arguments, dir.path());
+        const ToolRun run = vornaGet(QStringList { "--no-clean" } + c.arguments, dir.path());
         EXPECT_EQ(run.exitCode, c.status) << c.why << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.said))) << c.why << ": " << run.err.toStdString();
     }

@@ -15,9 +15,9 @@ ToolRun vornaGetServing(const QStringList &arguments)
         process.kill();
         process.waitForFinished();
     }
+    const QByteArray out = process.readAllStandardOutput();
     return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-        QString::fromLocal8Bit(process.readAllStandardOutput()),
-        QString::fromLocal8Bit(process.readAllStandardError()) };
+        QString::fromLocal8Bit(out), QString::fromLocal8Bit(process.readAllStandardError()), out };
 }
 
 ScriptedResponse redirectTo(const QByteArray &status, const QByteArray &location)

@@ -103,7 +103,7 @@ TEST_F(VornaGet, CtrlCStopsKeepsThePartAndTheHintResumesIt)
     const QString path = target("data.bin");
 
     bool signalled = false;
-    const ToolRun stopped = vornaGet({ "-o", path, url }, dir.path(), [&](QProcess &process) {
+    const ToolRun stopped = vornaGet({ "--no-clean", "-o", path, url }, dir.path(), [&](QProcess &process) {
         if (!signalled && QFileInfo(path).size() >= 200'000) {
             signalled = true;
             ::kill(pid_t(process.processId()), SIGINT);

@@ -64,9 +64,15 @@ TEST(Banner, ARemotePageIsFetchedOnlyWhenSetAndTheLocalOneStandsInForIt)
 
     banner.setRemoteWebPage(QStringLiteral("http://%1/banner").arg(server.hostAndPort()));
     ASSERT_TRUE(waitUntil([&] { return banner.toPlainText() == QStringLiteral("remote banner"); }));
-    EXPECT_EQ(server.requests().size(), 1);
+    // Only the address set is asked for (the network layer may ask again on a closed
+    // connection, so the count is not the point).
+    for (const QByteArray &request : server.requests())
+        EXPECT_TRUE(request.startsWith("GET /banner ")) << request.constData();
 
     banner.setRemoteWebPage(QStringLiteral("http://%1/missing").arg(server.hostAndPort()));
-    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QByteArray> requests = server.requests();
+        return !requests.isEmpty() && requests.constLast().startsWith("GET /missing ");
+    }));
     EXPECT_TRUE(waitUntil([&] { return banner.toPlainText() == QStringLiteral("local banner"); }));
 }

@@ -27,12 +27,12 @@ namespace {
 constexpr int kCopyIntervalMs = 50;
 
 // What is left after a run that did not complete, and how to go on from it.
-void sayWhatIsLeft(TerminalFrontEnd &frontEnd, const QString &url, const QString &target,
-    bool toStandardOutput, bool stoppedByUser)
+void sayWhatIsLeft(TerminalFrontEnd &frontEnd, const Options &options, const QString &url,
+    const QString &target, bool stoppedByUser)
 {
     const QString how
         = stoppedByUser ? QStringLiteral("vorna-get: stopped. ") : QStringLiteral("vorna-get: ");
-    if (toStandardOutput) {
+    if (options.toStandardOutput()) {
         // The part is in a temporary file that goes with the run.
         frontEnd.sayError(how + QStringLiteral("What reached standard output cannot be resumed."));
         return;
@@ -47,7 +47,7 @@ void sayWhatIsLeft(TerminalFrontEnd &frontEnd, const QString &url, const QString
         + QStringLiteral("The partial file \"%1\" is kept (%2 bytes). Resume it with:\n  %3")
               .arg(target)
               .arg(file.size())
-              .arg(resumeCommand(url, target)));
+              .arg(resumeCommand(url, target, options.clean)));
 }
 
 } // namespace
@@ -132,7 +132,7 @@ int runDownload(const Options &options)
                 frontEnd.sayError(
                     QStringLiteral("vorna-get: the server refused with status %1").arg(end.serverStatus));
             } else if (status == exitstatus::BrokeOff || status == exitstatus::Cancelled) {
-                sayWhatIsLeft(frontEnd, url, answers.targetPath, toStandardOutput, interrupted);
+                sayWhatIsLeft(frontEnd, options, url, answers.targetPath, interrupted);
             }
             QCoreApplication::exit(status);
         });

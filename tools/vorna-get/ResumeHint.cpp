@@ -11,7 +11,8 @@ QString shellQuoted(const QString &text)
         + QLatin1Char('\'');
 }
 
-QString resumeCommand(const QString &url, const QString &path)
+QString resumeCommand(const QString &url, const QString &path, bool clean)
 {
-    return QStringLiteral("vorna-get --resume -o %1 %2").arg(shellQuoted(path), shellQuoted(url));
+    return QStringLiteral("vorna-get --resume -o %1%2 %3")
+        .arg(shellQuoted(path), clean ? QString() : QStringLiteral(" --no-clean"), shellQuoted(url));
 }
