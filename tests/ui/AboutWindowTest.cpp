@@ -2,6 +2,7 @@
 
 #include "ProductLinks.h"
 #include "VornaVersion.h"
+#include "common/OpenRecorder.h"
 #include "common/Wait.h"
 #include "frmAbout.h"
 #include "skin/SkinFrame.h"
@@ -18,26 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class OpenRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-    OpenRecorder()
-    {
-        for (const char *scheme : { "file", "http", "mailto" })
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-    }
-    ~OpenRecorder() override
-    {
-        for (const char *scheme : { "file", "http", "mailto" })
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
 
 struct Control {
     const char *name;
@@ -182,5 +163,3 @@ TEST(AboutWindow, EscapeClosesIt)
     EXPECT_TRUE(waitUntil([&] { return alive.isNull(); }, 2000)) << "closed and unloaded";
     delete alive.data();
 }
-
-#include "AboutWindowTest.moc"

@@ -1,5 +1,6 @@
 // Opening files and addresses through the desktop, and the start-up entry.
 
+#include "common/OpenRecorder.h"
 #include "common/TempConfigHome.h"
 #include "shell/ShellOpen.h"
 #include "shell/Startup.h"
@@ -10,32 +11,6 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-// Receives what the desktop would open, through Qt's own URL handler hook.
-class OpenRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-    OpenRecorder()
-    {
-        for (const char *scheme : { "file", "http", "mailto" })
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-    }
-    ~OpenRecorder() override
-    {
-        for (const char *scheme : { "file", "http", "mailto" })
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
-} // namespace
 
 TEST(ShellOpen, AddressesStayAndPathsBecomeFileUrls)
 {
@@ -98,5 +73,3 @@ TEST(Startup, AddFailsWhenTheFolderCannotBeMade)
     blocker.close();
     EXPECT_FALSE(platform::shell::AddToStartup(QStringLiteral("/opt/vorna/VORNA")));
 }
-
-#include "ShellTest.moc"
