@@ -35,18 +35,12 @@ void QueuedFileWriter::setRoomHandler(std::function<void()> handler)
 bool QueuedFileWriter::hasRoom(qint64 bytes) const
 {
     std::lock_guard lock(m_mutex);
-    const qint64 idle = qint64(m_free.size()) + kBufferCount - m_allocated;
-    const qint64 room = idle * kBufferSize + (m_gathering.bytes ? kBufferSize - m_gathering.used : 0);
+    const qint64 room
+        = qint64(idleBuffers()) * kBufferSize + (m_gathering.bytes ? kBufferSize - m_gathering.used : 0);
     const bool hasRoom = m_failed || room >= std::min<qint64>(bytes, qint64(kBufferCount) * kBufferSize);
     if (!hasRoom)
         m_roomWanted = true;
     return hasRoom;
-}
-
-bool QueuedFileWriter::failed() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_failed;
 }
 
 QString QueuedFileWriter::errorString() const
@@ -57,7 +51,7 @@ QString QueuedFileWriter::errorString() const
 
 bool QueuedFileWriter::takeFreeBuffer(std::unique_lock<std::mutex> &lock)
 {
-    m_changed.wait(lock, [this] { return m_failed || !m_free.empty() || m_allocated < kBufferCount; });
+    m_changed.wait(lock, [this] { return m_failed || idleBuffers() > 0; });
     if (m_failed)
         return false;
     if (!m_free.empty()) {

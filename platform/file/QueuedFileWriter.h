@@ -45,7 +45,6 @@ public:
     void setRoomHandler(std::function<void()> handler);
     // Writes what is still gathered and waits until all is on disk; false when a write failed.
     bool drain();
-    bool failed() const;
     QString errorString() const;
 
 private:
@@ -59,6 +58,8 @@ private:
     void run();
     void handOver(std::unique_lock<std::mutex> &lock);
     bool takeFreeBuffer(std::unique_lock<std::mutex> &lock);
+    // Buffers neither queued nor gathering: free ones and those not made yet.
+    qsizetype idleBuffers() const { return qsizetype(m_free.size()) + kBufferCount - m_allocated; }
 
     TargetFile &m_file;
     mutable std::mutex m_mutex;
