@@ -21,6 +21,7 @@ TargetFile::~TargetFile()
 bool TargetFile::fail(int error)
 {
     m_error = QString::fromLocal8Bit(std::strerror(error));
+    m_errorNumber = error;
     return false;
 }
 

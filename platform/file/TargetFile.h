@@ -39,6 +39,8 @@ public:
     bool close();
 
     QString errorString() const { return m_error; }
+    // The system's number of the last failure (errno), 0 when there was none.
+    int errorNumber() const { return m_errorNumber; }
     // The last failure as a user reads it: "Cannot write to "path": reason".
     QString cannotWriteText() const;
 
@@ -48,6 +50,7 @@ private:
     int m_fd = -1;
     QString m_path;
     QString m_error;
+    int m_errorNumber = 0;
 };
 
 } // namespace platform::file

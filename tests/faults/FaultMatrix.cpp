@@ -31,14 +31,18 @@ std::optional<QByteArray> fileAt(const QString &path)
     return file.readAll();
 }
 
-void prepare(const QString &path, const Before &setup)
+void prepare(const QString &url, const QString &path, const Before &setup)
 {
     QFile::remove(path);
     if (!setup.existing)
         return;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(*setup.existing);
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(*setup.existing);
+    }
+    if (setup.origin)
+        EXPECT_TRUE(platform::file::StoreOrigin(path, url, *setup.origin)) << "no extended attributes here";
 }
 
 QMap<QString, QString> settingsOf(const Before &setup)
@@ -80,7 +84,7 @@ QList<RealServerCase> realServerCases(const QByteArray &remote)
 
 Result runInWindow(const QString &url, const QString &path, const Before &setup)
 {
-    prepare(path, setup);
+    prepare(url, path, setup);
     FixedSettings settings;
     const QMap<QString, QString> values = settingsOf(setup);
     for (auto it = values.begin(); it != values.end(); ++it)
@@ -115,7 +119,7 @@ Result runInWindow(const QString &url, const QString &path, const Before &setup)
 
 Result runInVornaGet(const QString &url, const QString &path, const Before &setup)
 {
-    prepare(path, setup);
+    prepare(url, path, setup);
     TempConfigHome home; // vorna-get reads the settings store of this folder
     const QMap<QString, QString> values = settingsOf(setup);
     for (auto it = values.begin(); it != values.end(); ++it)

@@ -10,6 +10,7 @@
 //  4. nothing waits forever: a stalled server ends the run, the correct prefix stays.
 
 #include "TransferOutcome.h"
+#include "file/FileOrigin.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,6 +26,8 @@ struct Before {
     std::optional<QByteArray> existing; // the file before the run; none: no file
     bool resume = false; // "File Exists!" answered Resume, else Overwrite
     QMap<QString, QString> settings; // beside "HTTP Timeout" and "FTP Timeout" of 2 s, "Auto Resume" off
+    // Kept with the existing file for the case's address, as an earlier run keeps them.
+    std::optional<platform::file::FileValidators> origin {};
 };
 
 // What one run left behind.

@@ -23,6 +23,13 @@ const QByteArray kPartial = kRemote.left(150'000);
 
 const Before kNew { std::nullopt, false, {} };
 const Before kResume { kPartial, true, {} };
+// The same file after a change only in its first bytes, far before the span a resume compares.
+const QByteArray kNewHead = QByteArray(1000, 'N') + kRemote.mid(1000);
+// A partial file that an earlier run kept with the modification time MDTM gave then.
+const Before kResumeOfStamp { kPartial, true, {},
+    platform::file::FileValidators { {}, "20261214080000", {} } };
+// Where a resume of kPartial asks the server to restart: the compared span before its end.
+const qint64 kRestart = kPartial.size() - 64 * 1024;
 
 FtpStep listing(qint64 size)
 {
@@ -89,6 +96,30 @@ QList<ScriptedCase> scriptedCases()
                 s.setGreeting(endless);
             },
             Expect::leaves(std::nullopt, QStringLiteral("Error occured while conencting to server")) },
+        { "resume in a later run: MDTM tells another time", kResumeOfStamp,
+            [](ScriptedFtpServer &s) {
+                script(s,
+                    { FtpStep::send("150 Sending.\r\n"), FtpStep::sendData(kNewHead.mid(kRestart)),
+                        FtpStep::closeData(), FtpStep::send("226 Done.\r\n") });
+                s.on("MDTM", { FtpStep::send("213 20261215090000\r\n") });
+            },
+            Expect::leaves(
+                kPartial, QStringLiteral("The file on the server has changed since the partial download.")) },
+        { "resume in a later run: MDTM tells the same time", kResumeOfStamp,
+            [](ScriptedFtpServer &s) {
+                script(s,
+                    { FtpStep::send("150 Sending.\r\n"), FtpStep::sendData(kRemote.mid(kRestart)),
+                        FtpStep::closeData(), FtpStep::send("226 Done.\r\n") });
+                s.on("MDTM", { FtpStep::send("213 20261214080000\r\n") });
+            },
+            Expect::complete(kRemote) },
+        { "resume in a later run: no MDTM, the bytes compared decide", kResumeOfStamp,
+            [](ScriptedFtpServer &s) {
+                script(s,
+                    { FtpStep::send("150 Sending.\r\n"), FtpStep::sendData(kRemote.mid(kRestart)),
+                        FtpStep::closeData(), FtpStep::send("226 Done.\r\n") });
+            },
+            Expect::complete(kRemote) },
         { "REST refused: the file starts over", kResume,
             [](ScriptedFtpServer &s) {
                 script(s,

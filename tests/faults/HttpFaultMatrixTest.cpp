@@ -22,6 +22,11 @@ namespace {
 const QByteArray kRemote = remoteContent(200'000);
 const QByteArray kChanged = remoteContent(200'000, 11); // the same file after a change on the server
 const QByteArray kPartial = kRemote.left(150'000);
+// The same file after a change only in its first bytes: far before the span a resume
+// compares, so only the server's validators can tell the two versions apart.
+const QByteArray kNewHead = QByteArray(1000, 'N') + kRemote.mid(1000);
+const QByteArray kV1 = "ETag: \"v1\"";
+const QByteArray kV2 = "ETag: \"v2\"";
 
 qint64 rangeStart(const QByteArray &request)
 {
@@ -71,6 +76,48 @@ ScriptedResponse serve(const QByteArray &content, const QByteArray &request)
     return ScriptedResponse::inPieces(from < 0 ? ok(content) : partial(content, from), 16 * 1024, 5);
 }
 
+// The first answer of a transfer, of content with its extra headers, broken off after
+// the first kPartial.size() bytes of its body.
+ScriptedResponse droppedAtPartial(const QByteArray &content, const QList<QByteArray> &extra)
+{
+    const QByteArray whole = ok(content, extra);
+    return ScriptedResponse { { whole.left(whole.size() - content.size() + kPartial.size()) } };
+}
+
+// A 206 from the asked offset of content, with extra headers.
+ScriptedResponse partWith(
+    const QByteArray &content, const QByteArray &request, const QList<QByteArray> &extra)
+{
+    const qint64 from = rangeStart(request);
+    const QByteArray part = content.mid(from);
+    QList<QByteArray> headers { "Content-Type: application/octet-stream",
+        "Content-Length: " + QByteArray::number(part.size()),
+        "Content-Range: bytes " + QByteArray::number(from) + "-" + QByteArray::number(content.size() - 1)
+            + "/" + QByteArray::number(content.size()) };
+    headers += extra;
+    return ScriptedResponse { { ScriptedResponse::response("HTTP/1.1 206 Partial Content", headers, part) } };
+}
+
+// A server that now has kNewHead under another tag, and answers a resume as RFC 9110 says:
+// the whole new file when If-Range names the old tag, else the part asked for.
+ScriptedResponse changedHonouringIfRange(const QByteArray &request)
+{
+    if (request.contains("\r\nIf-Range: \"v1\"\r\n"))
+        return ScriptedResponse { { ok(kNewHead, { "Content-Length: %n", kV2 }) } };
+    return partWith(kNewHead, request, { kV2 });
+}
+
+// A raw answer with the header lines given, its body, and a clean close.
+ScriptedResponse raw(const QByteArray &header, const QByteArray &body)
+{
+    return ScriptedResponse { { header + body } };
+}
+
+ScriptedResponse withLength(const QByteArray &value)
+{
+    return raw("HTTP/1.1 200 OK\r\nContent-Length: " + value + "\r\n\r\n", kRemote);
+}
+
 struct HttpCase {
     const char *name;
     Before before;
@@ -93,6 +140,12 @@ Expect prefix(qint64 atLeast, const QString &cause)
 
 const Before kNew { std::nullopt, false, {} };
 const Before kResume { kPartial, true, {} };
+// A transfer that resumes by itself after its connection drops.
+const Before kNewRetrying { std::nullopt, false, { { settings::kAutoResume, "3" } } };
+// A partial file that an earlier run kept with the version it came from.
+const Before kResumeOfV1 { kPartial, true, {}, platform::file::FileValidators { "\"v1\"", {}, 200'000 } };
+const QString kChangedText = QStringLiteral("The file on the server has changed since the partial download.");
+const QString kBadLength = QStringLiteral("is no number of bytes. Nothing was written.");
 
 QList<HttpCase> scriptedCases()
 {
@@ -168,6 +221,86 @@ QList<HttpCase> scriptedCases()
             [](auto &r) { return serve(kChanged, r); },
             untouched(
                 kPartial, QStringLiteral("The file on the server has changed since the partial download.")) },
+        // A resume of another version of the file, told by the validators alone.
+        { "retry after a drop: the file changed, If-Range honoured", kNewRetrying,
+            [](auto &r) {
+                return rangeStart(r) < 0 ? droppedAtPartial(kRemote, { "Content-Length: %n", kV1 })
+                                         : changedHonouringIfRange(r);
+            },
+            untouched(kPartial, kChangedText) },
+        { "retry after a drop: the file changed, If-Range ignored", kNewRetrying,
+            [](auto &r) {
+                return rangeStart(r) < 0 ? droppedAtPartial(kRemote, { "Content-Length: %n", kV1 })
+                                         : partWith(kNewHead, r, { kV2 });
+            },
+            untouched(kPartial, kChangedText) },
+        { "retry after a drop: another Last-Modified", kNewRetrying,
+            [](auto &r) {
+                return rangeStart(r) < 0
+                    ? droppedAtPartial(
+                        kRemote, { "Content-Length: %n", "Last-Modified: Mon, 14 Dec 2026 08:00:00 GMT" })
+                    : partWith(kNewHead, r, { "Last-Modified: Tue, 15 Dec 2026 09:00:00 GMT" });
+            },
+            untouched(kPartial, kChangedText) },
+        { "retry after a drop: another length, no validators", kNewRetrying,
+            [](auto &r) {
+                return rangeStart(r) < 0 ? droppedAtPartial(kRemote, { "Content-Length: %n" })
+                                         : partWith(kNewHead + "appended", r, {});
+            },
+            untouched(kPartial, kChangedText) },
+        { "retry after a drop: the same version", kNewRetrying,
+            [](auto &r) {
+                if (rangeStart(r) < 0)
+                    return droppedAtPartial(kRemote, { "Content-Length: %n", kV1 });
+                if (!r.contains("\r\nIf-Range: \"v1\"\r\n"))
+                    return ScriptedResponse { { ScriptedResponse::response(
+                        "HTTP/1.1 400 Bad Request", {}, "") } };
+                return partWith(kRemote, r, { kV1 });
+            },
+            complete() },
+        { "resume in a later run: the file changed, If-Range honoured", kResumeOfV1,
+            [](auto &r) { return changedHonouringIfRange(r); }, untouched(kPartial, kChangedText) },
+        { "resume in a later run: the file changed, If-Range ignored", kResumeOfV1,
+            [](auto &r) { return partWith(kNewHead, r, { kV2 }); }, untouched(kPartial, kChangedText) },
+        { "resume in a later run without verification: the file changed",
+            { kPartial, true, { { settings::kVerifyResume, "0" } }, kResumeOfV1.origin },
+            [](auto &r) { return changedHonouringIfRange(r); }, untouched(kPartial, kChangedText) },
+        { "resume in a later run of the same version", kResumeOfV1,
+            [](auto &r) { return partWith(kRemote, r, { kV1 }); }, complete() },
+
+        // Content-Length as RFC 9110 has it.
+        { "Content-Length with a sign", kNew, [](auto &) { return withLength("+5"); },
+            Expect::leaves(std::nullopt, kBadLength) },
+        { "Content-Length negative", kNew, [](auto &) { return withLength("-1"); },
+            Expect::leaves(std::nullopt, kBadLength) },
+        { "Content-Length with a blank inside", kNew, [](auto &) { return withLength("1 0"); },
+            Expect::leaves(std::nullopt, kBadLength) },
+        { "two Content-Lengths that differ", kNew,
+            [](auto &) { return withLength("200000\r\nContent-Length: 5"); },
+            Expect::leaves(std::nullopt, kBadLength) },
+        { "Content-Length too long to read", kNew,
+            [](auto &) { return withLength("123456789012345678901234567"); },
+            Expect::leaves(std::nullopt, QStringLiteral("a length no file can have")) },
+        { "Content-Length with leading zeros", kNew,
+            [](auto &) {
+                return raw(
+                    "HTTP/1.1 200 OK\r\nContent-Length: 0000000000000000000010\r\n\r\n", kRemote.left(15));
+            },
+            Expect::complete(kRemote.left(10)) },
+        { "Content-Length as a list of one value", kNew, [](auto &) { return withLength("200000, 200000"); },
+            complete() },
+
+        // How the header is written.
+        { "interim answers before the answer", kNew,
+            [](auto &) {
+                return raw("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n",
+                    ok(kRemote));
+            },
+            complete() },
+        { "header lines ending in LF alone", kNew,
+            [](auto &) { return raw("HTTP/1.0 200 OK\nContent-Length: 200000\nServer: x\n\n", kRemote); },
+            complete() },
+
         { "resume, then an early close", kResume,
             [](auto &r) {
                 const QByteArray whole = partial(kRemote, rangeStart(r));

@@ -24,6 +24,8 @@ const char *kindName(Kind kind)
         return "RangeMismatch";
     case Kind::LocalFileLonger:
         return "LocalFileLonger";
+    case Kind::Changed:
+        return "Changed";
     case Kind::Invalid:
         return "Invalid";
     }
@@ -41,8 +43,8 @@ const QString kNotFound
       "\r\n"
       "You may reattempt to download.  If its still failure then most likely invalid url.";
 
-constexpr RequestedRange kWhole {};
-constexpr RequestedRange kFrom8976 { true, 8976 };
+const RequestedRange kWhole {};
+const RequestedRange kFrom8976 { true, 8976 };
 constexpr qint64 kLocal = 10000; // the partial file on disk when resuming from 8976 (rollback 1024)
 
 } // namespace
@@ -75,10 +77,26 @@ TEST(HttpAnswer, VerdictOnEveryKindOfAnswer)
         { "the length in lower case", "HTTP/1.1 200 OK\r\ncontent-length:5000", kWhole, 0, Kind::Accept, 0,
             5000, Framing::ExactLength, 5000 },
         { "200 without a length", "HTTP/1.0 200 OK\r\nServer: x", kWhole, 0, Kind::Accept, 0, std::nullopt },
-        { "a length that is no number is no length", "HTTP/1.1 200 OK\r\nContent-Length: 12abc", kWhole, 0,
-            Kind::Accept, 0, std::nullopt },
-        { "two lengths are no length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 9", kWhole, 0,
-            Kind::Accept, 0, std::nullopt },
+        { "a length that is no number", "HTTP/1.1 200 OK\r\nContent-Length: 12abc", kWhole, 0, Kind::Invalid,
+            0, std::nullopt, Framing::UntilClose, std::nullopt, "Download Failed",
+            "The server did not send a valid HTTP response: its length (\"Content-Length: 12abc\") is no "
+            "number of bytes. Nothing was written.",
+            Icon::Error },
+        { "two lengths that differ", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 9", kWhole, 0,
+            Kind::Invalid, 0, std::nullopt, Framing::UntilClose, std::nullopt, "Download Failed",
+            "The server did not send a valid HTTP response: its length (\"Content-Length: 5, 9\") is no "
+            "number of bytes. Nothing was written.",
+            Icon::Error },
+        { "a length no file can have", "HTTP/1.1 200 OK\r\nContent-Length: 123456789012345678901234", kWhole,
+            0, Kind::Invalid, 0, std::nullopt, Framing::UntilClose, std::nullopt, "Download Failed",
+            "The server did not send a valid HTTP response: it gives the file a length no file can have "
+            "(\"Content-Length: 123456789012345678901234\"). Nothing was written.",
+            Icon::Error },
+        { "a length with leading zeros", "HTTP/1.1 200 OK\r\nContent-Length: 0000000000000000000010", kWhole,
+            0, Kind::Accept, 0, 10, Framing::ExactLength, 10 },
+        { "a chunked answer ignores even a bad length",
+            "HTTP/1.1 200 OK\r\nContent-Length: +5\r\nTransfer-Encoding: chunked", kWhole, 0, Kind::Accept, 0,
+            std::nullopt, Framing::Chunked },
         { "identity is no coding", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nTransfer-Encoding: identity",
             kWhole, 0, Kind::Accept, 0, 9, Framing::ExactLength, 9 },
         { "chunked wins over a length", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\nTransfer-Encoding: Chunked",
@@ -102,9 +120,6 @@ TEST(HttpAnswer, VerdictOnEveryKindOfAnswer)
         { "a redirection", "HTTP/1.1 301 Moved Permanently\r\nLocation: /b", kWhole, 0, Kind::Refused, 0,
             std::nullopt, Framing::UntilClose, std::nullopt, "Download Failed",
             "The server refused the download:\r\nHTTP/1.1 301 Moved Permanently", Icon::Error },
-        { "an interim answer is no file", "HTTP/1.1 100 Continue", kWhole, 0, Kind::Refused, 0, std::nullopt,
-            Framing::UntilClose, std::nullopt, "Download Failed",
-            "The server refused the download:\r\nHTTP/1.1 100 Continue", Icon::Error },
         { "a status out of range", "HTTP/1.1 1000 Big", kWhole, 0, Kind::Invalid, 0, std::nullopt,
             Framing::UntilClose, std::nullopt, "Download Failed",
             "The server did not send a valid HTTP response.", Icon::Error },
@@ -171,11 +186,10 @@ TEST(HttpAnswer, VerdictOnEveryKindOfAnswer)
             Icon::Error },
         { "206 with a length that is no number",
             "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8976-9999/10000\r\nContent-Length: 1024x",
-            kFrom8976, kLocal, Kind::RangeMismatch, 0, std::nullopt, Framing::UntilClose, std::nullopt,
-            "No Resuming Support",
-            failedResume
-                + "\"Content-Range: bytes 8976-9999/10000\" with \"Content-Length: 1024x\"). Nothing was "
-                  "written.",
+            kFrom8976, kLocal, Kind::Invalid, 0, std::nullopt, Framing::UntilClose, std::nullopt,
+            "Download Failed",
+            "The server did not send a valid HTTP response: its length (\"Content-Length: 1024x\") is no "
+            "number of bytes. Nothing was written.",
             Icon::Error },
         { "the server's file is shorter than the local one",
             "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8976-9499/9500\r\nContent-Length: 524",
@@ -269,5 +283,81 @@ TEST(HttpAnswer, OnlyAServerErrorIsWorthAskingAgain)
         ResponseHeaderReader header;
         header.feed(QByteArray(c.header) + "\r\n\r\n");
         EXPECT_EQ(JudgeAnswer(header, c.asked, kLocal).retryable, c.retryable) << c.header;
+    }
+}
+
+TEST(HttpAnswer, AResumeContinuesOnlyTheVersionThePartCameFrom)
+{
+    using platform::file::FileValidators;
+    const FileValidators etagged { "\"v1\"", "Tue, 15 Dec 2026 10:00:00 GMT", 10000 };
+    const FileValidators dated { {}, "Tue, 15 Dec 2026 10:00:00 GMT", 10000 };
+    const FileValidators unknown {};
+    const QByteArray part = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8976-9999/10000\r\n";
+    struct Case {
+        const char *why;
+        QByteArray header;
+        FileValidators asked;
+        Kind kind;
+    };
+    const Case cases[] = {
+        { "the same tag and date", part + "ETag: \"v1\"\r\nLast-Modified: Tue, 15 Dec 2026 10:00:00 GMT",
+            etagged, Kind::Accept },
+        { "a part that names no validator", part, etagged, Kind::Accept },
+        { "another tag", part + "ETag: \"v2\"", etagged, Kind::Changed },
+        { "the tag made weak", part + "ETag: W/\"v1\"", etagged, Kind::Changed },
+        { "another date", part + "Last-Modified: Wed, 16 Dec 2026 10:00:00 GMT", dated, Kind::Changed },
+        { "another total",
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8976-10999/11000\r\nETag: \"v1\"", etagged,
+            Kind::Changed },
+        { "a file that grew, version unknown",
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8976-10999/11000", unknown, Kind::Accept },
+        // The whole file in answer to If-Range: the server has another version.
+        { "200 to If-Range with a tag", "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\nETag: \"v2\"", etagged,
+            Kind::Changed },
+        { "200 to If-Range with a date", "HTTP/1.1 200 OK\r\nContent-Length: 10000", dated, Kind::Changed },
+        { "200 without If-Range", "HTTP/1.1 200 OK\r\nContent-Length: 10000", unknown, Kind::ResumeRefused },
+    };
+    for (const Case &c : cases) {
+        ResponseHeaderReader header;
+        header.feed(c.header + "\r\n\r\n");
+        const AnswerVerdict verdict = JudgeAnswer(header, { true, 8976, c.asked }, kLocal);
+        EXPECT_STREQ(kindName(verdict.kind), kindName(c.kind)) << c.why;
+        if (c.kind == Kind::Changed) {
+            EXPECT_EQ(verdict.title, QStringLiteral("File Changed")) << c.why;
+            EXPECT_EQ(verdict.message,
+                QStringLiteral("The file on the server has changed since the partial download."))
+                << c.why;
+        }
+    }
+}
+
+TEST(HttpAnswer, AnAnswerNamesTheVersionItCarries)
+{
+    struct Case {
+        const char *why;
+        const char *header;
+        RequestedRange asked;
+        platform::file::FileValidators expected;
+    };
+    const Case cases[] = {
+        { "a strong tag, a date and a length",
+            "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nETag: \"abc\"\r\nLast-Modified: Mon, 14 Dec 2026 "
+            "08:00:00 GMT",
+            kWhole, { "\"abc\"", "Mon, 14 Dec 2026 08:00:00 GMT", 10 } },
+        { "a weak tag identifies no bytes", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nETag: W/\"abc\"",
+            kWhole, { {}, {}, 10 } },
+        { "no length", "HTTP/1.1 200 OK\r\nETag: \"abc\"", kWhole, { "\"abc\"", {}, std::nullopt } },
+        { "a part: the total of its range",
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 8976-9999/10000\r\nETag: \"p\"", kFrom8976,
+            { "\"p\"", {}, 10000 } },
+    };
+    for (const Case &c : cases) {
+        ResponseHeaderReader header;
+        header.feed(QByteArray(c.header) + "\r\n\r\n");
+        const AnswerVerdict verdict = JudgeAnswer(header, c.asked, kLocal);
+        ASSERT_EQ(verdict.kind, Kind::Accept) << c.why;
+        EXPECT_EQ(verdict.validators.etag, c.expected.etag) << c.why;
+        EXPECT_EQ(verdict.validators.lastModified, c.expected.lastModified) << c.why;
+        EXPECT_EQ(verdict.validators.length, c.expected.length) << c.why;
     }
 }

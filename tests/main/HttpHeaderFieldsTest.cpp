@@ -15,38 +15,52 @@ QByteArray headerWith(const char *fields)
 
 TEST(HttpHeaderFields, ContentLengthAsServersWriteIt)
 {
+    using Kind = ContentLength::Kind;
     struct Case {
         const char *why;
         const char *fields;
-        std::optional<qint64> expected;
+        Kind kind;
+        qint64 value = 0;
     };
     const Case cases[] = {
-        { "as written by most", "Content-Length: 5000", 5000 },
-        { "lower-case name", "content-length: 5000", 5000 },
-        { "no blank after the colon", "Content-Length:5000", 5000 },
-        { "blanks and tabs around the value", "CONTENT-LENGTH: \t5000 \t", 5000 },
-        { "among other fields, bare LF line ends", "Server: x\nContent-Length: 7\nX: y", 7 },
-        { "zero is a length", "Content-Length: 0", 0 },
-        { "beyond 4 GiB", "Content-Length: 5368709120", 5368709120LL },
-        { "the same value twice", "Content-Length: 5\r\ncontent-length: 5", 5 },
-        { "a list of the same value", "Content-Length: 5, 5", 5 },
-        { "two different values", "Content-Length: 5\r\nContent-Length: 6", std::nullopt },
-        { "a list of different values", "Content-Length: 5, 6", std::nullopt },
-        { "negative", "Content-Length: -1", std::nullopt },
-        { "with a sign", "Content-Length: +5", std::nullopt },
-        { "not a number", "Content-Length: 5x", std::nullopt },
-        { "blank inside", "Content-Length: 5 0", std::nullopt },
-        { "empty", "Content-Length: ", std::nullopt },
-        { "too large for any file", "Content-Length: 99999999999999999999", std::nullopt },
-        { "a blank before the colon makes no field", "Content-Length : 5", std::nullopt },
-        { "another field ending in the name", "X-Content-Length: 5", std::nullopt },
-        { "absent", "Content-Type: text/plain", std::nullopt },
+        { "as written by most", "Content-Length: 5000", Kind::Length, 5000 },
+        { "lower-case name", "content-length: 5000", Kind::Length, 5000 },
+        { "no blank after the colon", "Content-Length:5000", Kind::Length, 5000 },
+        { "blanks and tabs around the value", "CONTENT-LENGTH: \t5000 \t", Kind::Length, 5000 },
+        { "among other fields, bare LF line ends", "Server: x\nContent-Length: 7\nX: y", Kind::Length, 7 },
+        { "zero is a length", "Content-Length: 0", Kind::Length, 0 },
+        { "beyond 4 GiB", "Content-Length: 5368709120", Kind::Length, 5368709120LL },
+        { "leading zeros, longer than any number", "Content-Length: 0000000000000000000010", Kind::Length,
+            10 },
+        { "the same value twice", "Content-Length: 5\r\ncontent-length: 5", Kind::Length, 5 },
+        { "a list of the same value", "Content-Length: 10, 10", Kind::Length, 10 },
+        { "the same value, one with leading zeros", "Content-Length: 10\r\nContent-Length: 010", Kind::Length,
+            10 },
+        { "two different values", "Content-Length: 5\r\nContent-Length: 6", Kind::Invalid },
+        { "a list of different values", "Content-Length: 5, 6", Kind::Invalid },
+        { "an empty list item", "Content-Length: 5,", Kind::Invalid },
+        { "negative", "Content-Length: -1", Kind::Invalid },
+        { "with a sign", "Content-Length: +5", Kind::Invalid },
+        { "not a number", "Content-Length: 5x", Kind::Invalid },
+        { "blank inside", "Content-Length: 1 0", Kind::Invalid },
+        { "empty", "Content-Length: ", Kind::Invalid },
+        { "hexadecimal", "Content-Length: 0x10", Kind::Invalid },
+        { "too large for any file", "Content-Length: 99999999999999999999", Kind::TooLarge },
+        { "19 digits", "Content-Length: 1000000000000000000", Kind::TooLarge },
+        { "a blank before the colon makes no field", "Content-Length : 5", Kind::Absent },
+        { "another field ending in the name", "X-Content-Length: 5", Kind::Absent },
+        { "absent", "Content-Type: text/plain", Kind::Absent },
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(ContentLength(headerWith(c.fields)), c.expected) << c.why;
+    for (const Case &c : cases) {
+        const ContentLength length = ReadContentLength(headerWith(c.fields));
+        EXPECT_EQ(int(length.kind), int(c.kind)) << c.why;
+        if (c.kind == Kind::Length) {
+            EXPECT_EQ(length.value, c.value) << c.why;
+        }
+    }
 
     // The status line is no field, whatever its reason phrase says.
-    EXPECT_EQ(ContentLength("HTTP/1.1 200 Content-Length: 5\r\nX: y"), std::nullopt);
+    EXPECT_EQ(int(ReadContentLength("HTTP/1.1 200 Content-Length: 5\r\nX: y").kind), int(Kind::Absent));
 }
 
 TEST(HttpHeaderFields, FieldValues)

@@ -230,7 +230,7 @@ TEST(HttpHeader, StatusLinesThatAreNoHttpResponse)
         { "HTTP/1.0 200 OK", 200 },
         { "HTTP/1.1 404", 404 },
         { "HTTP/1.1 999 Odd", 999 },
-        { "HTTP/1.1 100 Continue", 100 },
+        { "HTTP/1.1 101 Switching Protocols", 101 },
         { "HTTP/1.1 099 Low", 0 },
         { "HTTP/1.1 1000 High", 0 },
         { "HTTP/1.1 2OO OK", 0 },
@@ -249,4 +249,109 @@ TEST(HttpHeader, StatusLinesThatAreNoHttpResponse)
             << c.statusLine;
         EXPECT_EQ(reader.statusCode(), c.expectedStatus) << c.statusLine;
     }
+}
+
+TEST(HttpRequest, AResumeNamesTheVersionItContinues)
+{
+    struct Case {
+        const char *why;
+        platform::file::FileValidators validators;
+        QByteArray expectedIfRange; // empty: no If-Range line
+    };
+    const Case cases[] = {
+        { "a strong tag goes before the date", { "\"v1\"", "Tue, 15 Dec 2026 10:00:00 GMT", 10 }, "\"v1\"" },
+        { "the date when there is no tag", { {}, "Tue, 15 Dec 2026 10:00:00 GMT", 10 },
+            "Tue, 15 Dec 2026 10:00:00 GMT" },
+        { "a length alone cannot be asked for", { {}, {}, 10 }, {} },
+        { "a value that would break the request line", { "\"a\rInjected: 1\"", {}, 10 }, {} },
+    };
+    for (const Case &c : cases) {
+        DownloadSession resume = sessionFor("http://h/a.zip", "h");
+        resume.ResumeMode = true;
+        resume.RequestOffset = 8976;
+        resume.Validators = c.validators;
+        const QByteArray request = BuildRequest(resume);
+        if (c.expectedIfRange.isEmpty()) {
+            EXPECT_FALSE(request.contains("If-Range")) << c.why;
+        } else {
+            EXPECT_TRUE(request.contains("Range: bytes=8976-\r\nIf-Range: " + c.expectedIfRange + "\r\n"))
+                << c.why << "\n"
+                << request.toStdString();
+        }
+        // A new download asks for the whole file, whatever an earlier one knew.
+        resume.ResumeMode = false;
+        EXPECT_FALSE(BuildRequest(resume).contains("If-Range")) << c.why;
+    }
+}
+
+TEST(HttpHeader, ReaderTakesLinesEndingInLfAlone)
+{
+    const struct {
+        const char *why;
+        QByteArray response;
+        QByteArray header;
+        QByteArray body;
+    } cases[] = {
+        { "LF throughout", "HTTP/1.1 200 OK\nContent-Length: 4\n\nbody", "HTTP/1.1 200 OK\nContent-Length: 4",
+            "body" },
+        { "CR LF, then a bare LF", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\nbody",
+            "HTTP/1.1 200 OK\r\nContent-Length: 4", "body" },
+        { "LF, then CR LF", "HTTP/1.1 200 OK\nContent-Length: 4\n\r\nbody",
+            "HTTP/1.1 200 OK\nContent-Length: 4", "body" },
+        { "a CR inside a line ends nothing", "HTTP/1.1 200 OK\nX: a\r\rb\n\n\nbody",
+            "HTTP/1.1 200 OK\nX: a\r\rb", "\nbody" },
+    };
+    for (const auto &c : cases) {
+        for (const SplitPattern &pattern : SplitPatterns(c.response)) {
+            ResponseHeaderReader reader;
+            QByteArray body;
+            ResponseHeaderReader::Result result = ResponseHeaderReader::Result::NeedMore;
+            for (const QByteArrayView piece : pattern.pieces) {
+                result = reader.feed(piece);
+                ASSERT_NE(result, ResponseHeaderReader::Result::Invalid) << c.why;
+                if (result == ResponseHeaderReader::Result::Complete)
+                    body += reader.takeBody();
+            }
+            ASSERT_EQ(result, ResponseHeaderReader::Result::Complete)
+                << c.why << " " << pattern.name.toStdString();
+            EXPECT_EQ(reader.header(), c.header) << c.why;
+            EXPECT_EQ(reader.statusCode(), 200) << c.why;
+            EXPECT_EQ(reader.statusLine(), QStringLiteral("HTTP/1.1 200 OK")) << c.why;
+            EXPECT_EQ(body, c.body) << c.why << " " << pattern.name.toStdString();
+        }
+    }
+}
+
+TEST(HttpHeader, ReaderPassesOverInterimAnswers)
+{
+    const QByteArray final = "HTTP/1.1 200 OK\r\nContent-Length: 4";
+    const QByteArray response = "HTTP/1.1 100 Continue\r\n\r\n"
+                                "HTTP/1.1 103 Early Hints\r\nLink: </s.css>; rel=preload\r\n\r\n"
+                                "HTTP/1.1 102 Processing\n\n"
+        + final + "\r\n\r\nbody";
+    for (const SplitPattern &pattern : SplitPatterns(response)) {
+        ResponseHeaderReader reader;
+        QByteArray body;
+        for (const QByteArrayView piece : pattern.pieces) {
+            if (reader.feed(piece) == ResponseHeaderReader::Result::Complete)
+                body += reader.takeBody();
+        }
+        ASSERT_TRUE(reader.isComplete()) << pattern.name.toStdString();
+        EXPECT_EQ(reader.statusCode(), 200) << pattern.name.toStdString();
+        EXPECT_EQ(reader.header(), final) << pattern.name.toStdString();
+        EXPECT_EQ(body, QByteArray("body")) << pattern.name.toStdString();
+    }
+
+    // A switch of protocols nobody asked for is the answer, and no file.
+    ResponseHeaderReader switched;
+    EXPECT_EQ(
+        switched.feed("HTTP/1.1 101 Switching Protocols\r\n\r\nxyz"), ResponseHeaderReader::Result::Complete);
+    EXPECT_EQ(switched.statusCode(), 101);
+
+    // Interim answers without end count toward the one limit of a header.
+    ResponseHeaderReader endless;
+    ResponseHeaderReader::Result result = ResponseHeaderReader::Result::NeedMore;
+    for (int i = 0; i < 5000 && result == ResponseHeaderReader::Result::NeedMore; ++i)
+        result = endless.feed("HTTP/1.1 100 Continue\r\n\r\n");
+    EXPECT_EQ(result, ResponseHeaderReader::Result::Invalid);
 }

@@ -99,4 +99,9 @@ qint64 smallDiskSize()
     return fixtureState(QStringLiteral("small-disk"), QStringLiteral("size")).toLongLong();
 }
 
+QString plainDiskPath()
+{
+    return fixtureState(QStringLiteral("plain-disk"), QStringLiteral("path"));
+}
+
 } // namespace RealServers

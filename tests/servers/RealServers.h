@@ -47,6 +47,10 @@ QString vsftpdLocalRoot();
 QString smallDiskPath();
 qint64 smallDiskSize();
 
+// The folder of the plain_disk fixture: a file system that keeps no extended attributes.
+// Empty when the fixture did not run.
+QString plainDiskPath();
+
 // Reads one line that a fixture wrote into its state folder.
 QString fixtureState(const QString &server, const QString &name);
 

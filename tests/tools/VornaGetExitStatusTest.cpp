@@ -51,6 +51,24 @@ TEST_F(VornaGet, EachCauseHasItsExitStatus)
                         + QByteArray::number(kRemote.size()) },
                 QByteArray()) } };
         }
+        if (path == "/changed") {
+            // Broken off; asked for the rest, the server has another version under another
+            // tag, changed only before the bytes a resume compares.
+            if (!request.contains("Range: bytes="))
+                return { { ScriptedResponse::response("HTTP/1.0 200 OK",
+                    { "Content-Length: " + QByteArray::number(kRemote.size()), "ETag: \"v1\"" }, kRemote)
+                               .left(100'000) } };
+            const qsizetype from = request.indexOf("Range: bytes=") + qsizetype(sizeof("Range: bytes=") - 1);
+            const QByteArray start = request.mid(from, request.indexOf('-', from) - from);
+            const QByteArray rest = kRemote.mid(start.toLongLong());
+            return { { ScriptedResponse::response("HTTP/1.0 206 Partial Content",
+                { "ETag: \"v2\"", "Content-Length: " + QByteArray::number(rest.size()),
+                    "Content-Range: bytes " + start + "-" + QByteArray::number(kRemote.size() - 1) + "/"
+                        + QByteArray::number(kRemote.size()) },
+                rest) } };
+        }
+        if (path == "/signed-length")
+            return { { "HTTP/1.0 200 OK\r\nContent-Length: +5\r\n\r\n" + kRemote } };
         if (path == "/ignores-range") // answers a range with the whole file
             return { { ok(kRemote) } };
         if (path == "/garbage")
@@ -79,7 +97,8 @@ TEST_F(VornaGet, EachCauseHasItsExitStatus)
         { "quiet and verbose", { "-q", "-v", "-o", target("b"), base + "/file" }, 2, "exclude each other" },
         { "retries not a number", { "--retries", "x", "-o", target("b"), base + "/file" }, 2, "--retries" },
         { "resume into standard output", { "--resume", "-o", "-", base + "/file" }, 2, "cannot resume" },
-        { "scheme not served", { "-o", target("b"), "gopher://127.0.0.1/x" }, 2, "Only http://, https:// and ftp://" },
+        { "scheme not served", { "-o", target("b"), "gopher://127.0.0.1/x" }, 2,
+            "Only http://, https:// and ftp://" },
         { "existing file, no answer", { "-o", existing, base + "/file" }, 2, "use --overwrite or --resume" },
         { "nothing listens", { "-o", target("b"), QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()) },
             3, "Connection refused" },
@@ -92,6 +111,11 @@ TEST_F(VornaGet, EachCauseHasItsExitStatus)
         { "resume ignored", { "--resume", "-o", existing, base + "/ignores-range" }, 7,
             "Server did not accept resuming." },
         { "no HTTP", { "-o", target("b"), base + "/garbage" }, 1, "not send a valid HTTP response" },
+        { "a length that is no number", { "-o", target("b"), base + "/signed-length" }, 1,
+            "is no number of bytes" },
+        { "changed on the server between two attempts",
+            { "--auto-resume-second-ms", "1", "-o", target("changed"), base + "/changed" }, 7,
+            "The file on the server has changed since the partial download." },
     };
     for (const Case &c : cases) {
         const ToolRun run = vornaGet(QStringList { "--no-clean" } + c.arguments, dir.path());

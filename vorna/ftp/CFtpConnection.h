@@ -85,6 +85,10 @@ public:
     bool DownloadFile(
         const QString &sFileName, const QString &sLocalFileName, qint32 vTransferMode, qint64 lStartPoint);
     void BreakeConnection();
+    // The modification time MDTM gives for sFileName (RFC 3659: "YYYYMMDDHHMMSS[.sss]"), or
+    // empty when the server does not tell it: the command is optional, so a refusal is no
+    // error.
+    QByteArray ModificationTime(const QString &sFileName);
     bool UploadFile(const QString &sLocalFileName, const QString &sRemoteFileName, qint32 vTransferMode,
         qint64 lStartPoint = 0);
     qint16 Timeout() const { return m_timeoutValue; }

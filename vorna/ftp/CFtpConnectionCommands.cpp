@@ -6,6 +6,8 @@
 #include "FtpReply.h"
 #include "FtpSettings.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kMaskedPassLine[] = "PASS **********\r\n";
@@ -80,6 +82,21 @@ bool CFtpConnection::simpleCommand(
             return true;
         mapFailure(result.reply);
         return false;
+    });
+}
+
+QByteArray CFtpConnection::ModificationTime(const QString &sFileName)
+{
+    BusyScope busy(*this);
+    return guarded("ModificationTime", QByteArray(), [&] {
+        const Exchange result = exchange("MDTM ", sFileName);
+        if (!result.answered || GetReplyCode(result.reply) != 213)
+            return QByteArray();
+        const QByteArray stamp = result.reply.mid(4).trimmed();
+        const bool wellFormed = stamp.size() >= 14 && stamp.size() <= 24
+            && std::all_of(
+                stamp.begin(), stamp.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+        return wellFormed ? stamp : QByteArray();
     });
 }
 

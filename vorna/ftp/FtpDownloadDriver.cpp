@@ -14,6 +14,7 @@
 #include "SettingsStore.h"
 #include "TextFormats.h"
 
+#include "file/FileOrigin.h"
 #include "file/TargetFile.h"
 #include "net/SocketErrors.h"
 
@@ -164,7 +165,8 @@ TransferEnd FtpDownloadDriver::download(
     while (!ended()) {
         if (attempt([&] { return client.Connect(url.host, url.port); }, &failure))
             break;
-        if (std::optional<TransferEnd> cured = curableEnd(client, failure, target, TransferCause::Unreachable))
+        if (std::optional<TransferEnd> cured
+            = curableEnd(client, failure, target, TransferCause::Unreachable))
             return *cured;
         ask(QStringLiteral("Error occured while conencting to server: \r\n") + url.host, true,
             TransferCause::Unreachable, 0);
@@ -185,8 +187,17 @@ TransferEnd FtpDownloadDriver::download(
         m_session.FtpCompleted = false;
     }
 
+    // The version of the file, where the server tells it: a resume continues only the one
+    // the part on disk came from. Without MDTM the bytes compared are the only check.
+    const QByteArray stamp = ended() ? QByteArray() : client.ModificationTime(url.fileName);
+    const QByteArray &knownStamp = m_session.Validators.lastModified;
+    if (m_session.ResumeMode && !stamp.isEmpty() && !knownStamp.isEmpty() && stamp != knownStamp)
+        return DownloadWriter::changedEnd();
+
     const bool verify = m_settings.readIsNonZero(settings::kVerifyResume, QStringLiteral("1"));
     bool resume = m_session.ResumeMode;
+    if (resume && knownStamp.isEmpty())
+        m_session.Validators.lastModified = stamp;
     while (!ended()) {
         ResumePlan plan;
         if (resume) {
@@ -194,6 +205,10 @@ TransferEnd FtpDownloadDriver::download(
             plan = ResumePlan::make(target.length(), 0, verify);
         } else if (!target.truncate()) {
             return TransferEnd::failed(TransferCause::LocalFile, target.cannotWriteText());
+        } else {
+            m_session.Validators = { {}, stamp, std::nullopt };
+            // Where the file system keeps no attributes, a later run compares bytes only.
+            platform::file::StoreOrigin(target.path(), m_session.DownloadURL, m_session.Validators);
         }
         m_session.ResumeMode = resume;
         m_session.ResumeOffset = plan.writeFrom;

@@ -277,6 +277,7 @@ void DownloadController::StartDownload(const QString &sTargetFile)
     m_session.RequestOffset = 0;
     m_session.TargetFile = sTargetFile;
     m_session.TransferBegun = false;
+    m_session.Validators = {};
     m_autoResume.restart();
 
     DownloadPrompts::ExistChoice choice = DownloadPrompts::Overwrite;
@@ -299,6 +300,9 @@ void DownloadController::StartDownload(const QString &sTargetFile)
         const bool rollback = m_settings.readIsNonZero(settings::kRollback, QStringLiteral("1"));
         const qint16 rollbackAmount = m_settings.readInt16(settings::kRollbackAmount, QStringLiteral("1024"));
         planResume(rollback ? rollbackAmount : 0);
+        // The version the partial file came from, when an earlier run kept it with the file.
+        m_session.Validators = platform::file::StoredValidators(sTargetFile, m_session.DownloadURL)
+                                   .value_or(platform::file::FileValidators {});
     }
     // An overwritten file is emptied by the transport once the server has answered (HTTP:
     // the answer accepted; FTP: the transfer about to start), so a refused or unreachable

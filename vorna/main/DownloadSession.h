@@ -1,5 +1,7 @@
 #pragma once
 
+#include "file/FileOrigin.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -23,6 +25,9 @@ struct DownloadSession {
     qint64 ResumeOffset = 0; // offset in the remote file at which writing starts
     qint64 RequestOffset
         = 0; // offset asked from the server; below ResumeOffset by the span a resume verifies
+    // What identified the remote file when this transfer began (or when the partial file
+    // was begun, as stored with it): every resume asks for that version and no other.
+    platform::file::FileValidators Validators;
     qint64 BytesReceived = 0; // bytes of the target file so far; also the next write offset
     qint64 TotalSize = 0;     // expected final size; 0 means unknown
     double StartTime = 0;     // sessionClock() when the request was sent or the transfer began

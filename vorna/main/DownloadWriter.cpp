@@ -49,15 +49,19 @@ void DownloadWriter::refuse(const QString &reason)
     failLocally(reason);
 }
 
+TransferEnd DownloadWriter::changedEnd()
+{
+    TransferEnd end = TransferEnd::failed(TransferCause::ResumeRefused, changedMessage());
+    end.title = QStringLiteral("File Changed");
+    end.offerRestart = true;
+    return end;
+}
+
 TransferEnd DownloadWriter::failureEnd() const
 {
-    TransferEnd end = TransferEnd::failed(TransferCause::LocalFile, m_error);
-    if (m_failure == Failure::Changed) {
-        end.cause = TransferCause::ResumeRefused;
-        end.title = QStringLiteral("File Changed");
-        end.offerRestart = true;
-    }
-    return end;
+    if (m_failure == Failure::Changed)
+        return changedEnd();
+    return TransferEnd::failed(TransferCause::LocalFile, m_error);
 }
 
 QString DownloadWriter::checkReport(const DownloadWriter &writer)

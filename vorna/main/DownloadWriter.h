@@ -55,6 +55,8 @@ public:
     void refuse(const QString &reason);
 
     static QString changedMessage();
+    // The end of a transfer whose server file is no longer the one the part on disk came from.
+    static TransferEnd changedEnd();
     // The event log's line on the comparison, once it is decided.
     static QString checkReport(const DownloadWriter &writer);
 

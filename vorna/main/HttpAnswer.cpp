@@ -1,5 +1,6 @@
 #include "HttpAnswer.h"
 
+#include "DownloadWriter.h"
 #include "HttpHeaderFields.h"
 
 #include <QStringList>
@@ -9,6 +10,7 @@ namespace {
 
 using Kind = AnswerVerdict::Kind;
 using Icon = DownloadPrompts::Icon;
+using platform::file::FileValidators;
 
 const QString kDownloadFailed = QStringLiteral("Download Failed");
 const QString kNoResumingSupport = QStringLiteral("No Resuming Support");
@@ -77,6 +79,52 @@ AnswerVerdict rangeMismatch(const RequestedRange &asked, const QString &sent)
         kNoResumingSupport, Icon::Error);
 }
 
+AnswerVerdict changed()
+{
+    return failure(
+        Kind::Changed, DownloadWriter::changedMessage(), QStringLiteral("File Changed"), Icon::Error);
+}
+
+// A length that is no number of bytes makes the body's end unknowable: reading on to the
+// close could pass a short file as whole, so the answer is refused.
+std::optional<AnswerVerdict> badLength(const QByteArray &header, ContentLength::Kind kind)
+{
+    const QString field = quoted("Content-Length", FieldValues(header, "Content-Length").join(", "));
+    if (kind == ContentLength::Kind::Invalid)
+        return invalid(QStringLiteral("The server did not send a valid HTTP response: its length (%1) is "
+                                      "no number of bytes. Nothing was written.")
+                           .arg(field));
+    if (kind == ContentLength::Kind::TooLarge)
+        return invalid(QStringLiteral("The server did not send a valid HTTP response: it gives the file a "
+                                      "length no file can have (%1). Nothing was written.")
+                           .arg(field));
+    return std::nullopt;
+}
+
+// Only a strong entity tag names one exact sequence of bytes (RFC 9110 section 8.8.3); a
+// weak one may stay when the bytes change, so it proves nothing about a resumed part.
+FileValidators validatorsOf(const QByteArray &header, std::optional<qint64> length)
+{
+    FileValidators validators;
+    const QByteArray etag = FieldValue(header, "ETag").value_or(QByteArray());
+    if (etag.startsWith('"'))
+        validators.etag = etag;
+    validators.lastModified = FieldValue(header, "Last-Modified").value_or(QByteArray());
+    validators.length = length;
+    return validators;
+}
+
+// The answer names another version than the one the part on disk came from. A validator
+// the answer leaves out proves nothing either way; the bytes compared still decide then.
+bool otherVersion(const QByteArray &header, const FileValidators &asked, std::optional<qint64> length)
+{
+    const std::optional<QByteArray> etag = FieldValue(header, "ETag");
+    const std::optional<QByteArray> date = FieldValue(header, "Last-Modified");
+    return (!asked.etag.isEmpty() && etag && *etag != asked.etag)
+        || (!asked.lastModified.isEmpty() && date && *date != asked.lastModified)
+        || (asked.length && length && *length != *asked.length);
+}
+
 // Transfer-Encoding wins over Content-Length (RFC 9112 section 6.3). Chunked is the one
 // coding we take off; any other would put encoded bytes into the file, so it is refused.
 struct Framing {
@@ -130,12 +178,17 @@ AnswerVerdict judgeResumedPart(
     if (!range || !range->total || range->first != asked.start || range->last != *range->total - 1)
         return rangeMismatch(asked, quoted("Content-Range", *rangeText));
     const qint64 partLength = range->last - range->first + 1;
-    if (!framing.chunked && !FieldValues(header, "Content-Length").isEmpty()) {
-        if (ContentLength(header) != partLength)
+    if (!framing.chunked) {
+        const ContentLength length = ReadContentLength(header);
+        if (auto bad = badLength(header, length.kind))
+            return *bad;
+        if (length.kind == ContentLength::Kind::Length && length.value != partLength)
             return rangeMismatch(asked,
                 quoted("Content-Range", *rangeText) + QStringLiteral(" with ")
                     + quoted("Content-Length", FieldValues(header, "Content-Length").join(", ")));
     }
+    if (otherVersion(header, asked.validators, range->total))
+        return changed();
     if (*range->total < localFileLength)
         return failure(Kind::LocalFileLonger,
             QStringLiteral("The local file (%1 bytes) is longer than the file on the server (%2 bytes). "
@@ -143,7 +196,9 @@ AnswerVerdict judgeResumedPart(
                 .arg(localFileLength)
                 .arg(*range->total),
             kDownloadFailed, Icon::Error);
-    return accept(range->first, range->total, framing, partLength);
+    AnswerVerdict verdict = accept(range->first, range->total, framing, partLength);
+    verdict.validators = validatorsOf(header, range->total);
+    return verdict;
 }
 
 } // namespace
@@ -173,6 +228,10 @@ AnswerVerdict JudgeAnswer(
     };
 
     if (asked.resume) {
+        // The server sends the whole file when the version If-Range named is no longer the
+        // one it has (RFC 9110 section 13.1.5).
+        if (status == 200 && !IfRangeValue(asked.validators).isEmpty())
+            return changed();
         if (status == 200)
             return failure(Kind::ResumeRefused, QStringLiteral("Server did not accept resuming."),
                 kNoResumingSupport, Icon::Error);
@@ -191,8 +250,14 @@ AnswerVerdict JudgeAnswer(
     if (auto bad = checkedFraming())
         return *bad;
     // Content-Length means nothing beside chunked framing (RFC 9112 section 6.3).
-    const std::optional<qint64> length = framing.chunked ? std::nullopt : ContentLength(header.header());
-    return accept(0, length, framing, length);
+    const ContentLength length = framing.chunked ? ContentLength {} : ReadContentLength(header.header());
+    if (auto bad = badLength(header.header(), length.kind))
+        return *bad;
+    const std::optional<qint64> size
+        = length.kind == ContentLength::Kind::Length ? std::optional<qint64>(length.value) : std::nullopt;
+    AnswerVerdict verdict = accept(0, size, framing, size);
+    verdict.validators = validatorsOf(header.header(), size);
+    return verdict;
 }
 
 } // namespace http

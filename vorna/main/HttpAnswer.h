@@ -4,6 +4,8 @@
 #include "HttpBodyReader.h"
 #include "HttpProtocol.h"
 
+#include "file/FileOrigin.h"
+
 #include <QString>
 
 #include <optional>
@@ -15,14 +17,25 @@
 // table test covers every status and header the servers out there send.
 namespace http {
 
-// What the request asked: "Range: bytes=start-" when resuming.
+// What the request asked: "Range: bytes=start-" when resuming, with "If-Range" naming the
+// version of the file the part on disk came from, when that is known.
 struct RequestedRange {
     bool resume = false;
     qint64 start = 0;
+    platform::file::FileValidators validators {};
 };
 
 struct AnswerVerdict {
-    enum class Kind { Accept, NotFound, ResumeRefused, Refused, RangeMismatch, LocalFileLonger, Invalid };
+    enum class Kind {
+        Accept,
+        NotFound,
+        ResumeRefused,
+        Refused,
+        RangeMismatch,
+        LocalFileLonger,
+        Changed, // the server serves another version of the file than the part on disk came from
+        Invalid,
+    };
 
     Kind kind = Kind::Invalid;
     // The message box the user sees, for every kind but Accept.
@@ -37,6 +50,8 @@ struct AnswerVerdict {
     std::optional<qint64> totalSize; // the remote file's size, when the answer tells it
     HttpBodyReader::Framing framing = HttpBodyReader::Framing::UntilClose;
     std::optional<qint64> bodyLength; // the body's bytes, when the answer names them
+    // What identifies the version of the file this answer carries.
+    platform::file::FileValidators validators {};
 
     HttpBodyReader bodyReader() const;
 };

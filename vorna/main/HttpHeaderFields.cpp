@@ -1,5 +1,7 @@
 #include "HttpHeaderFields.h"
 
+#include <algorithm>
+
 namespace http {
 namespace {
 
@@ -33,6 +35,12 @@ template <typename Visit> void forEachLine(QByteArrayView header, Visit visit)
             line.chop(1);
         visit(line);
     }
+}
+
+bool allDigits(QByteArrayView text)
+{
+    return !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
@@ -69,28 +77,32 @@ std::optional<QByteArray> FieldValue(QByteArrayView header, QByteArrayView name)
 
 std::optional<qint64> DecimalNumber(QByteArrayView text)
 {
+    if (!allDigits(text))
+        return std::nullopt;
+    while (text.size() > 1 && text.front() == '0')
+        text = text.sliced(1);
     // 18 digits always fit in 63 bits; no real size comes near.
-    if (text.isEmpty() || text.size() > 18)
+    if (text.size() > 18)
         return std::nullopt;
     qint64 value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
+    for (const char c : text)
         value = value * 10 + (c - '0');
-    }
     return value;
 }
 
-std::optional<qint64> ContentLength(QByteArrayView header)
+ContentLength ReadContentLength(QByteArrayView header)
 {
-    std::optional<qint64> length;
+    using Kind = ContentLength::Kind;
+    ContentLength length;
     for (const QByteArray &value : FieldValues(header, "Content-Length")) {
-        // "5, 5" is a list of the same length, which RFC 9110 section 8.6 lets a recipient accept.
         for (const QByteArray &item : value.split(',')) {
-            const std::optional<qint64> number = DecimalNumber(trimmedBlanks(item));
-            if (!number || (length && *length != *number))
-                return std::nullopt;
-            length = number;
+            const QByteArrayView text = trimmedBlanks(item);
+            const std::optional<qint64> number = DecimalNumber(text);
+            if (!number)
+                return { allDigits(text) ? Kind::TooLarge : Kind::Invalid, 0 };
+            if (length.kind == Kind::Length && length.value != *number)
+                return { Kind::Invalid, 0 };
+            length = { Kind::Length, *number };
         }
     }
     return length;

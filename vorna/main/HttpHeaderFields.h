@@ -19,13 +19,25 @@ QList<QByteArray> FieldValues(QByteArrayView header, QByteArrayView name);
 // The first value of the field name, or no value when the header does not carry it.
 std::optional<QByteArray> FieldValue(QByteArrayView header, QByteArrayView name);
 
-// A plain non-negative decimal number (digits only, no sign, no blanks), or no value.
+// A plain non-negative decimal number (digits only, leading zeros allowed, no sign, no
+// blanks), or no value; also no value for digits beyond what a 64-bit size holds.
 std::optional<qint64> DecimalNumber(QByteArrayView text);
 
-// The body length the header states. Anything doubtful (not a plain number, two values
-// that differ) is no value: the body then counts as of unknown length, never as a size
-// that could let a short file pass as complete.
-std::optional<qint64> ContentLength(QByteArrayView header);
+// The body length a header states, read as RFC 9110 section 8.6 has it: digits only, the
+// same value any number of times (repeated fields or a comma list). Anything else is no
+// length a body can be measured by, so the answer is refused rather than read to its close:
+// a short file must never pass as complete.
+struct ContentLength {
+    enum class Kind {
+        Absent, // no Content-Length field
+        Length, // value holds the length
+        Invalid, // not digits, or values that differ
+        TooLarge, // digits, but more than any file can have
+    };
+    Kind kind = Kind::Absent;
+    qint64 value = 0;
+};
+ContentLength ReadContentLength(QByteArrayView header);
 
 // "bytes first-last/total" of a Content-Range. A total of "*" is kept as no value.
 struct ContentRange {

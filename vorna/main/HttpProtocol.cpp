@@ -29,11 +29,18 @@ QByteArray encodeTarget(const QString &target)
 
 // "HTTP/1.x CODE reason": the code is three digits in the second word of the first line
 // (RFC 9112 section 4). Anything else is no HTTP response: 0.
+QByteArray firstLine(const QByteArray &header)
+{
+    const qsizetype end = header.indexOf('\n');
+    QByteArray line = end < 0 ? header : header.left(end);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
 int parseStatusCode(const QByteArray &header)
 {
-    const qsizetype lineEnd = header.indexOf("\r\n");
-    const QList<QByteArray> words
-        = header.left(lineEnd < 0 ? header.size() : lineEnd).simplified().split(' ');
+    const QList<QByteArray> words = firstLine(header).simplified().split(' ');
     if (words.size() < 2 || !words[0].startsWith("HTTP/") || words[1].size() != 3)
         return 0;
     int code = 0;
@@ -83,6 +90,14 @@ QString asciiHost(const QString &host)
 
 } // namespace
 
+QByteArray IfRangeValue(const platform::file::FileValidators &validators)
+{
+    const QByteArray value = validators.etag.isEmpty() ? validators.lastModified : validators.etag;
+    const bool printable = std::all_of(value.begin(), value.end(),
+        [](char c) { return (c >= 0x20 && c != 0x7f) || c == '\t' || (c & 0x80); });
+    return printable ? value : QByteArray();
+}
+
 bool IsSecureUrl(const QString &url)
 {
     return url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
@@ -118,8 +133,11 @@ QByteArray BuildRequest(const DownloadSession &session)
     const QByteArray host = AsciiHostPort(session.ServerHost).toUtf8();
     QByteArray request = "GET " + encodeTarget(target) + " HTTP/1.0\r\n";
     request += "Accept: *.*, */*\r\n";
-    if (session.ResumeMode)
+    if (session.ResumeMode) {
         request += "Range: bytes=" + QByteArray::number(session.RequestOffset) + "-\r\n";
+        if (const QByteArray version = IfRangeValue(session.Validators); !version.isEmpty())
+            request += "If-Range: " + version + "\r\n";
+    }
     request += QByteArray("User-Agent: ") + kUserAgent + "\r\n";
     request += "Referer: " + host + "\r\n";
     request += "Host: " + host + "\r\n";
@@ -152,27 +170,55 @@ ResponseHeaderReader::Result ResponseHeaderReader::feed(QByteArrayView data)
         m_body += data;
         return Result::Complete;
     }
-    // Only the new bytes can complete the blank line, together with at most three bytes
+    // Only the new bytes can complete the blank line, together with at most two bytes
     // before them: searching the whole buffer on every read would cost quadratic time
     // for a header that trickles in.
-    const qsizetype from = std::max<qsizetype>(0, m_pending.size() - 3);
+    qsizetype from = std::max<qsizetype>(0, m_pending.size() - 2);
     m_pending += data;
-    const qsizetype end = m_pending.indexOf("\r\n\r\n", from);
-    if (end < 0)
-        return m_pending.size() > kMaxHeaderBytes ? Result::Invalid : Result::NeedMore;
-    m_header = m_pending.left(end);
-    m_body = m_pending.mid(end + 4);
-    m_pending.clear();
-    m_complete = true;
-
-    m_statusCode = parseStatusCode(m_header);
-    return m_statusCode == 0 ? Result::Invalid : Result::Complete;
+    for (;;) {
+        // The empty line: LF LF or LF CR LF, the first LF ending the header's last line.
+        qsizetype end = -1;
+        qsizetype bodyStart = 0;
+        for (qsizetype at = m_pending.indexOf('\n', from); at >= 0; at = m_pending.indexOf('\n', at + 1)) {
+            if (at + 1 < m_pending.size() && m_pending[at + 1] == '\n') {
+                end = at;
+                bodyStart = at + 2;
+                break;
+            }
+            if (at + 2 < m_pending.size() && m_pending[at + 1] == '\r' && m_pending[at + 2] == '\n') {
+                end = at;
+                bodyStart = at + 3;
+                break;
+            }
+        }
+        if (end < 0)
+            return m_interimBytes + m_pending.size() > kMaxHeaderBytes ? Result::Invalid : Result::NeedMore;
+        QByteArray header = m_pending.left(end);
+        if (header.endsWith('\r'))
+            header.chop(1);
+        const int status = parseStatusCode(header);
+        // 100 Continue, 103 Early Hints and the like come before the answer itself. A 101
+        // would switch protocols, which this program never asks for: it stays the answer.
+        if (status >= 100 && status <= 199 && status != 101) {
+            m_interimBytes += bodyStart;
+            if (m_interimBytes > kMaxHeaderBytes)
+                return Result::Invalid;
+            m_pending.remove(0, bodyStart);
+            from = 0;
+            continue;
+        }
+        m_header = header;
+        m_body = m_pending.mid(bodyStart);
+        m_pending.clear();
+        m_complete = true;
+        m_statusCode = status;
+        return m_statusCode == 0 ? Result::Invalid : Result::Complete;
+    }
 }
 
 QString ResponseHeaderReader::statusLine() const
 {
-    const qsizetype end = m_header.indexOf("\r\n");
-    return QString::fromLatin1(end < 0 ? m_header : m_header.left(end));
+    return QString::fromLatin1(firstLine(m_header));
 }
 
 } // namespace http

@@ -15,11 +15,16 @@ namespace http {
 // How the program names itself to servers and proxies.
 inline constexpr char kUserAgent[] = "Tanvery Software Downloader";
 
-// The GET request for the session, byte for byte: request line, Accept, Range when
-// resuming, User-Agent, Referer, Host, empty line. Blanks in the target go out as %20
+// The GET request for the session, byte for byte: request line, Accept, Range and If-Range
+// when resuming, User-Agent, Referer, Host, empty line. Blanks in the target go out as %20
 // and characters beyond ASCII as their percent-encoded UTF-8 bytes; a URL without a path
 // asks for "/"; host names go out in their ASCII form.
 QByteArray BuildRequest(const DownloadSession &session);
+
+// The value of If-Range for a resume of that version of a file: the strong entity tag,
+// else the modification date; empty when neither is known, or when it holds a character
+// that has no place in a request line.
+QByteArray IfRangeValue(const platform::file::FileValidators &validators);
 
 // True for an https:// URL (the scheme in any letter case): the exchange runs over TLS.
 bool IsSecureUrl(const QString &url);
@@ -40,7 +45,9 @@ Endpoint ConnectEndpoint(const DownloadSession &session);
 QString AsciiHostPort(const QString &hostPort);
 
 // Collects the bytes of one response until its header is whole: everything up to the
-// first CR LF CR LF, over as many reads as it takes. What follows is body data.
+// first empty line, over as many reads as it takes. What follows is body data. Lines may
+// end in LF alone, as curl and wget accept; interim answers (1xx but 101) before the
+// final one are passed over, within the same size limit as one header.
 class ResponseHeaderReader {
 public:
     enum class Result { NeedMore, Complete, Invalid };
@@ -59,6 +66,7 @@ private:
     QByteArray m_pending;
     QByteArray m_header;
     QByteArray m_body;
+    qsizetype m_interimBytes = 0; // of the interim answers passed over
     int m_statusCode = 0;
     bool m_complete = false;
 };

@@ -2,8 +2,11 @@
 
 #include "EventLog.h"
 #include "TextFormats.h"
+#include "file/FileOrigin.h"
 #include "file/TargetFile.h"
 #include "net/SocketControl.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -17,6 +20,7 @@ TransferCause causeOf(http::AnswerVerdict::Kind kind)
     case Kind::ResumeRefused:
     case Kind::RangeMismatch:
     case Kind::LocalFileLonger:
+    case Kind::Changed:
         return TransferCause::ResumeRefused;
     case Kind::Accept:
     case Kind::Invalid:
@@ -111,8 +115,12 @@ bool HttpTransfer::takeHeader()
     // The redirections that led here stay on show above the answer they led to.
     m_log.replaceAll(m_session.RedirectChain + m_session.ResponseHeader);
 
-    const http::RequestedRange asked { m_session.ResumeMode, m_session.RequestOffset };
+    const http::RequestedRange asked { m_session.ResumeMode, m_session.RequestOffset, m_session.Validators };
     const http::AnswerVerdict verdict = http::JudgeAnswer(m_header, asked, m_target->length());
+    if (verdict.kind == http::AnswerVerdict::Kind::Changed) {
+        end(DownloadWriter::changedEnd());
+        return false;
+    }
     if (verdict.kind != http::AnswerVerdict::Kind::Accept) {
         TransferEnd refusal { TransferOutcome::Failed, verdict.message, verdict.title, verdict.icon };
         refusal.cause = causeOf(verdict.kind);
@@ -128,16 +136,38 @@ bool HttpTransfer::takeHeader()
     const bool fresh = !m_session.ResumeMode;
     if ((fresh && !m_target->truncate())
         || (m_session.TotalSize > 0 && !m_target->reserve(m_session.TotalSize))) {
-        end(TransferEnd::failed(TransferCause::LocalFile, m_target->cannotWriteText()));
+        end(m_target->errorNumber() == EFBIG
+                ? impossibleSize()
+                : TransferEnd::failed(TransferCause::LocalFile, m_target->cannotWriteText()));
         return false;
     }
-    if (fresh)
+    if (fresh) {
         m_session.ResumeOffset = 0;
+        m_session.Validators = verdict.validators;
+        // Where the file system keeps no attributes, a resume in a later run compares bytes only.
+        platform::file::StoreOrigin(m_target->path(), m_session.DownloadURL, verdict.validators);
+    } else if (m_session.Validators.isEmpty()) {
+        // A partial file of unknown version: the bytes compared decide whether this answer
+        // continues it, and a failed comparison ends the transfer. Later resumes of this run
+        // ask for the version this answer named.
+        m_session.Validators = verdict.validators;
+    }
     m_session.BytesReceived = m_session.ResumeOffset;
     m_body.emplace(verdict.bodyReader());
     m_writer.emplace(*m_target, verdict.bodyOffset, m_session.ResumeOffset);
     m_writer->setRoomHandler([this] { onDataArrival(); });
     return true;
+}
+
+TransferEnd HttpTransfer::impossibleSize() const
+{
+    // The length the server names is beyond what any file here can have: no disk space
+    // would help, so the local disk is not the one to blame.
+    return TransferEnd::failed(TransferCause::Invalid,
+        QStringLiteral("The server gives the file a length of %1 bytes, more than a file on the file system "
+                       "of \"%2\" can hold; it cannot be stored. Nothing was written.")
+            .arg(m_session.TotalSize)
+            .arg(m_target->path()));
 }
 
 void HttpTransfer::takeBody(QByteArrayView bytes)

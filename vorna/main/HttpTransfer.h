@@ -51,6 +51,7 @@ private:
     bool takeHeader();
     void takeBody(QByteArrayView bytes);
     void onInactive();
+    TransferEnd impossibleSize() const;
     void end(const TransferEnd &end);
     QString progressText() const;
 
