@@ -281,6 +281,9 @@ QList<HttpCase> scriptedCases()
         { "Content-Length too long to read", kNew,
             [](auto &) { return withLength("123456789012345678901234567"); },
             Expect::leaves(std::nullopt, QStringLiteral("a length no file can have")) },
+        { "Content-Length no file system can hold", kNew,
+            [](auto &) { return withLength("999999999999999999"); },
+            Expect::leaves(std::nullopt, QStringLiteral("it cannot be stored. Nothing was written.")) },
         { "Content-Length with leading zeros", kNew,
             [](auto &) {
                 return raw(

@@ -316,6 +316,9 @@ TEST(HttpAnswer, AResumeContinuesOnlyTheVersionThePartCameFrom)
             Kind::Changed },
         { "200 to If-Range with a date", "HTTP/1.1 200 OK\r\nContent-Length: 10000", dated, Kind::Changed },
         { "200 without If-Range", "HTTP/1.1 200 OK\r\nContent-Length: 10000", unknown, Kind::ResumeRefused },
+        // The same version whole: a server that ignores ranges, not a changed file.
+        { "200 of the version If-Range named", "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\nETag: \"v1\"",
+            etagged, Kind::ResumeRefused },
     };
     for (const Case &c : cases) {
         ResponseHeaderReader header;

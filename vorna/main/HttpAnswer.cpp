@@ -125,6 +125,14 @@ bool otherVersion(const QByteArray &header, const FileValidators &asked, std::op
         || (asked.length && length && *length != *asked.length);
 }
 
+// The answer names the version asked for by the validator If-Range carried.
+bool sameVersion(const QByteArray &header, const FileValidators &asked)
+{
+    if (!asked.etag.isEmpty())
+        return FieldValue(header, "ETag") == asked.etag;
+    return FieldValue(header, "Last-Modified") == asked.lastModified;
+}
+
 // Transfer-Encoding wins over Content-Length (RFC 9112 section 6.3). Chunked is the one
 // coding we take off; any other would put encoded bytes into the file, so it is refused.
 struct Framing {
@@ -229,8 +237,10 @@ AnswerVerdict JudgeAnswer(
 
     if (asked.resume) {
         // The server sends the whole file when the version If-Range named is no longer the
-        // one it has (RFC 9110 section 13.1.5).
-        if (status == 200 && !IfRangeValue(asked.validators).isEmpty())
+        // one it has (RFC 9110 section 13.1.5); only when it names that same version is it a
+        // server that ignores ranges.
+        if (status == 200 && !IfRangeValue(asked.validators).isEmpty()
+            && !sameVersion(header.header(), asked.validators))
             return changed();
         if (status == 200)
             return failure(Kind::ResumeRefused, QStringLiteral("Server did not accept resuming."),
