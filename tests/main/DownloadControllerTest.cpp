@@ -626,3 +626,37 @@ TEST_F(Download, AFailureAfterACompletedDownloadShowsNothingOfIt)
     EXPECT_EQ(frontEnd.statusBar, "Download Failed");
     EXPECT_EQ(frontEnd.statusLabel, "Download Failed");
 }
+
+TEST_F(Download, APausedTransferResumesOnlyTheVersionItBegan)
+{
+    // Changed while paused only in its first bytes, far before the span a resume compares:
+    // the tag is all that tells the versions apart.
+    const QByteArray first = body(200'000);
+    const QByteArray second = QByteArray(1000, 'N') + first.mid(1000);
+    QByteArray content = first;
+    QByteArray etag = "\"v1\"";
+    ScriptedHttpServer server([&](const QByteArray &request) {
+        const qint64 from = rangeStart(request);
+        const bool sameVersion
+            = !request.contains("\r\nIf-Range: ") || request.contains("\r\nIf-Range: " + etag + "\r\n");
+        QByteArray whole = from < 0 || !sameVersion ? okResponse(content) : partialResponse(content, from);
+        whole.insert(whole.indexOf("\r\n") + 2, "ETag: " + etag + "\r\n");
+        return ScriptedResponse::inPieces(whole, 8192, 30);
+    });
+    frontEnd.yesNo = true; // download the new version from the start
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived >= 100'000; }));
+    controller.onToolbarButton("Pause");
+    content = second;
+    etag = "\"v2\"";
+
+    controller.onToolbarButton("Pause");
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    ASSERT_EQ(frontEnd.questions.size(), 1);
+    EXPECT_TRUE(frontEnd.questions.first().startsWith(
+        "File Changed: The file on the server has changed since the partial download."));
+    EXPECT_TRUE(server.requests().value(1).contains("\r\nIf-Range: \"v1\"\r\n"));
+    EXPECT_EQ(rangeStart(server.requests().value(2)), -1); // from the start
+    EXPECT_EQ(readFile(target()), second);
+}
