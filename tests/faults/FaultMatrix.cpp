@@ -41,8 +41,9 @@ void prepare(const QString &url, const QString &path, const Before &setup)
         if (file.open(QIODevice::WriteOnly))
             file.write(*setup.existing);
     }
-    if (setup.origin)
+    if (setup.origin) {
         EXPECT_TRUE(platform::file::StoreOrigin(path, url, *setup.origin)) << "no extended attributes here";
+    }
 }
 
 QMap<QString, QString> settingsOf(const Before &setup)

@@ -3,6 +3,7 @@
 
 #include "VornaGetFixture.h"
 
+#include "Settings.h"
 #include "servers/ScriptedHttpServer.h"
 
 #include <sys/xattr.h>
@@ -81,11 +82,17 @@ private:
     ScriptedHttpServer m_server;
 };
 
-const QStringList kNoRetry { "--no-clean", "--retries", "0" };
+const QStringList kNoRetry { "--no-clean" };
+
+// Each run ends where the server broke off: the next run is the user's --resume.
+class VornaGetOrigin : public VornaGet {
+protected:
+    void SetUp() override { settings::save(settings::kAutoResume, QStringLiteral("0")); }
+};
 
 } // namespace
 
-TEST_F(VornaGet, ALaterResumeAsksForTheVersionKeptWithThePartialFile)
+TEST_F(VornaGetOrigin, ALaterResumeAsksForTheVersionKeptWithThePartialFile)
 {
     const QString path = target(); // under /tmp, which keeps user attributes
     VersionedServer server;
@@ -111,7 +118,7 @@ TEST_F(VornaGet, ALaterResumeAsksForTheVersionKeptWithThePartialFile)
     EXPECT_EQ(fileAt(path), kRemote);
 }
 
-TEST_F(VornaGet, WithoutAttributesTheBytesComparedDecide)
+TEST_F(VornaGetOrigin, WithoutAttributesTheBytesComparedDecide)
 {
     ASSERT_FALSE(RealServers::plainDiskPath().isEmpty()) << "the plain_disk fixture did not run";
     const QString path = RealServers::plainDiskPath() + QStringLiteral("/origin-test.bin");
