@@ -1,5 +1,6 @@
 #include "EventLogWindow.h"
 
+#include "ShowInFront.h"
 #include "frmEventLog.h"
 
 #include <QPlainTextEdit>
@@ -40,21 +41,24 @@ QPlainTextEdit *EventLogWindow::txtHeader()
 
 void EventLogWindow::addText(const QString &text)
 {
+    // Always after what is there, whatever the user clicked or selected, and in view.
     QPlainTextEdit *box = txtHeader();
-    QTextCursor cursor = box->textCursor();
+    QTextCursor cursor(box->document());
+    cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
     box->setTextCursor(cursor);
+    box->ensureCursorVisible();
 }
 
 void EventLogWindow::replaceAll(const QString &text)
 {
-    txtHeader()->setPlainText(text);
+    QPlainTextEdit *box = txtHeader();
+    box->setPlainText(text);
+    box->moveCursor(QTextCursor::End);
+    box->ensureCursorVisible();
 }
 
 void EventLogWindow::show()
 {
-    frmEventLog *window = ensureWindow();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ShowInFront(*ensureWindow());
 }

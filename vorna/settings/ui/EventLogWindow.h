@@ -20,7 +20,7 @@ public:
     explicit EventLogWindow(QWidget *owner = nullptr, QObject *parent = nullptr);
     ~EventLogWindow() override;
 
-    // EventLog: insert at the insertion point (over the selection), or replace all.
+    // EventLog: append at the end, or replace all; either way the end is in view.
     void addText(const QString &text) override;
     void replaceAll(const QString &text) override;
 
