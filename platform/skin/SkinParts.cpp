@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QWindow>
 
 namespace platform::skin {
@@ -222,19 +221,10 @@ void CaptionBar::toggleMaximized()
 {
     if (!m_resizable || !isResizable(window()))
         return;
-    // The window is placed here as well as asked of the window system: without a window
-    // manager nobody else would, and the window would claim a state it does not show.
-    QWidget *w = window();
-    if (w->isMaximized()) {
-        w->showNormal();
-        if (m_normalGeometry.isValid())
-            w->setGeometry(m_normalGeometry);
-    } else {
-        m_normalGeometry = w->geometry();
-        w->showMaximized();
-        if (const QScreen *screen = w->screen())
-            w->setGeometry(screen->availableGeometry());
-    }
+    if (window()->isMaximized())
+        window()->showNormal();
+    else
+        window()->showMaximized();
     update();
 }
 

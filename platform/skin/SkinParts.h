@@ -71,7 +71,6 @@ private:
     std::optional<CaptionButton> m_pressed;
     std::optional<CaptionButton> m_hovered;
     ManualDrag m_drag;
-    QRect m_normalGeometry; // where the window stood before it was maximized
 };
 
 // One side of the border, with its corners on the top and bottom sides.

@@ -22,7 +22,7 @@ constexpr qint64 kCheckSpan = 65536; // the bytes a resume compares before it wr
 
 QStringList reconnectTexts(const QStringList &statuses)
 {
-    return statuses.filter(QStringLiteral("Reconnecting"));
+    return statuses.filter(QStringLiteral("Reconnecting in"));
 }
 
 } // namespace

@@ -159,7 +159,7 @@ TEST_F(OptionsFormFixture, SavingWritesEveryValueAndTheNextLoadShowsThem)
         form.checkBox("chkClipboard")->setChecked(false);
         form.textBox("txtAutoResume")->setText("0");
         form.textBox("txtHttpTimeout")->setText("90");
-        form.textBox("txtCaFile")->setText("/etc/extra-ca.pem");
+        form.textBox("txtCaFile")->setText(UI_TEST_TLS_DIR "/test-only.crt");
         form.checkBox("chkVerifyResume")->setChecked(false);
         form.cmdSave()->click();
         EXPECT_FALSE(form.isVisible()) << "a save closes the window";
@@ -190,7 +190,7 @@ TEST_F(OptionsFormFixture, SavingWritesEveryValueAndTheNextLoadShowsThem)
     EXPECT_FALSE(again.checkBox("chkClipboard")->isChecked());
     EXPECT_EQ(again.textBox("txtAutoResume")->text(), QStringLiteral("0"));
     EXPECT_EQ(again.textBox("txtHttpTimeout")->text(), QStringLiteral("90"));
-    EXPECT_EQ(again.textBox("txtCaFile")->text(), QStringLiteral("/etc/extra-ca.pem"));
+    EXPECT_EQ(again.textBox("txtCaFile")->text(), QStringLiteral(UI_TEST_TLS_DIR "/test-only.crt"));
     EXPECT_FALSE(again.checkBox("chkVerifyResume")->isChecked());
 }
 

@@ -490,7 +490,8 @@ void frmMain::showFindFiles()
     box->setObjectName(QStringLiteral("cannotFindMessage"));
     SkinDialog(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    box->setModal(false);
+    box->show();
 }
 
 void frmMain::showAbout()

@@ -32,7 +32,9 @@ public:
 private:
     frmEventLog *ensureWindow();
     QPlainTextEdit *txtHeader();
+    void followEnd(QPlainTextEdit &box);
 
     QPointer<QWidget> m_owner;
     QPointer<frmEventLog> m_window;
+    bool m_followEnd = true;
 };

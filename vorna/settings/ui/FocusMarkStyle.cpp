@@ -57,7 +57,7 @@ void FocusMarkStyle::drawControl(
     ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     QProxyStyle::drawControl(element, option, painter, widget);
-    if (element == CE_PushButtonBevel && hasFocus(option))
+    if ((element == CE_PushButton || element == CE_PushButtonBevel) && hasFocus(option))
         drawMark(painter, option->rect);
 }
 

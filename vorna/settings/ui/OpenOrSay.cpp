@@ -75,6 +75,7 @@ bool OpenOrSay(QWidget *owner, const QString &target)
             QTimer::singleShot(0, qApp, [owner, folder] { OpenOrSay(owner, folder); });
         });
     }
-    box->open();
+    box->setModal(false);
+    box->show();
     return false;
 }
