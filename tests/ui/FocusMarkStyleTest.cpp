@@ -3,6 +3,7 @@
 
 #include "FocusMarkStyle.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
@@ -56,7 +57,8 @@ TEST(FocusMarkStyle, TheFocusedControlCarriesASolidRing)
         auto *other = new QLineEdit(&window);
         other->move(0, 40);
         window.show();
-        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
 
         other->setFocus();
         const int unfocused = markPixels(control->grab().toImage());

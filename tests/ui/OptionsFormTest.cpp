@@ -175,7 +175,7 @@ TEST_F(OptionsFormFixture, SavingWritesEveryValueAndTheNextLoadShowsThem)
         { "HTTP Timeout", "90" },
         { "Verify Resume", "0" },
         { "Auto Resume", "0" },
-        { "CA File", "/etc/extra-ca.pem" },
+        { "CA File", UI_TEST_TLS_DIR "/test-only.crt" },
         { "Proxy IP", "" },
         { "Proxy Port", "" },
         { "Proxy Use", "0" },
