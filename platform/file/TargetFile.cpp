@@ -1,6 +1,7 @@
 #include "TargetFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -52,8 +53,33 @@ bool TargetFile::open(const QString &path)
     return true;
 }
 
+bool TargetFile::openCreatingLater(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return open(path);
+    close();
+    m_error.clear();
+    m_path = path;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return fail(errno);
+    m_createLater = true;
+    return true;
+}
+
+bool TargetFile::createIfLater()
+{
+    if (!m_createLater)
+        return true;
+    // The lock comes with the creation: another download that made the file meanwhile
+    // holds it, and this one is refused with the file as the other left it.
+    return open(m_path);
+}
+
 qint64 TargetFile::length()
 {
+    if (m_createLater)
+        return 0;
     struct stat info {};
     if (::fstat(m_fd, &info) != 0)
         return fail(errno), -1;
@@ -62,6 +88,8 @@ qint64 TargetFile::length()
 
 bool TargetFile::truncate()
 {
+    if (!createIfLater())
+        return false;
     return ::ftruncate(m_fd, 0) == 0 || fail(errno);
 }
 
@@ -69,6 +97,8 @@ bool TargetFile::reserve(qint64 size)
 {
     if (size <= 0)
         return true;
+    if (!createIfLater())
+        return false;
     if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
         return true;
     const int error = errno;
@@ -79,6 +109,8 @@ bool TargetFile::reserve(qint64 size)
 
 bool TargetFile::writeAt(qint64 offset, QByteArrayView bytes)
 {
+    if (!createIfLater())
+        return false;
     const char *data = bytes.data();
     qint64 left = bytes.size();
     while (left > 0) {
@@ -97,6 +129,10 @@ bool TargetFile::writeAt(qint64 offset, QByteArrayView bytes)
 
 bool TargetFile::readAt(qint64 offset, qint64 size, QByteArray *out)
 {
+    if (m_createLater) {
+        out->clear();
+        return true;
+    }
     out->resize(size);
     qint64 done = 0;
     while (done < size) {
@@ -117,6 +153,7 @@ bool TargetFile::readAt(qint64 offset, qint64 size, QByteArray *out)
 
 bool TargetFile::close()
 {
+    m_createLater = false;
     if (m_fd < 0)
         return true;
     const int fd = std::exchange(m_fd, -1);

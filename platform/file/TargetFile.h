@@ -20,7 +20,13 @@ public:
     // Opens or creates path for reading and writing and takes an exclusive advisory lock
     // on it. Fails, with nothing changed on disk, when another download holds the lock.
     bool open(const QString &path);
-    bool isOpen() const { return m_fd >= 0; }
+    // As open, but a path that does not exist yet is only created by the first call that
+    // changes the disk (truncate, reserve, writeAt), so a download the server refuses
+    // leaves nothing behind. Fails at once when the folder cannot take a new file.
+    bool openCreatingLater(const QString &path);
+    bool isOpen() const { return m_fd >= 0 || m_createLater; }
+    // Open with the file on disk (not waiting to create it).
+    bool isOnDisk() const { return m_fd >= 0; }
     QString path() const { return m_path; }
 
     // The file's length on disk now.
@@ -46,8 +52,10 @@ public:
 
 private:
     bool fail(int error);
+    bool createIfLater();
 
     int m_fd = -1;
+    bool m_createLater = false; // held by path only, nothing on disk yet
     QString m_path;
     QString m_error;
     int m_errorNumber = 0;

@@ -1,6 +1,7 @@
 // The download window's commands on FTP transfers: start, pause, resume and stop through
 // the window's logic and the FTP driver, against the real FTP server.
 #include "FtpDownloadDriver.h"
+#include "TextFormats.h"
 #include "common/FileHash.h"
 #include "main/DownloadFixture.h"
 #include "servers/RealServers.h"
@@ -62,7 +63,7 @@ TEST_F(FtpWindowCommands, PauseAndResumeContinueTheFile)
     EXPECT_EQ(frontEnd.statusLabel, "Download Paused");
     EXPECT_EQ(frontEnd.statusBar, "Download Paused");
     EXPECT_FALSE(frontEnd.buttons["Download"]);
-    EXPECT_FALSE(frontEnd.buttons["Stop"]);
+    EXPECT_TRUE(frontEnd.buttons["Stop"]);
     const qint64 partial = QFileInfo(target()).size();
     EXPECT_GT(partial, 20 * 1024 * 1024);
     EXPECT_LT(partial, 100 * 1024 * 1024);
@@ -88,6 +89,22 @@ TEST_F(FtpWindowCommands, StopAbortsAndKeepsThePartialFile)
     const qint64 kept = QFileInfo(target()).size();
     EXPECT_GE(kept, 5 * 1024 * 1024);
     EXPECT_LT(kept, 100 * 1024 * 1024);
+}
+
+TEST_F(FtpWindowCommands, StopEndsAPausedTransferAndShowsWhatIsOnDisk)
+{
+    pressWhenReceived(5 * 1024 * 1024, "Pause");
+    download(url, target());
+    ASSERT_TRUE(controller.isPaused());
+    frontEnd.labels[DownloadView::Label::Received].clear();
+    controller.onToolbarButton("Stop");
+    ASSERT_EQ(outcomes.value(0), TransferOutcome::Aborted);
+    EXPECT_FALSE(controller.isTransferring());
+    EXPECT_EQ(frontEnd.statusBar, "Download Aborted");
+    EXPECT_TRUE(frontEnd.buttons["Download"]);
+    const qint64 kept = QFileInfo(target()).size();
+    EXPECT_GE(kept, 5 * 1024 * 1024);
+    EXPECT_EQ(frontEnd.labels[DownloadView::Label::Received], textformats::SizeText(kept));
 }
 
 TEST_F(FtpWindowCommands, ANewDownloadAfterStopStarts)

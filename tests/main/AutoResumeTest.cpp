@@ -22,7 +22,7 @@ constexpr qint64 kCheckSpan = 65536; // the bytes a resume compares before it wr
 
 QStringList reconnectTexts(const QStringList &statuses)
 {
-    return statuses.filter(QStringLiteral("Reconnecting"));
+    return statuses.filter(QStringLiteral("Reconnecting in"));
 }
 
 } // namespace
@@ -92,7 +92,9 @@ TEST_F(AutoResumeDownload, ThreeDropsInTheMiddleOfTheFileAreCured)
     EXPECT_EQ(reconnectTexts(frontEnd.statusHistory),
         QStringList({ "Reconnecting in 2 s (attempt 1 of 5)", "Reconnecting in 4 s (attempt 2 of 5)",
             "Reconnecting in 8 s (attempt 3 of 5)" }));
-    EXPECT_EQ(frontEnd.statusHistory.count("Download Resumed"), 3);
+    // Each attempt says it is reconnecting; "Download Resumed" waits for bytes, which the last
+    // attempt may bring all at once, straight to the end.
+    EXPECT_EQ(frontEnd.statusHistory.count(QStringLiteral("Reconnecting\u2026")), 3);
     EXPECT_EQ(frontEnd.statusBar, "Download Completed");
     EXPECT_TRUE(frontEnd.messages.isEmpty()); // nothing to tell: the file is whole
     // Each attempt is a resume that first checks the bytes before the point it continues from.

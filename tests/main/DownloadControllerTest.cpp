@@ -209,13 +209,13 @@ TEST_F(Download, PauseAndResumeInTheMiddleOfASlowTransfer)
     controller.onToolbarButton("Pause");
     EXPECT_EQ(frontEnd.statusBar, "Download Paused");
     EXPECT_EQ(frontEnd.statusLabel, "Download Paused");
-    EXPECT_FALSE(frontEnd.buttons["Stop"]);
+    EXPECT_TRUE(frontEnd.buttons["Stop"]);
     EXPECT_FALSE(controller.isTimeLeftTimerActive());
     const qint64 atPause = QFileInfo(target()).size();
     EXPECT_LT(atPause, content.size());
 
     controller.onToolbarButton("Pause");
-    EXPECT_EQ(frontEnd.statusBar, "Download Resumed");
+    EXPECT_EQ(frontEnd.statusBar, QStringLiteral("Reconnecting\u2026"));
     EXPECT_TRUE(controller.isTimeLeftTimerActive());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);

@@ -1,12 +1,14 @@
-// The event log: text goes in at the insertion point, lives with the window, and is gone
-// once the user closes it.
+// The event log: text goes in after what is there with the end in view, lives with the
+// window, and is gone once the user closes it.
 
 #include "EventLogWindow.h"
 #include "common/Wait.h"
 #include "frmEventLog.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -36,31 +38,61 @@ TEST(EventLogWindow, FirstWriterLoadsTheWindowHidden)
     EXPECT_EQ(log.window()->txtHeader()->toPlainText(), QStringLiteral("220 ready\n331 password\n"));
 }
 
-TEST(EventLogWindow, AddTextGoesInAtTheInsertionPointOrOverTheSelection)
+TEST(EventLogWindow, LinesGoAfterWhatIsThereWhereverTheUserClicked)
 {
     EventLogWindow log;
-    log.replaceAll(QStringLiteral("first last"));
+    // Another writer replaced the text (the FTP driver does), leaving nothing selected.
+    log.replaceAll(QStringLiteral("first\n"));
     QPlainTextEdit *box = log.window()->txtHeader();
+    log.addText(QStringLiteral("second\n"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("first\nsecond\n"));
 
-    // The user clicked between the two words.
+    // The user clicked at the start, then selected the first word.
     QTextCursor cursor = box->textCursor();
-    cursor.setPosition(6);
+    cursor.setPosition(0);
     box->setTextCursor(cursor);
-    log.addText(QStringLiteral("middle "));
-    EXPECT_EQ(box->toPlainText(), QStringLiteral("first middle last"));
-    // The insertion point follows the text, so lines keep their order.
-    log.addText(QStringLiteral("more "));
-    EXPECT_EQ(box->toPlainText(), QStringLiteral("first middle more last"));
-
-    cursor = box->textCursor();
+    log.addText(QStringLiteral("third\n"));
     cursor.setPosition(0);
     cursor.setPosition(5, QTextCursor::KeepAnchor);
     box->setTextCursor(cursor);
-    log.addText(QStringLiteral("1st"));
-    EXPECT_EQ(box->toPlainText(), QStringLiteral("1st middle more last"));
+    log.addText(QStringLiteral("fourth\n"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("first\nsecond\nthird\nfourth\n"));
 
     log.replaceAll(QStringLiteral("HTTP/1.0 200 OK"));
     EXPECT_EQ(box->toPlainText(), QStringLiteral("HTTP/1.0 200 OK"));
+}
+
+TEST(EventLogWindow, TheEndStaysInViewAsLinesCome)
+{
+    EventLogWindow log;
+    log.show();
+    QPlainTextEdit *box = log.window()->txtHeader();
+    for (int i = 0; i < 200; ++i)
+        log.addText(QStringLiteral("line %1\r\n").arg(i));
+    QCoreApplication::processEvents();
+    QScrollBar *bar = box->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setValue(0); // the user scrolled up; the next line brings the end back
+    log.addText(QStringLiteral("last\r\n"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(EventLogWindow, ShowRestoresAMinimizedWindow)
+{
+    EventLogWindow log;
+    log.show();
+    log.window()->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(log.window()->isMinimized());
+    log.show();
+    EXPECT_FALSE(log.window()->isMinimized());
+    EXPECT_TRUE(log.window()->isVisible());
+
+    log.window()->setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+    log.show();
+    EXPECT_EQ(log.window()->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized), Qt::WindowMaximized);
 }
 
 TEST(EventLogWindow, ClosingTheWindowLosesItsText)

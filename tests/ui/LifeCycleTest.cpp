@@ -235,7 +235,7 @@ TEST_F(LifeCycleFixture, TrayButtonsOpenTheirPopupsWithEveryEntryEnabled)
     EXPECT_FALSE(window.mnuPopupLeft()->isVisible());
 }
 
-TEST_F(LifeCycleFixture, TheAboutWindowOpensOnceModalOverTheWindow)
+TEST_F(LifeCycleFixture, TheAboutWindowOpensOnceAndBlocksNothing)
 {
     load(true);
     tick(window.msgtimer());
@@ -243,8 +243,22 @@ TEST_F(LifeCycleFixture, TheAboutWindowOpensOnceModalOverTheWindow)
     frmAbout *about = window.aboutWindow();
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
-    EXPECT_EQ(about->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(about->parentWidget(), &window);
+    EXPECT_EQ(about->windowModality(), Qt::NonModal);
+    EXPECT_FALSE(about->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Exit and the tray's menus stay in reach";
+}
+
+TEST_F(LifeCycleFixture, StartedMinimizedNoAboutWindowComesUp)
+{
+    for (const bool tray : { true, false }) {
+        frmMain started;
+        started.cSysTray1()->setAvailabilityProbe([tray] { return tray; });
+        started.Form_Load();
+        started.showMinimizedAtStart();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(started.msgtimer().isActive()) << tray;
+        EXPECT_EQ(started.aboutWindow(), nullptr) << tray;
+    }
 }
 
 TEST_F(LifeCycleFixture, TheAboutWindowOfTheCountdownStandsAloneWhileTheWindowIsInTheTray)
@@ -255,8 +269,8 @@ TEST_F(LifeCycleFixture, TheAboutWindowOfTheCountdownStandsAloneWhileTheWindowIs
     tick(window.msgtimer());
     ASSERT_NE(window.aboutWindow(), nullptr);
     EXPECT_TRUE(window.aboutWindow()->isVisible());
-    EXPECT_EQ(window.aboutWindow()->parentWidget(), nullptr)
-        << "hidden with its owner, it would block the program";
+    EXPECT_EQ(window.aboutWindow()->parentWidget(), nullptr) << "hidden with its owner, it would be lost";
+    EXPECT_EQ(window.aboutWindow()->windowModality(), Qt::NonModal);
 }
 
 TEST_F(LifeCycleFixture, AnAboutWindowOpenFromTheMenuIsNotOpenedTwice)

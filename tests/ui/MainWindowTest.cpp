@@ -233,8 +233,15 @@ TEST_F(MainWindowFixture, MenusHoldTheirEntries)
     QStringList entries;
     for (QAction *entry : mnuFile->actions())
         entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
-    EXPECT_EQ(entries, (QStringList { "&New Instance", "-", "&Event Log", "-", "E&xit" }));
+    EXPECT_EQ(entries, (QStringList { "&New Instance", "&Minimize To Tray", "&Event Log", "-", "E&xit" }));
     EXPECT_FALSE(window.findChild<QAction *>(QStringLiteral("mnuNewInstance"))->isVisible());
+    // What the user sees begins with an entry, not a separator.
+    for (QAction *entry : mnuFile->actions()) {
+        if (!entry->isVisible())
+            continue;
+        EXPECT_FALSE(entry->isSeparator());
+        break;
+    }
 
     // "&Event Log" shows the log's window, which writers had loaded hidden.
     log.addText(QStringLiteral("line"));

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,7 +107,7 @@ TEST_F(OptionsFormFixture, ControlsCarryTheirTextsTabsAndTooltips)
         { "chkDownloadDrop", { "Auto Start Download On Drag && Drop", 0 } },
         { "chkRollback", { "Rollback On Resume", 0 } },
         { "chkVerifyResume", { "Verify Data On Resume", 0 } },
-        { "chkAddToStartup", { "Add VORNA To Windows Startup", 0 } },
+        { "chkAddToStartup", { "Start VORNA When I Log In", 0 } },
         { "chkPasv", { "Use PASV Mode", 1 } },
         { "chkProxy", { "Use HTTP Proxy", 2 } },
         { "chkFTPPRoxy", { "FTP Through HTTP Proxy", 2 } },
@@ -158,7 +159,7 @@ TEST_F(OptionsFormFixture, SavingWritesEveryValueAndTheNextLoadShowsThem)
         form.checkBox("chkClipboard")->setChecked(false);
         form.textBox("txtAutoResume")->setText("0");
         form.textBox("txtHttpTimeout")->setText("90");
-        form.textBox("txtCaFile")->setText("/etc/extra-ca.pem");
+        form.textBox("txtCaFile")->setText(UI_TEST_TLS_DIR "/test-only.crt");
         form.checkBox("chkVerifyResume")->setChecked(false);
         form.cmdSave()->click();
         EXPECT_FALSE(form.isVisible()) << "a save closes the window";
@@ -174,7 +175,7 @@ TEST_F(OptionsFormFixture, SavingWritesEveryValueAndTheNextLoadShowsThem)
         { "HTTP Timeout", "90" },
         { "Verify Resume", "0" },
         { "Auto Resume", "0" },
-        { "CA File", "/etc/extra-ca.pem" },
+        { "CA File", UI_TEST_TLS_DIR "/test-only.crt" },
         { "Proxy IP", "" },
         { "Proxy Port", "" },
         { "Proxy Use", "0" },
@@ -189,7 +190,7 @@ TEST_F(OptionsFormFixture, SavingWritesEveryValueAndTheNextLoadShowsThem)
     EXPECT_FALSE(again.checkBox("chkClipboard")->isChecked());
     EXPECT_EQ(again.textBox("txtAutoResume")->text(), QStringLiteral("0"));
     EXPECT_EQ(again.textBox("txtHttpTimeout")->text(), QStringLiteral("90"));
-    EXPECT_EQ(again.textBox("txtCaFile")->text(), QStringLiteral("/etc/extra-ca.pem"));
+    EXPECT_EQ(again.textBox("txtCaFile")->text(), QStringLiteral(UI_TEST_TLS_DIR "/test-only.crt"));
     EXPECT_FALSE(again.checkBox("chkVerifyResume")->isChecked());
 }
 
@@ -345,9 +346,76 @@ TEST_F(OptionsFormFixture, OneInstanceShownWithoutReloadingAndLoadedAfreshAfterC
     EXPECT_EQ(first->parentWidget(), &owner);
     EXPECT_EQ(first->textBox("txtRollback")->text(), QStringLiteral("99")) << "shown without reloading";
 
+    // Minimized from its caption, the window comes back with what was typed.
+    first->setWindowState(Qt::WindowMinimized);
+    options.show();
+    EXPECT_FALSE(first->isMinimized());
+    EXPECT_EQ(first->textBox("txtRollback")->text(), QStringLiteral("99"));
+
     first->cmdCancel()->click();
     EXPECT_EQ(options.window(), nullptr);
     options.show();
     ASSERT_NE(options.window(), nullptr);
     EXPECT_EQ(options.window()->textBox("txtRollback")->text(), QStringLiteral("1024"));
+}
+
+TEST_F(OptionsFormFixture, ACaFileThatCannotServeIsNamedAndNothingIsStored)
+{
+    QTemporaryDir dir;
+    const QString notCertificates = dir.filePath(QStringLiteral("notes.pem"));
+    QFile notes(notCertificates);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("-----BEGIN CERTIFICATE-----\nnot base64 at all\n-----END CERTIFICATE-----\n");
+    notes.close();
+    const QString unreadable = dir.filePath(QStringLiteral("locked.pem"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(UI_TEST_TLS_DIR "/test-only.crt"), unreadable));
+    ASSERT_TRUE(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
+    struct Case {
+        QString path;
+        const char *why;
+    };
+    QList<Case> cases = {
+        { dir.filePath(QStringLiteral("missing.pem")), "does not exist" },
+        { dir.path(), "is not a file" },
+        { notCertificates, "holds no certificate" },
+    };
+    // Root reads any file; the case shows only where permissions hold.
+    if (!QFile(unreadable).open(QIODevice::ReadOnly))
+        cases.append({ unreadable, "cannot be read" });
+
+    for (const Case &c : cases) {
+        OptionsForm form;
+        QSignalSpy closed(&form, &OptionsForm::closed);
+        form.show();
+        form.textBox("txtRollback")->setText("2048");
+        form.textBox("txtCaFile")->setText(c.path);
+        form.cmdSave()->click();
+        EXPECT_TRUE(form.isVisible()) << c.why;
+        EXPECT_EQ(closed.count(), 0) << c.why;
+        QMessageBox *message = form.saveFailureBox();
+        ASSERT_NE(message, nullptr) << c.why;
+        EXPECT_TRUE(message->text().contains(c.path)) << message->text().toStdString();
+        EXPECT_TRUE(message->text().contains(QLatin1String(c.why))) << message->text().toStdString();
+        EXPECT_EQ(stored(settings::kCaFile), std::nullopt) << c.why;
+        EXPECT_EQ(stored(settings::kRollbackAmount), std::nullopt) << "nothing at all is stored";
+        message->accept();
+    }
+
+    OptionsForm form;
+    form.show();
+    form.textBox("txtCaFile")->setText(QStringLiteral(UI_TEST_TLS_DIR "/test-only.crt"));
+    form.cmdSave()->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(stored(settings::kCaFile), QStringLiteral(UI_TEST_TLS_DIR "/test-only.crt"));
+}
+
+TEST_F(OptionsFormFixture, TheCaFileHasABrowseButtonBesideIt)
+{
+    OptionsForm form;
+    auto *browse = form.findChild<QPushButton *>(QStringLiteral("cmdBrowseCaFile"));
+    ASSERT_NE(browse, nullptr);
+    QLineEdit *box = form.textBox("txtCaFile");
+    EXPECT_EQ(browse->parentWidget(), box->parentWidget());
+    EXPECT_EQ(browse->y(), box->y());
+    EXPECT_GE(browse->x(), box->geometry().right());
 }

@@ -261,3 +261,26 @@ TEST(SkinFrame, AWindowWithALayoutKeepsItsContentsInsideTheFrame)
     EXPECT_LE(label->geometry().right(), dialog.width() - 5);
     EXPECT_LE(label->geometry().bottom(), dialog.height() - 5);
 }
+
+TEST(SkinBitmaps, ButtonGlyphsHaveNoPixelBlendedWithTheTransparentFiller)
+{
+    const QImage caption = SkinBitmaps::program().caption.toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(caption.isNull());
+    const platform::skin::SkinNumbers numbers;
+    const QRgb filler = qRgb(255, 0, 255);
+    int fillerPixels = 0;
+    // Four glyphs, each in its plain and pressed look.
+    for (int y = 0; y < 2 * numbers.buttonHeight; ++y) {
+        for (int x = numbers.captionEnd; x < numbers.captionEnd + 4 * numbers.buttonWidth; ++x) {
+            const QRgb pixel = caption.pixel(x, y) & RGB_MASK;
+            if (pixel == (filler & RGB_MASK)) {
+                ++fillerPixels;
+                continue;
+            }
+            // The skin's blues and white all have no more red than green; a blend with the
+            // filler has.
+            EXPECT_LE(qRed(pixel), qGreen(pixel)) << "pixel " << x << "," << y;
+        }
+    }
+    EXPECT_GT(fillerPixels, 0) << "the rounded corners show what lies below";
+}

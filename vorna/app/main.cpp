@@ -2,6 +2,7 @@
 
 #include "DownloadController.h"
 #include "EventLogWindow.h"
+#include "FocusMarkStyle.h"
 #include "FtpDownloadDriver.h"
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     // No application display name: the toolkit would append it to every window's title,
     // and the titles are the windows' own captions.
     QApplication::setWindowIcon(ProgramIcon());
+    QApplication::setStyle(new FocusMarkStyle);
     // Hidden in the tray, the program still runs; it ends with its main window.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -8,6 +8,7 @@
 #include "TextFormats.h"
 #include "UrlCleaner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -21,6 +22,7 @@ const QString kStop = QStringLiteral("Stop");
 const QString kDownloading = QStringLiteral("Downloading ...");
 const QString kPausedText = QStringLiteral("Download Paused");
 const QString kResumedText = QStringLiteral("Download Resumed");
+const QString kReconnectingText = QStringLiteral("Reconnecting\u2026");
 const QString kAbortedText = QStringLiteral("Download Aborted");
 const QString kCompletedText = QStringLiteral("Download Completed");
 const QString kInterruptedText = QStringLiteral("Download Interrupted");
@@ -247,7 +249,7 @@ bool DownloadController::TargetFileExists(const QString &path)
 bool DownloadController::openTarget(const QString &path)
 {
     m_createdTarget = !QFileInfo::exists(path);
-    if (m_target.open(path))
+    if (m_target.openCreatingLater(path))
         return true;
     m_createdTarget = false;
     endTransfer(TransferEnd::failed(TransferCause::LocalFile, m_target.cannotWriteText()));
@@ -283,10 +285,17 @@ void DownloadController::StartDownload(const QString &sTargetFile)
     DownloadPrompts::ExistChoice choice = DownloadPrompts::Overwrite;
     if (TargetFileExists(sTargetFile)) {
         choice = m_prompts.askFileExists(sTargetFile);
+        if (choice == DownloadPrompts::NewName) {
+            choice = DownloadPrompts::Overwrite;
+            m_session.TargetFile = FreeFileName(sTargetFile);
+            m_view.setLabelText(DownloadView::Label::SavingTo, m_session.TargetFile);
+        }
         if (choice == DownloadPrompts::Cancel) {
             setButton(kPause, false);
             setButton(kStop, false);
             setButton(kDownload, true);
+            // Nothing started: the last download's file can still be run.
+            setButton(kRun, QFileInfo::exists(m_completedFile));
             const TransferEnd end = TransferEnd::nothingStarted(TransferCause::ByUser);
             emit transferFinished(end.outcome, end.message, end);
             return;
@@ -294,7 +303,7 @@ void DownloadController::StartDownload(const QString &sTargetFile)
     }
     // The lock is taken before anything is changed: a second download into a file that
     // one is writing is refused with the file as it was.
-    if (!openTarget(sTargetFile))
+    if (!openTarget(m_session.TargetFile))
         return;
     if (choice == DownloadPrompts::Resume) {
         const bool rollback = m_settings.readIsNonZero(settings::kRollback, QStringLiteral("1"));
@@ -371,6 +380,8 @@ void DownloadController::endTransfer(const TransferEnd &reported)
         end.message += QStringLiteral("\r\n\r\nAutomatic resume gave up after %1 attempts.")
                            .arg(m_autoResume.attemptsMade());
     CloseSocket();
+    m_http.abandon();
+    showSizeOnDisk();
     // The window says how it ended before the message about why comes up.
     showStatus(end.outcome == TransferOutcome::Interrupted ? kInterruptedText : kFailedText);
     if (end.offerRestart) {
@@ -384,7 +395,7 @@ void DownloadController::endTransfer(const TransferEnd &reported)
         m_prompts.showMessage(end.message, end.title, end.icon);
     }
     // A file this transfer created and never wrote to is not left behind.
-    if (m_createdTarget && m_target.isOpen() && m_target.length() == 0)
+    if (m_createdTarget && m_target.isOnDisk() && m_target.length() == 0)
         QFile::remove(m_target.path());
     Reset();
     emit transferFinished(end.outcome, end.message, end);
@@ -414,7 +425,9 @@ void DownloadController::resumeAutomatically()
 
 void DownloadController::continueFromFile()
 {
-    m_view.setStatusBarText(kResumedText);
+    // Resumed only once bytes come again; until then it is an attempt.
+    m_view.setStatusBarText(kReconnectingText);
+    m_bytesAtReconnect = m_session.BytesReceived;
     m_tmrTimeLeft.start();
     m_view.showProgressBar();
     // The file's bytes stay; the transfer continues from its length, checked as every
@@ -491,6 +504,7 @@ void DownloadController::finishCompleted()
     UpdateProgressTick();
     CloseSocket();
     m_http.abandon();
+    showSizeOnDisk();
     // Only a file whose every byte reached the disk is complete.
     if (!m_target.close()) {
         endTransfer(TransferEnd::failed(TransferCause::LocalFile, m_target.cannotWriteText()));
@@ -500,6 +514,7 @@ void DownloadController::finishCompleted()
     m_view.setLabelText(DownloadView::Label::Speed, QStringLiteral("0"));
     m_view.setLabelText(DownloadView::Label::Elapsed,
         textformats::ElapsedText(m_session.ElapsedHours, m_session.ElapsedMinutes, m_session.ElapsedSeconds));
+    m_completedFile = m_session.TargetFile;
     setButton(kRun, true);
     showStatus(kCompletedText);
     Reset();
@@ -517,6 +532,10 @@ void DownloadController::UpdateProgressTick()
         m_tmrUpdateProgress.setInterval(pace);
     if (m_session.BytesReceived <= 0 || !moved)
         return;
+    if (m_bytesAtReconnect && *m_bytesAtReconnect != m_session.BytesReceived) {
+        m_bytesAtReconnect.reset();
+        m_view.setStatusBarText(kResumedText);
+    }
     m_view.setLabelText(DownloadView::Label::Received, textformats::SizeText(m_session.BytesReceived));
     if (m_session.TotalSize == 0) {
         m_view.setLabelText(DownloadView::Label::Size, QStringLiteral("Unknown"));
@@ -558,7 +577,7 @@ void DownloadController::PauseResume()
 
     if (!m_pauseShowsResume) {
         m_autoResume.cancel();
-        setButton(kStop, false);
+        // Stop stays: it ends the paused transfer as it ends a running one.
         setPausedLook(true);
         m_session.Paused = true;
         m_tmrTimeLeft.stop();
@@ -589,6 +608,7 @@ void DownloadController::StopDownload()
         if (m_session.FtpMode && m_ftpDriver)
             m_ftpDriver->breakConnection();
         m_http.abandon();
+        showSizeOnDisk();
         showStatus(kAbortedText);
         Reset();
     }
@@ -610,5 +630,30 @@ void DownloadController::Shutdown()
 
 void DownloadController::RunDownloadedFile()
 {
-    emit openRequested(m_session.TargetFile);
+    emit openRequested(m_completedFile);
+}
+
+void DownloadController::showSizeOnDisk()
+{
+    // The counts may lag the file by what came after the last tick; the file is the truth.
+    m_bytesAtReconnect.reset();
+    if (!m_target.isOpen())
+        return;
+    const qint64 onDisk = m_target.length();
+    if (onDisk > 0)
+        m_view.setLabelText(DownloadView::Label::Received, textformats::SizeText(onDisk));
+}
+
+QString DownloadController::FreeFileName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    // Counted before the last suffix only: "a.tar.gz" becomes "a.tar (1).gz".
+    for (int n = 1;; ++n) {
+        const QString candidate
+            = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
 }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <optional>
 #include <utility>
 
 class EventLog;
@@ -63,6 +64,8 @@ public:
     void Reset();
     void CloseSocket();
     static bool TargetFileExists(const QString &path);
+    // The first of "name (1).ext", "name (2).ext", ... beside path that does not exist.
+    static QString FreeFileName(const QString &path);
 
     void PauseResume();
     void StopDownload();
@@ -106,6 +109,8 @@ private:
     void continueFromFile();
     void finishCompleted();
     void restartFromScratch();
+    // The received size as the file holds it, for every end.
+    void showSizeOnDisk();
     bool refuseUrl(const QString &url);
 
     DownloadView &m_view;
@@ -119,6 +124,7 @@ private:
     DownloadSession m_session;
     platform::file::TargetFile m_target;
     bool m_createdTarget = false; // the target did not exist before this transfer
+    QString m_completedFile; // what "Run" opens: the last download that completed
     // Bytes the disk has not taken yet stay bounded: past this the socket stops reading
     // and TCP holds the server back, however far the disk lags.
     static constexpr qint64 kDownloadReadBufferSize = 1024 * 1024;
@@ -133,4 +139,6 @@ private:
     bool m_sizeKnownText = false; // lblSize shows a size, not "Unknown"
     // BytesReceived and TotalSize as the last progress tick saw them.
     std::pair<qint64, qint64> m_shownProgress { -1, -1 };
+    // While a resume has received nothing: the count it started from.
+    std::optional<qint64> m_bytesAtReconnect;
 };

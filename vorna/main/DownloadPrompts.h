@@ -7,7 +7,8 @@
 class DownloadPrompts {
 public:
     // The "File Exists!" answer, with the codes the dialog keeps in eResumeFile.
-    enum ExistChoice : qint32 { Overwrite = 0, Resume = -1, Cancel = -2 };
+    // NewName saves beside the file under the first free "name (n).ext".
+    enum ExistChoice : qint32 { Overwrite = 0, Resume = -1, Cancel = -2, NewName = -3 };
     enum class Icon { None, Error, Warning, Information, Question };
 
     virtual ~DownloadPrompts() = default;

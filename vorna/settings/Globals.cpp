@@ -46,9 +46,9 @@ void RemoveFromStartup(EventLog &log)
         DeleteFileLogged(path, log);
 }
 
-void ShowFindFiles(const QString &lastFolder)
+bool ShowFindFiles(const QString &lastFolder)
 {
-    platform::shell::ShowFindFiles(lastFolder);
+    return platform::shell::ShowFindFiles(lastFolder);
 }
 
 } // namespace Globals

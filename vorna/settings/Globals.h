@@ -27,7 +27,7 @@ bool AddToStartup();
 void RemoveFromStartup(EventLog &log);
 
 // The desktop's file search, or the file manager at lastFolder (the folder of the last
-// download) where no search program is installed.
-void ShowFindFiles(const QString &lastFolder);
+// download) where no search program is installed. Returns whether anything was started.
+bool ShowFindFiles(const QString &lastFolder);
 
 } // namespace Globals

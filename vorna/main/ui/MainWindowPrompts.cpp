@@ -2,6 +2,7 @@
 
 #include "FileDialogFilter.h"
 #include "Settings.h"
+#include "Skin.h"
 #include "frmExist.h"
 
 #include <QDir>
@@ -54,9 +55,11 @@ frmExist *MainWindowPrompts::existDialog()
     return m_frmExist;
 }
 
-DownloadPrompts::ExistChoice MainWindowPrompts::askFileExists(const QString &)
+DownloadPrompts::ExistChoice MainWindowPrompts::askFileExists(const QString &targetFile)
 {
-    return existDialog()->ask();
+    frmExist *dialog = existDialog();
+    dialog->setFile(targetFile);
+    return dialog->ask();
 }
 
 QString MainWindowPrompts::askSavePath(const QString &proposedName, const QString &filter)
@@ -67,9 +70,16 @@ QString MainWindowPrompts::askSavePath(const QString &proposedName, const QStrin
         if (m_lastFolder.isEmpty() || !QDir(m_lastFolder).exists())
             m_lastFolder = QDir::homePath();
     }
-    const QString path = QFileDialog::getSaveFileName(m_owner, QString(), QDir(m_lastFolder).filePath(proposedName),
-                                                      FileDialogFilter(filter), nullptr,
-                                                      QFileDialog::DontConfirmOverwrite);
+    // The toolkit's own dialog, so it wears the program's frame where no window manager
+    // gives it one.
+    QFileDialog dialog(m_owner, QStringLiteral("Save As"), QDir(m_lastFolder).filePath(proposedName),
+                       FileDialogFilter(filter));
+    dialog.setObjectName(QStringLiteral("saveAsDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOptions(QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog);
+    SkinDialog(dialog);
+    const QString path = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     if (!path.isEmpty())
         m_lastFolder = QFileInfo(path).absolutePath();
     return path;
@@ -78,6 +88,7 @@ QString MainWindowPrompts::askSavePath(const QString &proposedName, const QStrin
 void MainWindowPrompts::showMessage(const QString &text, const QString &title, Icon icon)
 {
     QMessageBox box(messageIcon(icon), titleOrApplication(title), text, QMessageBox::Ok, m_owner);
+    SkinDialog(box);
     box.exec();
 }
 
@@ -85,6 +96,7 @@ bool MainWindowPrompts::askRetryCancel(const QString &text, const QString &title
 {
     QMessageBox box(messageIcon(icon), titleOrApplication(title), text, QMessageBox::Retry | QMessageBox::Cancel,
                     m_owner);
+    SkinDialog(box);
     return box.exec() == QMessageBox::Retry;
 }
 
@@ -92,5 +104,6 @@ bool MainWindowPrompts::askYesNo(const QString &text, const QString &title, Icon
 {
     QMessageBox box(
         messageIcon(icon), titleOrApplication(title), text, QMessageBox::Yes | QMessageBox::No, m_owner);
+    SkinDialog(box);
     return box.exec() == QMessageBox::Yes;
 }

@@ -5,6 +5,7 @@
 #include "ElidedLabel.h"
 #include "EventLogWindow.h"
 #include "Globals.h"
+#include "OpenOrSay.h"
 #include "OptionsWindow.h"
 #include "PROBas.h"
 #include "ProductLinks.h"
@@ -12,19 +13,21 @@
 #include "ProgressPicture.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "ShowInFront.h"
 #include "Skin.h"
 #include "SkinColour.h"
 #include "UrlBox.h"
 #include "banner/ucAds.h"
 #include "frmAbout.h"
 #include "screen/Twips.h"
-#include "shell/ShellOpen.h"
+#include "shell/FindFiles.h"
 #include "tray/SysTray.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -32,6 +35,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -336,7 +340,8 @@ void frmMain::buildMenus()
     newInstance->setObjectName(QStringLiteral("mnuNewInstance"));
     newInstance->setVisible(false);
     newInstance->setEnabled(false);
-    mnuFile->addSeparator();
+    QAction *toTray = mnuFile->addAction(QStringLiteral("&Minimize To Tray"), this, &frmMain::minimizeToTray);
+    toTray->setObjectName(QStringLiteral("mnuMinimizeToTray"));
     m_mnuEventLog = mnuFile->addAction(QStringLiteral("&Event Log"), this, &frmMain::showEventLog);
     m_mnuEventLog->setObjectName(QStringLiteral("mnuEventLog"));
     m_mnuEventLog->setEnabled(false);
@@ -422,7 +427,7 @@ void frmMain::attach(DownloadController &controller)
     connect(m_cmdGetURL, &QPushButton::clicked, &controller, &DownloadController::CleanUrl);
     connect(m_txtURL, &UrlBox::textDropped, &controller, &DownloadController::OnUrlDropped);
     connect(&controller, &DownloadController::openRequested, this,
-        [](const QString &target) { platform::shell::ShellOpen(target); });
+        [this](const QString &target) { OpenOrSay(this, target); });
 }
 
 void frmMain::attachEventLog(EventLogWindow &log)
@@ -466,20 +471,33 @@ void frmMain::onToolbarAction(const QString &key)
 
 void frmMain::openWebSite()
 {
-    platform::shell::ShellOpen(ProductLinks::WebSite());
+    OpenOrSay(this, ProductLinks::WebSite());
 }
 
 void frmMain::showFindFiles()
 {
     const QString lastTarget = m_controller ? m_controller->session().TargetFile : QString();
-    Globals::ShowFindFiles(lastTarget.isEmpty() ? QString() : QFileInfo(lastTarget).absolutePath());
+    const QString folder = lastTarget.isEmpty() ? QString() : QFileInfo(lastTarget).absolutePath();
+    if (Globals::ShowFindFiles(folder))
+        return;
+    const QString start = QFileInfo(folder).isDir() ? folder : QDir::homePath();
+    auto *box = new QMessageBox(QMessageBox::Warning, settings::kApplicationTitle,
+        QStringLiteral("No file search could be opened: none of %1 is installed, and the folder \"%2\" "
+                       "could not be shown either (%3)")
+            .arg(platform::shell::FileSearchPrograms().join(QStringLiteral(", ")),
+                QDir::toNativeSeparators(start), CannotOpenText(start)),
+        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("cannotFindMessage"));
+    SkinDialog(*box);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void frmMain::showAbout()
 {
     if (m_frmAbout) {
-        m_frmAbout->raise();
-        m_frmAbout->activateWindow();
+        ShowInFront(*m_frmAbout);
         return;
     }
     m_frmAbout = new frmAbout();
@@ -496,15 +514,12 @@ void frmMain::onMsgTimer()
     m_msgtimer.stop();
     // Already open from a menu: that one stays, brought forward, rather than a second.
     if (m_frmAbout) {
-        m_frmAbout->raise();
-        m_frmAbout->activateWindow();
+        ShowInFront(*m_frmAbout);
         return;
     }
-    // Modal over this window; while the window is hidden in the tray the about window
-    // stands on its own, or a modal window might hide with it and block the program.
-    m_frmAbout = new frmAbout(isVisible() ? this : nullptr);
-    m_frmAbout->setWindowModality(Qt::ApplicationModal);
-    m_frmAbout->show();
+    // As from the menu: modeless, so Exit, the tray's menus and a transfer's questions
+    // stay within reach while it stands.
+    showAbout();
 }
 
 void frmMain::showEventLog()
@@ -602,6 +617,8 @@ void frmMain::toggleShown()
 
 void frmMain::showMinimizedAtStart()
 {
+    // Started with the session, the program waits unseen: nothing comes up by itself.
+    m_msgtimer.stop();
     if (m_cSysTray1->isShownInTray()) {
         m_mnuShow->setChecked(false);
         m_ucAds1->setDisplay(false);
@@ -616,6 +633,12 @@ void frmMain::showMinimizedAtStart()
         setWindowState(windowState() | Qt::WindowMinimized);
         setAttribute(Qt::WA_ShowWithoutActivating, false);
     });
+}
+
+void frmMain::minimizeToTray()
+{
+    // The window's own minimize: into the tray where it has an icon, else the task bar.
+    setWindowState(windowState() | Qt::WindowMinimized);
 }
 
 void frmMain::Form_Resize()

@@ -101,7 +101,8 @@ public:
     void toggleShown();
     // Tray event 11: the popup of the button (1 left, 2 right).
     void onTrayEvent11(int button);
-    // The about window, modeless and without owner; one at a time.
+    // The about window, modeless and without owner; one at a time. The countdown opens it
+    // the same way, unless the program started minimized.
     void showAbout();
     // The settings window ("Settings", both "&Options").
     void showOptions();
@@ -129,6 +130,7 @@ private:
     void onToolbarAction(const QString &key);
     void openWebSite();
     void showEventLog();
+    void minimizeToTray();
     void showFindFiles();
     void onMsgTimer();
     void Form_Resize();

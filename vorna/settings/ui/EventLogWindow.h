@@ -20,7 +20,7 @@ public:
     explicit EventLogWindow(QWidget *owner = nullptr, QObject *parent = nullptr);
     ~EventLogWindow() override;
 
-    // EventLog: insert at the insertion point (over the selection), or replace all.
+    // EventLog: append at the end, or replace all; either way the end is in view.
     void addText(const QString &text) override;
     void replaceAll(const QString &text) override;
 
@@ -32,7 +32,9 @@ public:
 private:
     frmEventLog *ensureWindow();
     QPlainTextEdit *txtHeader();
+    void followEnd(QPlainTextEdit &box);
 
     QPointer<QWidget> m_owner;
     QPointer<frmEventLog> m_window;
+    bool m_followEnd = true;
 };

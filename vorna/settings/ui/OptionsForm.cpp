@@ -8,12 +8,15 @@
 #include "SettingsStore.h"
 #include "Skin.h"
 #include "SkinColour.h"
+#include "net/CaFileCheck.h"
 #include "screen/Twips.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -177,10 +180,24 @@ QWidget *OptionsForm::buildGeneralTab()
         ->setText(QStringLiteral("30"));
     addLabel(page, QStringLiteral("sec."), QRect(170, 173, 40, 20));
     addLabel(page, QStringLiteral("CA File:"), QRect(14, 199, 100, 20));
-    addTextBox(page, "txtCaFile",
+    QLineEdit *caFile = addTextBox(page, "txtCaFile",
         QStringLiteral("Certificate authorities trusted for https besides the system's"),
-        QRect(116, 198, 262, 21), false);
-    addCheckBox(page, "chkAddToStartup", QStringLiteral("Add VORNA To Windows Startup"), 226);
+        QRect(116, 198, 232, 21), false);
+    auto *browse = new QPushButton(QStringLiteral("..."), page);
+    browse->setObjectName(QStringLiteral("cmdBrowseCaFile"));
+    browse->setToolTip(QStringLiteral("Choose the CA file"));
+    browse->setAccessibleName(QStringLiteral("Browse for the CA file"));
+    browse->setGeometry(352, 198, 26, 21);
+    connect(browse, &QPushButton::clicked, this, [this, caFile] {
+        const QString start
+            = caFile->text().trimmed().isEmpty() ? QDir::homePath() : caFile->text().trimmed();
+        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("CA File"), start,
+            QStringLiteral("Certificates (*.pem *.crt *.cer);;All Files (*)"));
+        if (!chosen.isEmpty())
+            caFile->setText(chosen);
+    });
+    // The stored setting keeps its name; the text says what it does on this desktop.
+    addCheckBox(page, "chkAddToStartup", QStringLiteral("Start VORNA When I Log In"), 226);
     return page;
 }
 
@@ -254,8 +271,24 @@ void OptionsForm::LoadSettings()
     }
 }
 
+void OptionsForm::showSaveFailure(const QString &text)
+{
+    delete m_saveFailure;
+    m_saveFailure
+        = new QMessageBox(QMessageBox::Warning, settings::kApplicationTitle, text, QMessageBox::Ok, this);
+    m_saveFailure->setAttribute(Qt::WA_DeleteOnClose);
+    SkinDialog(*m_saveFailure);
+    m_saveFailure->open();
+}
+
 bool OptionsForm::SaveAll()
 {
+    // A CA file that cannot serve would fail every https download later, far from here.
+    if (const std::optional<QString> problem
+        = platform::net::CaFileProblem(textBox(QStringLiteral("txtCaFile"))->text().trimmed())) {
+        showSaveFailure(*problem + QStringLiteral("\n\nNothing was saved."));
+        return false;
+    }
     QList<std::pair<QString, QString>> values;
     for (const QList<options::Field> *fields : { &options::OtherFields(), &options::ProxyFields() }) {
         for (const options::Field &field : *fields) {
@@ -268,11 +301,7 @@ bool OptionsForm::SaveAll()
     const std::optional<options::SaveFailure> failure = options::Save(values);
     if (!failure)
         return true;
-    delete m_saveFailure;
-    m_saveFailure = new QMessageBox(QMessageBox::Warning, settings::kApplicationTitle,
-        options::SaveFailureMessage(*failure), QMessageBox::Ok, this);
-    m_saveFailure->setAttribute(Qt::WA_DeleteOnClose);
-    m_saveFailure->open();
+    showSaveFailure(options::SaveFailureMessage(*failure));
     return false;
 }
 

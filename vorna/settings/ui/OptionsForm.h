@@ -59,6 +59,7 @@ private:
         QWidget *page, const char *name, const QString &tip, const QRect &place, bool numbers);
     void onStartUpBoxToggled(bool checked);
     void save();
+    void showSaveFailure(const QString &text);
 
     EventLog *m_log;
     platform::skin::SkinFrame m_skin;

@@ -1,5 +1,7 @@
 #include "OptionsWindow.h"
 
+#include "ShowInFront.h"
+
 #include <QCheckBox>
 
 OptionsWindow::OptionsWindow(QWidget *owner, EventLog *log, QObject *parent)
@@ -33,10 +35,7 @@ OptionsForm &OptionsWindow::load()
 
 void OptionsWindow::show()
 {
-    OptionsForm &window = load();
-    window.show();
-    window.raise();
-    window.activateWindow();
+    ShowInFront(load());
 }
 
 bool OptionsWindow::startUpBoxChecked()

@@ -30,6 +30,13 @@ bool Skin(QWidget &window, platform::skin::SkinFrame &frame, const SkinBitmaps &
     return attached;
 }
 
+bool SkinDialog(QWidget &dialog)
+{
+    auto *frame = new platform::skin::SkinFrame(&dialog);
+    frame->setScheme(2);
+    return Skin(dialog, *frame);
+}
+
 void ColourControls(QWidget &window, const QStringList &names)
 {
     for (const QString &name : names) {

@@ -26,5 +26,9 @@ struct SkinBitmaps {
 bool Skin(
     QWidget &window, platform::skin::SkinFrame &frame, const SkinBitmaps &bitmaps = SkinBitmaps::program());
 
+// A dialog made on the spot (a message, a file dialog) wears the program's frame too, with
+// or without a window manager; the frame lives and goes with the dialog.
+bool SkinDialog(QWidget &dialog);
+
 // A window's colour table: the named controls of the window get the skin colour as background.
 void ColourControls(QWidget &window, const QStringList &names);

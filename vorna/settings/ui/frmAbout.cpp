@@ -2,6 +2,7 @@
 
 #include "CheckInternetConnection.h"
 #include "LinkLabel.h"
+#include "OpenOrSay.h"
 #include "ProductLinks.h"
 #include "ProgramIcon.h"
 #include "Settings.h"
@@ -168,12 +169,13 @@ void frmAbout::openLink(const QString &target)
     // The connection matters to a web page or a mail; the pages beside the program
     // open whatever the network does.
     if (IsLocalFile(target) || m_isConnected()) {
-        platform::shell::ShellOpen(target);
+        OpenOrSay(this, target);
         return;
     }
     auto *box = new QMessageBox(QMessageBox::NoIcon, settings::kApplicationTitle,
         CheckInternetConnection::ConnectionStateText(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("connectionMessage"));
+    SkinDialog(*box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

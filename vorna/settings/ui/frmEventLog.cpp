@@ -25,8 +25,7 @@ frmEventLog::frmEventLog(QWidget *owner)
 
     m_txtHeader->setObjectName(QStringLiteral("txtHeader"));
     m_txtHeader->setReadOnly(true);
-    // Read-only for the user, but a click still moves the insertion point, and writers
-    // insert there.
+    // Read-only for the user, who may still select and copy.
     m_txtHeader->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_txtHeader->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtHeader->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -97,15 +97,16 @@ void drawGlyph(QPainter &p, Glyph glyph, bool pressed)
     const QRectF cell(
         kGlyphsLeft + glyph * kGlyphWidth, pressed ? kGlyphHeight : 0, kGlyphWidth, kGlyphHeight);
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF face = cell.adjusted(1.5, 1.5, -1.5, -1.5);
+    // The face's edge is drawn without smoothing: a pixel blended with the filler would
+    // keep part of its magenta where the frame makes the filler transparent.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRectF face = cell.adjusted(1, 1, -2, -2);
     QLinearGradient gradient(face.topLeft(), face.bottomLeft());
     gradient.setColorAt(0, pressed ? kDeep : kSkin);
     gradient.setColorAt(1, pressed ? kDark : kDark);
     p.setPen(QPen(pressed ? kDeep : kLight, 1));
     p.setBrush(gradient);
     p.drawRoundedRect(face, 3, 3);
-    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(Qt::white, 2));
     p.setBrush(Qt::NoBrush);
     const int x = int(cell.left());
