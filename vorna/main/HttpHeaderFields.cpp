@@ -46,8 +46,9 @@ QList<QByteArray> FieldValues(QByteArrayView header, QByteArrayView name)
         if (std::exchange(statusLine, false))
             return;
         if (!line.isEmpty() && isBlank(line.front())) {
-            if (lastMatched)
-                values.back().append(' ').append(trimmedBlanks(line));
+            // A fold of blanks only adds nothing, not a trailing blank that would spoil a number.
+            if (const QByteArrayView more = trimmedBlanks(line); lastMatched && !more.isEmpty())
+                values.back().append(' ').append(more);
             return;
         }
         const qsizetype colon = line.indexOf(':');
