@@ -10,6 +10,7 @@ packages=(
     xvfb xauth bc time
     bsdutils groff-base  # script: the terminal test of vorna-get; groff: its man page check
     libjs-underscore libxslt1-dev
+    clang libclang-rt-14-dev  # the fuzz targets: clang's libFuzzer and sanitizer runtimes
 )
 missing=()
 for package in "${packages[@]}"; do

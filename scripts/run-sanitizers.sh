@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds with AddressSanitizer (its leak checker included) and UndefinedBehaviorSanitizer
 # into build-asan (or $BUILD_DIR), apart from the ordinary build, and runs every test.
-# Any report fails the test that made it.
+# Any report fails the test that made it. Then builds the fuzz targets with clang into
+# build-fuzz (or $FUZZ_BUILD_DIR) and runs each for a few seconds ($FUZZ_SECONDS, default
+# 8) from its seeds in fuzz/corpus; a crash or a broken promise fails the script.
 #
 #   scripts/run-sanitizers.sh [-jN] [ctest arguments ...]
 #
@@ -30,5 +32,19 @@ cmake --build "$build" --parallel "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
-cd "$build"
-ctest --output-on-failure --timeout 900 --parallel "$jobs" "$@"
+(cd "$build" && ctest --output-on-failure --timeout 900 --parallel "$jobs" "$@")
+
+fuzzBuild=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+cmake -S "$root" -B "$fuzzBuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_WERROR=ON "${launcher[@]}" \
+    -DCMAKE_CXX_COMPILER=clang++ -DVORNA_FUZZ=ON >/dev/null
+cmake --build "$fuzzBuild" --target vorna_fuzz --parallel "$jobs"
+# What a run finds beyond the seeds stays in the build folder, never in the tree.
+for seeds in "$root"/fuzz/corpus/*/; do
+    target=$(basename "$seeds")
+    found="$fuzzBuild/fuzz/found/$target"
+    mkdir -p "$found"
+    echo "Fuzzing $target"
+    "$fuzzBuild/fuzz/$target" -max_total_time="${FUZZ_SECONDS:-8}" -print_final_stats=0 \
+        -artifact_prefix="$fuzzBuild/fuzz/$target-" "$found" "$seeds" 2>"$fuzzBuild/fuzz/$target.log" \
+        || { tail -n 40 "$fuzzBuild/fuzz/$target.log"; echo "$target failed" >&2; exit 1; }
+done

@@ -74,6 +74,16 @@ TEST(HttpHeaderFields, FieldValues)
     EXPECT_EQ(FieldValue(header, "Vi"), std::nullopt);
 }
 
+// A fold never leaves a blank at either end of a value: a length followed by a fold of
+// blanks is still a length, not a doubtful value that lets the body run to the close.
+TEST(HttpHeaderFields, FoldOfBlanksOnly)
+{
+    EXPECT_EQ(FieldValue(headerWith("X: 1\r\n \t\r\nY: 2"), "X"), QByteArray("1"));
+    EXPECT_EQ(FieldValue(headerWith("X: 1\r\n \r\n  b\r\nY: 2"), "X"), QByteArray("1 b"));
+    EXPECT_EQ(ContentLength(headerWith("Content-Length: 5\r\n ")), 5);
+    EXPECT_EQ(FieldValue(headerWith("X:\r\n 7"), "X"), QByteArray("7"));
+}
+
 TEST(HttpHeaderFields, ContentRange)
 {
     struct Case {

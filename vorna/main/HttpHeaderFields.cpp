@@ -54,8 +54,13 @@ QList<QByteArray> FieldValues(QByteArrayView header, QByteArrayView name)
         if (std::exchange(statusLine, false))
             return;
         if (!line.isEmpty() && isBlank(line.front())) {
-            if (lastMatched)
-                values.back().append(' ').append(trimmedBlanks(line));
+            // The fold joins with one blank, and only between words: a value never gains a
+            // blank at either end that would spoil a number.
+            if (const QByteArrayView more = trimmedBlanks(line); lastMatched && !more.isEmpty()) {
+                if (!values.back().isEmpty())
+                    values.back().append(' ');
+                values.back().append(more);
+            }
             return;
         }
         const qsizetype colon = line.indexOf(':');
