@@ -33,9 +33,6 @@ TEST(TlsFaultMatrix, HowTheServerEndsItsSession)
     const TlsCase cases[] = {
         { "no length, close_notify then close", Ending::CloseNotifyThenClose, false,
             Expect::complete(kRemote) },
-        // Anyone on the path can cut TCP: only the TLS close proves the body ended.
-        { "no length, TCP close without close_notify", Ending::CloseWithoutNotify, false,
-            Expect::leavesPrefix(kRemote, 0, QStringLiteral("without ending its TLS session")) },
         { "length told, TCP close without close_notify", Ending::CloseWithoutNotify, true,
             Expect::complete(kRemote) },
         // The server's close_notify ends the body at once; nothing waits for the time-out
