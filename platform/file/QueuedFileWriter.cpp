@@ -5,9 +5,20 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <limits>
 
 namespace platform::file {
+
+namespace {
+std::atomic<std::chrono::milliseconds::rep> writePauseForTesting { 0 };
+} // namespace
+
+void QueuedFileWriter::setWritePauseForTesting(std::chrono::milliseconds pause)
+{
+    writePauseForTesting = pause.count();
+}
 
 QueuedFileWriter::QueuedFileWriter(TargetFile &file)
     : m_file(file)
@@ -32,15 +43,16 @@ void QueuedFileWriter::setRoomHandler(std::function<void()> handler)
     m_roomHandler = std::move(handler);
 }
 
-bool QueuedFileWriter::hasRoom(qint64 bytes) const
+qint64 QueuedFileWriter::room() const
 {
     std::lock_guard lock(m_mutex);
-    const qint64 room
-        = qint64(idleBuffers()) * kBufferSize + (m_gathering.bytes ? kBufferSize - m_gathering.used : 0);
-    const bool hasRoom = m_failed || room >= std::min<qint64>(bytes, qint64(kBufferCount) * kBufferSize);
-    if (!hasRoom)
+    if (m_failed)
+        return std::numeric_limits<qint64>::max(); // the next write tells the failure
+    if (idleBuffers() == 0) {
         m_roomWanted = true;
-    return hasRoom;
+        return 0;
+    }
+    return qint64(idleBuffers()) * kBufferSize + (m_gathering.bytes ? kBufferSize - m_gathering.used : 0);
 }
 
 QString QueuedFileWriter::errorString() const
@@ -125,6 +137,8 @@ void QueuedFileWriter::run()
         m_writing = true;
         const bool skip = m_failed;
         lock.unlock();
+        if (const auto pause = writePauseForTesting.load(); pause > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         const bool written
             = skip || m_file.writeAt(block.offset, QByteArrayView(block.bytes.get(), block.used));
         lock.lock();

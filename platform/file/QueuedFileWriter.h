@@ -38,14 +38,18 @@ public:
 
     // Queues bytes for offset; waits while every buffer is queued. False once a write failed.
     bool write(qint64 offset, QByteArrayView bytes);
-    // A write of bytes more would not wait (a write larger than all buffers together waits
-    // at most until they are all free). When it would, the room handler runs once on this
-    // thread's event loop as soon as a buffer is free again.
-    bool hasRoom(qint64 bytes) const;
+    // How many bytes a write could take now without waiting. 0 while no buffer is free:
+    // the writing thread has buffers to finish then, and the room handler runs once on
+    // this thread's event loop as soon as one of them is free again.
+    qint64 room() const;
     void setRoomHandler(std::function<void()> handler);
     // Writes what is still gathered and waits until all is on disk; false when a write failed.
     bool drain();
     QString errorString() const;
+
+    // Makes every writing thread of the process pause this long before each write, as a
+    // disk far slower than the network would: tests see the reader held back and resumed.
+    static void setWritePauseForTesting(std::chrono::milliseconds pause);
 
 private:
     struct Block {

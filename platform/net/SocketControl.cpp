@@ -254,9 +254,11 @@ QByteArray SocketControl::GetData()
     return m_socket ? m_socket->readAll() : QByteArray();
 }
 
-void SocketControl::GetData(QByteArray &data)
+void SocketControl::GetData(QByteArray &data, qint64 maxBytes)
 {
-    const qint64 available = m_socket ? m_socket->bytesAvailable() : 0;
+    qint64 available = m_socket ? m_socket->bytesAvailable() : 0;
+    if (maxBytes >= 0)
+        available = std::min(available, maxBytes);
     data.resize(available); // keeps the capacity a larger read left
     if (available > 0)
         data.resize(std::max<qint64>(m_socket->read(data.data(), available), 0));
@@ -404,7 +406,8 @@ void SocketControl::onReadyRead()
 
 void SocketControl::onDisconnected()
 {
-    if (!m_socket)
+    // The peer's close_notify has already been announced as its close.
+    if (!m_socket || m_forcedState == sckClosing)
         return;
     // Announce what is still unread before the close, so no piece is lost after Close.
     if (m_socket->bytesAvailable() > 0)
@@ -419,8 +422,28 @@ void SocketControl::onDisconnected()
         emit Error(sckConnectionReset, tr("The connection was reset by the remote side"));
         return;
     }
+    const auto *secure = qobject_cast<QSslSocket *>(m_socket);
+    if (secure && secure->isEncrypted()) {
+        // Anyone on the way can end TCP; only the server's close_notify ends what it sent.
+        m_forcedState = sckError;
+        emit Error(sckConnectAborted, tr("The server closed the connection without ending its TLS session"));
+        return;
+    }
+    announceClose();
+}
+
+void SocketControl::announceClose()
+{
     m_forcedState = sckClosing;
     emit Closed();
+}
+
+bool SocketControl::peerEndedTls() const
+{
+    // Qt reports the close_notify with the same error as the TCP close that may follow it,
+    // told apart only by its text.
+    return qobject_cast<QSslSocket *>(m_socket) != nullptr
+        && m_socket->errorString() == QSslSocket::tr("The TLS/SSL connection has been closed");
 }
 
 void SocketControl::onBytesWritten(qint64 bytes)
@@ -438,9 +461,19 @@ void SocketControl::onErrorOccurred()
     if (!m_socket)
         return;
     const QAbstractSocket::SocketError error = m_socket->error();
-    // The peer's close is announced by the Close event, not as an error.
-    if (error == QAbstractSocket::RemoteHostClosedError)
+    // The peer's close is announced by the Close event, not as an error. A TLS peer may
+    // keep TCP open after its close_notify, waiting for ours: the close is announced now.
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        if (peerEndedTls() && m_forcedState != sckClosing) {
+            if (m_socket->bytesAvailable() > 0)
+                emit DataArrival(m_socket->bytesAvailable());
+            if (m_socket && m_forcedState < 0) {
+                unwatchConnection();
+                announceClose();
+            }
+        }
         return;
+    }
     unwatchConnection();
     m_forcedState = sckError;
     if (error == QAbstractSocket::SslHandshakeFailedError && !m_sslErrors.isEmpty()) {

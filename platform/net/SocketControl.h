@@ -93,6 +93,8 @@ enum SocketErrorNumber : int {
 // event comes once the server's certificate has been verified against the system's trust
 // store (and the extra anchors of setCaFile) and the host name; a certificate refused for
 // any reason ends the connection with Error, naming the reason, before a byte is sent.
+// The server's close_notify is its Close, even while TCP stays open; a TCP close without
+// it ends a secure connection with Error (sckConnectAborted), as the data may be cut off.
 class SocketControl : public QObject {
     Q_OBJECT
 
@@ -121,8 +123,9 @@ public:
     // Everything that has arrived, removed from the socket.
     QByteArray GetData();
     // The same into data, whose storage is kept from one call to the next: a transfer that
-    // reads all the time allocates nothing per read.
-    void GetData(QByteArray &data);
+    // reads all the time allocates nothing per read. At most maxBytes when it is not
+    // negative; the rest stays in the socket, and no new DataArrival announces it.
+    void GetData(QByteArray &data, qint64 maxBytes = -1);
     qint64 BytesReceived() const;
 
     short State() const;
@@ -169,6 +172,8 @@ private:
     class DispatchScope;
     void onReadyRead();
     void onDisconnected();
+    void announceClose();
+    bool peerEndedTls() const;
     void onBytesWritten(qint64 bytes);
     void onErrorOccurred();
     void onNewConnection();

@@ -7,6 +7,7 @@
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
 #include "common/Wait.h"
+#include "file/QueuedFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,18 @@ struct RecordingFrontEnd : DownloadView, ScriptedPrompts, EventLog {
 
     void addText(const QString &text) override { log += text; }
     void replaceAll(const QString &text) override { log = text; }
+};
+
+// A disk far slower than the network for as long as it lives: each write of the writing
+// thread waits first, so the transfer must stop reading and resume once there is room.
+struct SlowDisk {
+    explicit SlowDisk(std::chrono::milliseconds pauseEachWrite)
+    {
+        platform::file::QueuedFileWriter::setWritePauseForTesting(pauseEachWrite);
+    }
+    ~SlowDisk() { platform::file::QueuedFileWriter::setWritePauseForTesting({}); }
+    SlowDisk(const SlowDisk &) = delete;
+    SlowDisk &operator=(const SlowDisk &) = delete;
 };
 
 // A controller on a recording front end, with its own settings and a folder for targets.

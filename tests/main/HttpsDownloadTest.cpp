@@ -42,6 +42,19 @@ TEST_F(HttpsDownload, ArrivesByteForByte)
     EXPECT_TRUE(frontEnd.log.startsWith("HTTP/1.1 200 OK")) << frontEnd.log.toStdString();
 }
 
+TEST_F(HttpsDownload, ADiskThatLagsHoldsTheTransferBackWithoutStallingIt)
+{
+    // Decrypted bytes wait in the TLS socket while the disk is behind; no new network
+    // event comes for them, so reading must resume on the disk's word alone.
+    settings.set(settings::kHttpTimeout, "10");
+    settings.set(settings::kAutoResume, "0");
+    const SlowDisk disk(std::chrono::milliseconds(10));
+    download(RealServers::httpsBaseUrl() + "/big32.bin", target());
+    ASSERT_TRUE(waitForOutcome(120000));
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << frontEnd.messages.join("\n").toStdString();
+    EXPECT_EQ(sha1OfFile(target()), expected);
+}
+
 TEST_F(HttpsDownload, TheHostNameIsTheOneTheCertificateNames)
 {
     // "localhost" is in the certificate as a name, 127.0.0.1 as an address: both pass.

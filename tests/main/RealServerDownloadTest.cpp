@@ -43,6 +43,17 @@ TEST_F(RealServerDownload, HundredMegabytesArriveByteForByte)
     EXPECT_EQ(sha1OfFile(target()), expected);
 }
 
+TEST_F(RealServerDownload, ADiskThatLagsHoldsTheTransferBackWithoutStallingIt)
+{
+    settings.set(settings::kHttpTimeout, "10");
+    settings.set(settings::kAutoResume, "0");
+    const SlowDisk disk(std::chrono::milliseconds(3));
+    download(base + "/big100.bin", target());
+    ASSERT_TRUE(waitForOutcome(120000));
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << frontEnd.messages.join("\n").toStdString();
+    EXPECT_EQ(sha1OfFile(target()), expected);
+}
+
 TEST_F(RealServerDownload, ResumeWithAndWithoutRollback)
 {
     for (const char *rollback : {"1", "0"}) {

@@ -3,6 +3,8 @@
 #include "file/QueuedFileWriter.h"
 #include "file/TargetFile.h"
 
+#include <limits>
+
 DownloadWriter::DownloadWriter(platform::file::TargetFile &file, qint64 streamOffset, qint64 writeFrom)
     : m_file(file)
     , m_streamOffset(streamOffset)
@@ -20,9 +22,9 @@ bool DownloadWriter::finish()
     return m_failure == Failure::None;
 }
 
-bool DownloadWriter::hasRoom(qint64 bytes) const
+qint64 DownloadWriter::room() const
 {
-    return !m_queue || m_queue->hasRoom(bytes);
+    return m_queue ? m_queue->room() : std::numeric_limits<qint64>::max();
 }
 
 void DownloadWriter::setRoomHandler(std::function<void()> onRoom)

@@ -32,9 +32,9 @@ public:
     // Waits until every byte taken is on disk; false (with the failure set) when a write
     // failed. Nothing may be called complete before this said yes.
     bool finish();
-    // A take of bytes more would not wait for the disk. When it would, onRoom runs on this
-    // thread's event loop once a buffer is free again.
-    bool hasRoom(qint64 bytes) const;
+    // How many bytes a take could hand the disk now without waiting. At 0, onRoom runs on
+    // this thread's event loop once there is room again.
+    qint64 room() const;
     void setRoomHandler(std::function<void()> onRoom);
 
     Failure failure() const { return m_failure; }

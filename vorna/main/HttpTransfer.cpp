@@ -80,15 +80,22 @@ void HttpTransfer::onDataArrival()
         return;
     m_inactivity.start(m_timeoutSeconds * 1000);
     // While the disk is behind, the bytes stay in the socket: its buffer is bounded, so
-    // TCP holds the server back. The writer calls again when it has room.
-    if (m_writer && !m_writer->hasRoom(m_socket.BytesReceived()))
-        return;
-    takeData();
+    // TCP holds the server back. Bytes left there raise no new event (a TLS socket has
+    // taken them from the network already), so this reads on as far as the writer has
+    // room, and the writer calls again once it has more.
+    while (isActive() && m_socket.BytesReceived() > 0) {
+        const qint64 room = m_writer ? m_writer->room() : -1;
+        if (room == 0)
+            return;
+        takeData(room);
+        if (m_read.isEmpty())
+            return;
+    }
 }
 
-void HttpTransfer::takeData()
+void HttpTransfer::takeData(qint64 maxBytes)
 {
-    m_socket.GetData(m_read);
+    m_socket.GetData(m_read, maxBytes);
     if (m_header.isComplete()) {
         takeBody(m_read);
         return;

@@ -44,7 +44,8 @@ public:
     void onError(int number, const QString &description);
 
 private:
-    void takeData();
+    // Takes at most maxBytes (all when negative) of what the socket holds.
+    void takeData(qint64 maxBytes = -1);
     // Takes what is still unread in the socket: the peer's close may come while the
     // transfer waits for the disk.
     void takeRest();

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Downloads a file (1 GiB unless told) over HTTPS from a local nginx with vorna-get and
+# with curl, alternating, and prints each run's wall time, CPU seconds (user + system)
+# and peak memory, then each tool's medians and vorna-get's ratios to curl. Both trust
+# the test certificate authority made here: curl with --cacert, vorna-get through the
+# "CA File" setting of a settings folder of its own. Last, the start of vorna-get in a
+# fresh settings folder (--version), against curl's.
+# Usage: bench/https-bench.sh [ROUNDS] [SIZE_MIB]     (build first: scripts/build.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+rounds=${1:-3}
+size_mib=${2:-1024}
+build=${BUILD_DIR:-$root/build}
+bench_dir=$(mktemp -d /tmp/vorna-bench.XXXXXX)
+trap '"$root/tests/servers/nginx-tls/stop.sh" "$bench_dir"; rm -rf "$bench_dir"' EXIT
+
+"$root/tests/servers/nginx-tls/start.sh" "$bench_dir" >/dev/null
+head -c $((size_mib * 1024 * 1024)) /dev/urandom > "$bench_dir/www/bench.bin"
+url="https://127.0.0.1:$(cat "$bench_dir/port.good")/bench.bin"
+ca=$(cat "$bench_dir/ca")
+out=$bench_dir/out.bin
+expected=$(sha1sum < "$bench_dir/www/bench.bin")
+
+# The settings store vorna-get reads: one INI file per hive under XDG_CONFIG_HOME.
+export XDG_CONFIG_HOME=$bench_dir/config
+mkdir -p "$XDG_CONFIG_HOME/vornafetch/registry"
+printf '[Software]\nVornafetch\\Settings\\v_CA%%2520File=%s\n' "$ca" \
+    > "$XDG_CONFIG_HOME/vornafetch/registry/HKEY_LOCAL_MACHINE.ini"
+
+echo "HTTPS, nginx, $size_mib MiB"
+source "$root/bench/compare.sh"
+for round in $(seq "$rounds"); do
+    bench_run vorna-get "$round" "$out" "$expected" "$build/bin/vorna-get" --overwrite -o "$out" "$url"
+    bench_run curl "$round" "$out" "$expected" curl -s --cacert "$ca" -o "$out" "$url"
+done
+bench_summary
+
+# The start: a small file fetched with the redirect step from a settings folder that holds
+# only "CA File", so the control registers itself there first.
+small_url="https://127.0.0.1:$(cat "$bench_dir/port.good")/hello.txt"
+fresh_run() {
+    rm -rf "$bench_dir/fresh"
+    cp -r "$XDG_CONFIG_HOME" "$bench_dir/fresh"
+    XDG_CONFIG_HOME=$bench_dir/fresh "$@" >/dev/null 2>&1
+}
+echo "Start in a fresh settings folder (hello.txt with the redirect step), median of $rounds"
+: > "$bench_dir/start"
+for round in $(seq "$rounds"); do
+    fresh_run /usr/bin/time -f '%e' -a -o "$bench_dir/start" "$build/bin/vorna-get" --overwrite -o "$out" "$small_url"
+    fresh_run /usr/bin/time -f '%e' -a -o "$bench_dir/start.curl" curl -s --cacert "$ca" -o "$out" "$small_url"
+done
+median() { sort -n "$1" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+echo "vorna-get start: $(median "$bench_dir/start") s, curl: $(median "$bench_dir/start.curl") s"
+if command -v strace >/dev/null; then
+    fresh_run strace -f -c -e trace=fdatasync,fsync,rename -o "$bench_dir/syncs" \
+        "$build/bin/vorna-get" --overwrite -o "$out" "$small_url" || true
+    awk '$NF ~ /^(fdatasync|fsync|rename)$/ { printf "  %s: %d calls\n", $NF, $4 }' "$bench_dir/syncs"
+fi
