@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace faults {
@@ -25,6 +26,11 @@ struct Before {
     std::optional<QByteArray> existing; // the file before the run; none: no file
     bool resume = false; // "File Exists!" answered Resume, else Overwrite
     QMap<QString, QString> settings; // beside "HTTP Timeout" and "FTP Timeout" of 2 s, "Auto Resume" off
+    // The Clean URL step runs before the transfer (the window through the control, vorna-get
+    // without --no-clean); off, both request the URL as given.
+    bool cleanUrl = false;
+    // Polled while the run goes on: once true, the user stops it (Stop, Ctrl+C).
+    std::function<bool()> stopWhen = {};
 };
 
 // What one run left behind.
