@@ -104,6 +104,13 @@ InterfaceInfo ctlLumbroInterface()
         prop("HeadersOnly", dispid::HeadersOnly, GetPut, types::boolean(),
             "Get/Set Boolean value specifying whether GetURL stops once the final response's headers are in, "
             "without reading the body"),
+        prop("Proxy", dispid::Proxy, GetPut, types::variant(),
+            "Get/Set the proxy GetURL goes through (\"host:port\"; empty text: none); Empty, the default, "
+            "follows the system's proxy settings"),
+        prop("CAFile", dispid::CAFile, GetPut, types::text(),
+            "Get/Set a file of certificate authorities GetURL trusts beside the system's own"),
+        method("Cancel", dispid::Cancel, types::voidType(), {},
+            "Ends a GetURL under way at once; the call fails as canceled"),
     };
     return itf;
 }

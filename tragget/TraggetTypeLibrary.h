@@ -28,6 +28,9 @@ constexpr qint32 HLinks = 0x68030001;
 constexpr qint32 RaiseErrorEvent = 0x68030000;
 // Stops GetURL once the final response's headers are in; no earlier member uses it.
 constexpr qint32 HeadersOnly = 0x6803000F;
+constexpr qint32 Proxy = 0x68030010;
+constexpr qint32 CAFile = 0x68030011;
+constexpr qint32 Cancel = 0x6003001C;
 constexpr qint32 GetRawHTML = 0x6003000F;
 constexpr qint32 SaveURLAs = 0x60030010;
 constexpr qint32 SaveAs = 0x60030011;

@@ -67,6 +67,16 @@ void ctlLumbro::bindMembers()
         dispid::RaiseErrorEvent, [this](const Variant &v) { setRaiseErrorEvent(v.toVariantBool()); });
     m_dispatcher.bindGet(dispid::HeadersOnly, [this] { return Variant(m_headersOnly); });
     m_dispatcher.bindPut(dispid::HeadersOnly, [this](const Variant &v) { setHeadersOnly(v.toBool()); });
+    m_dispatcher.bindGet(dispid::Proxy, [this] { return m_proxy ? Variant(*m_proxy) : Variant(); });
+    m_dispatcher.bindPut(dispid::Proxy, [this](const Variant &v) {
+        setProxy(v.isEmpty() ? std::nullopt : std::optional<QString>(v.toText()));
+    });
+    m_dispatcher.bindGet(dispid::CAFile, [this] { return Variant(m_caFile); });
+    m_dispatcher.bindPut(dispid::CAFile, [this](const Variant &v) { setCAFile(v.toText()); });
+    m_dispatcher.bindMethod(dispid::Cancel, [this](Arguments &) {
+        Cancel();
+        return Variant();
+    });
 
     m_dispatcher.bindMethod(dispid::GetRawHTML, [this](Arguments &) { return Variant(GetRawHTML()); });
     m_dispatcher.bindMethod(dispid::SaveURLAs, [this](Arguments &a) {
@@ -189,6 +199,18 @@ void ctlLumbro::setHeadersOnly(bool value)
     propertyChanged(dispid::HeadersOnly);
 }
 
+void ctlLumbro::setProxy(const std::optional<QString> &proxy)
+{
+    m_proxy = proxy;
+    propertyChanged(dispid::Proxy);
+}
+
+void ctlLumbro::setCAFile(const QString &path)
+{
+    m_caFile = path;
+    propertyChanged(dispid::CAFile);
+}
+
 std::shared_ptr<URLImages> ctlLumbro::urlImages()
 {
     if (!m_urlImages)
@@ -215,7 +237,7 @@ void ctlLumbro::load(const PropertyBag &bag)
 
 void ctlLumbro::save(PropertyBag &bag) const
 {
-    // HeadersOnly is a per-call choice of the host and is not part of the saved state.
+    // HeadersOnly, Proxy and CAFile are choices of the host, not part of the saved state.
     m_props.save(bag);
 }
 

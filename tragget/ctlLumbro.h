@@ -73,6 +73,12 @@ public:
     void setRaiseErrorEvent(VariantBool value);
     bool HeadersOnly() const { return m_headersOnly; }
     void setHeadersOnly(bool value);
+    // The proxy of GetURL's requests: unset follows the system's settings, empty text
+    // goes direct. Like HeadersOnly, a choice of the host that is never saved.
+    std::optional<QString> Proxy() const { return m_proxy; }
+    void setProxy(const std::optional<QString> &proxy);
+    QString CAFile() const { return m_caFile; }
+    void setCAFile(const QString &path);
 
     // Methods.
     QString GetRawHTML() const;
@@ -87,6 +93,9 @@ public:
     void ResetURLImages();
     void Reset();
     void About();
+    // Ends a GetURL under way (called from a handler that runs inside it): its connection
+    // is dropped and it fails as canceled. Without one under way, nothing happens.
+    void Cancel();
 
     // What GetURL received since the last Reset, one byte per received byte.
     const QByteArray &rawContent() const { return m_rawContent; }
@@ -125,6 +134,8 @@ private:
         std::function<void()> ended;
         // The description of the failure a server's not-found page makes.
         QString notFound;
+        // Ask with HEAD first; a GET only where HEAD is refused or answered unlike a file.
+        bool headFirst = false;
     };
     // Fetches url in a session of its own: opens it, then reads the body in ChunkSize
     // pieces, dispatching the host's events between reads (at most once a millisecond). Returns the internet
@@ -134,6 +145,8 @@ private:
 
     // The fetch's pieces.
     std::unique_ptr<platform::inet::InternetSession> openSession();
+    std::unique_ptr<platform::inet::UrlRequest> openRequest(
+        platform::inet::InternetSession &session, const QString &url, bool headFirst);
     void fillHeaderCache(const platform::inet::UrlRequest &request);
     void TrackRedirect(const platform::inet::UrlRequest &request);
     qint32 chunkBytes() const;
@@ -146,6 +159,11 @@ private:
     qint32 m_dllMajorVersion = 0;
     qint32 m_dllMinorVersion = 0;
     bool m_headersOnly = false;
+    std::optional<QString> m_proxy;
+    QString m_caFile;
+    // The session of the fetch under way, for Cancel; null between fetches.
+    platform::inet::InternetSession *m_fetchSession = nullptr;
+    bool m_cancelled = false;
     QByteArray m_rawContent;
     std::array<QString, kInfoRequestCount> m_headerCache;
     std::shared_ptr<URLImages> m_urlImages;

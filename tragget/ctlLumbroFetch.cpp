@@ -19,6 +19,8 @@
 
 #include <sys/mman.h>
 
+#include <utility>
+
 namespace tragget {
 
 using platform::automation::AutomationError;
@@ -100,6 +102,14 @@ int defaultPort(const QString &scheme)
     return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
 }
 
+// A final answer that describes a file: a 2xx status. Anything else to HEAD (405, 501,
+// 403 from an address signed for GET, a page) may still be a file to GET.
+bool isFileAnswer(const UrlRequest &request)
+{
+    const std::optional<QByteArray> status = request.queryInfo(query::StatusCode);
+    return status && status->startsWith('2') && status->size() == 3;
+}
+
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
@@ -133,7 +143,33 @@ std::unique_ptr<InternetSession> ctlLumbro::openSession()
     session->setOption(platform::inet::option::ConnectRetries, quint32(m_props.retryCountToConnect));
     session->setOption(platform::inet::option::DataSendTimeout, quint32(m_props.dataSendTimeout));
     session->setOption(platform::inet::option::DataReceiveTimeout, quint32(m_props.dataReceiveTimeout));
+    if (m_proxy)
+        session->setTextOption(platform::inet::option::Proxy, *m_proxy);
+    if (!m_caFile.isEmpty())
+        session->setTextOption(platform::inet::option::CaFile, m_caFile);
     return session;
+}
+
+std::unique_ptr<UrlRequest> ctlLumbro::openRequest(
+    InternetSession &session, const QString &url, bool headFirst)
+{
+    namespace flag = platform::inet::flag;
+    if (!headFirst)
+        return session.openUrl(url);
+    std::unique_ptr<UrlRequest> request = session.openUrl(url, flag::Reload | flag::HeadOnly);
+    if (request && isFileAnswer(*request))
+        return request;
+    // Refused (405, 501), answered unlike a file, or a server that cannot answer HEAD at
+    // all: a GET, which the caller drops after its header. Not after a time-out or a
+    // cancel: the server would be asked again for nothing.
+    const int failed = request ? 0 : platform::inet::lastError();
+    if (m_cancelled || failed == platform::inet::error::Timeout
+        || failed == platform::inet::error::OperationCancelled
+        || failed == platform::inet::error::NameNotResolved || failed == platform::inet::error::CannotConnect)
+        return nullptr;
+    if (request)
+        request->close();
+    return session.openUrl(url);
 }
 
 void ctlLumbro::fillHeaderCache(const UrlRequest &request)
@@ -199,8 +235,17 @@ int ctlLumbro::fetch(const QString &url, const FetchSteps &steps)
     std::unique_ptr<InternetSession> session = openSession();
     if (!session)
         return platform::inet::lastError();
-    const auto closeSession = qScopeGuard([&session] { session->close(); });
-    std::unique_ptr<UrlRequest> request = session->openUrl(url);
+    // A handler may fetch again inside this fetch; Cancel then ends the inner one first.
+    InternetSession *const outer = std::exchange(m_fetchSession, session.get());
+    const auto closeSession = qScopeGuard([this, &session, outer] {
+        m_fetchSession = outer;
+        session->close();
+    });
+    if (m_cancelled)
+        return platform::inet::error::OperationCancelled;
+    std::unique_ptr<UrlRequest> request = openRequest(*session, url, steps.headFirst);
+    if (!request && m_cancelled)
+        return platform::inet::error::OperationCancelled;
     if (!request)
         return platform::inet::lastError();
     const auto closeRequest = qScopeGuard([&request] { request->close(); });
@@ -248,6 +293,7 @@ void ctlLumbro::GetURL(QString &strURL)
 {
     const auto keepAlive = weak_from_this().lock();
     m_status = lbrBusy;
+    m_cancelled = false;
     if (!strURL.isEmpty())
         m_props.fileURL = strURL; // as given: no blank removal, no change notification
     else
@@ -294,6 +340,8 @@ void ctlLumbro::GetURL(QString &strURL)
         raiseStatus(QStringLiteral("Reading File ") + url + QStringLiteral(" OK"));
     };
     steps.notFound = QStringLiteral("File not found");
+    // Only the headers are wanted: HEAD fetches none of a body (a one-time link stays unused).
+    steps.headFirst = m_headersOnly;
 
     Failure failure;
     try {
@@ -317,6 +365,13 @@ QString ctlLumbro::GetFileInfo(qint32 info) const
     if (m_status != lbrReady || info < 0 || info >= kInfoRequestCount)
         return {};
     return info == lbrUserAgent ? m_props.userAgent : m_headerCache[info];
+}
+
+void ctlLumbro::Cancel()
+{
+    m_cancelled = true;
+    if (m_fetchSession)
+        m_fetchSession->cancel();
 }
 
 void ctlLumbro::ResetHLinks()

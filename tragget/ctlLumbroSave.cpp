@@ -18,6 +18,7 @@ bool ctlLumbro::SaveURLAs(const QString &strURL, const QString &destination, Var
 {
     const auto keepAlive = weak_from_this().lock();
     const LbrStatus foundStatus = m_status;
+    m_cancelled = false;
     LocalFile file;
     QByteArray body;
     FetchSteps steps;

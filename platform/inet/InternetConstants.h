@@ -19,6 +19,13 @@ constexpr quint32 DataReceiveTimeout = 8; // like ReceiveTimeout
 constexpr quint32 Url = 34; // URL handle only: the final request's URL (text)
 constexpr quint32 Version = 40; // two 32-bit values: major, minor of the client library
 constexpr quint32 UserAgent = 41; // root handle: the agent (text)
+// Root handle, text, beyond the client API's own options: the proxy every request goes
+// through ("host:port"; https through a CONNECT tunnel), or empty text for none at all.
+// Unset, the system's proxy settings apply.
+constexpr quint32 Proxy = 0x10001;
+// Root handle, text: a file of further certificate authorities trusted beside the
+// system's own. Empty: the system's only.
+constexpr quint32 CaFile = 0x10002;
 } // namespace option
 
 // Info levels for UrlRequest::queryInfo. A level may be or-ed with FlagRequestHeaders to
@@ -44,6 +51,8 @@ constexpr quint32 FlagRequestHeaders = 0x80000000u;
 namespace flag {
 // Never from a cache: the request carries "Pragma: no-cache" and "Cache-Control: no-cache".
 constexpr quint32 Reload = 0x80000000u;
+// Ask with HEAD: the final response's headers and no body at all.
+constexpr quint32 HeadOnly = 0x00000001u;
 } // namespace flag
 
 // Last-error codes (lastError()). The 12000 range are the internet client's own codes;

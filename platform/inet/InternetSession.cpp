@@ -106,6 +106,25 @@ bool InternetSession::setOption(quint32 option, quint32 value)
     return setOption(option, &value, sizeof value);
 }
 
+bool InternetSession::setTextOption(quint32 option, const QString &value)
+{
+    if (!m_open) {
+        setLastError(error::IncorrectHandleState);
+        return false;
+    }
+    switch (option) {
+    case option::Proxy:
+        m_proxy = value;
+        return true;
+    case option::CaFile:
+        m_caFile = value;
+        return true;
+    default:
+        setLastError(error::InvalidOption);
+        return false;
+    }
+}
+
 bool InternetSession::queryOption(quint32 option, void *buffer, quint32 *length) const
 {
     if (!m_open) {
@@ -174,11 +193,25 @@ std::unique_ptr<UrlRequest> InternetSession::openUrl(
     settings.dataReceiveTimeout = m_dataReceiveTimeout;
     settings.flags = flags;
     settings.extraHeaders = headers;
+    settings.proxy = m_proxy;
+    settings.caFile = m_caFile;
     // Held here too: a handler that runs during the wait may close this session.
     auto transfer = std::make_shared<Transfer>(m_multi, std::move(settings));
+    std::erase_if(m_transfers, [](const std::weak_ptr<Transfer> &held) { return held.expired(); });
+    m_transfers.push_back(transfer);
     if (!transfer->open(url))
         return nullptr;
     return std::unique_ptr<UrlRequest>(new UrlRequest(std::move(transfer)));
+}
+
+void InternetSession::cancel()
+{
+    // A copy: closing a transfer runs no handler, but the list is this object's own.
+    const std::vector<std::weak_ptr<Transfer>> transfers = m_transfers;
+    for (const std::weak_ptr<Transfer> &held : transfers) {
+        if (const std::shared_ptr<Transfer> transfer = held.lock())
+            transfer->close();
+    }
 }
 
 void InternetSession::close()

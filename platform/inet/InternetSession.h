@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform::inet {
 
 class CurlMulti;
+class Transfer;
 class UrlRequest;
 
 // A root handle: the agent, the time-out and retry options, and the requests opened
@@ -35,6 +37,9 @@ public:
     // option, error::BadOptionLength when length is not 4, IncorrectHandleState when closed.
     bool setOption(quint32 option, const void *value, quint32 length);
     bool setOption(quint32 option, quint32 value);
+    // Sets a text option (option::Proxy, option::CaFile) for URLs opened afterwards.
+    // Fails with error::InvalidOption for another option, IncorrectHandleState when closed.
+    bool setTextOption(quint32 option, const QString &value);
 
     // Reads an option into buffer: the six 32-bit options (their defaults before a set:
     // 60000 ms connect, 5 retries, 0 for the rest: no limit), option::Version (8 bytes:
@@ -56,6 +61,11 @@ public:
     std::unique_ptr<UrlRequest> openUrl(
         const QString &url, quint32 flags = flag::Reload, const QByteArray &headers = {});
 
+    // Ends every request opened through this session that is still open, at once: an
+    // openUrl or readFile waiting on one fails with error::OperationCancelled and its
+    // connection is dropped. Safe from an event handler that runs inside such a wait.
+    void cancel();
+
     // InternetCloseHandle. Later calls fail with error::IncorrectHandleState.
     void close();
     bool isOpen() const { return m_open; }
@@ -72,6 +82,9 @@ private:
     quint32 m_receiveTimeout = 0;
     quint32 m_dataSendTimeout = 0;
     quint32 m_dataReceiveTimeout = 0;
+    std::optional<QString> m_proxy;
+    QString m_caFile;
+    std::vector<std::weak_ptr<Transfer>> m_transfers; // for cancel()
 };
 
 } // namespace platform::inet

@@ -112,7 +112,10 @@ bool Transfer::configure(const QByteArray &url)
         return false;
     CURL *easy = m_easy;
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (m_settings.flags & flag::HeadOnly)
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    else
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -133,6 +136,21 @@ bool Transfer::configure(const QByteArray &url)
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
         m_settings.connectTimeout ? long(std::min<quint32>(m_settings.connectTimeout, 0x7fffffff))
                                   : long(0x7fffffff));
+
+    if (m_settings.proxy) {
+        const QByteArray proxy = m_settings.proxy->toUtf8();
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
+        // The proxy named is the one for every host, as the caller's own connections have it.
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    }
+    if (!m_settings.caFile.isEmpty()) {
+        // CAINFO replaces the default bundle; the system's folder of authorities stays.
+        const char *systemFolder = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_CAPATH, &systemFolder) != CURLE_OK || !systemFolder)
+            systemFolder = "/etc/ssl/certs";
+        curl_easy_setopt(easy, CURLOPT_CAPATH, systemFolder);
+        curl_easy_setopt(easy, CURLOPT_CAINFO, m_settings.caFile.toLocal8Bit().constData());
+    }
 
     curl_slist *list = nullptr;
     if (m_settings.flags & flag::Reload) {
@@ -294,6 +312,7 @@ quint32 Transfer::limitNow() const
     case Phase::Sending:
         return smallerLimit(m_settings.sendTimeout, m_settings.dataSendTimeout);
     case Phase::Receiving:
+    case Phase::Redirected:
         return smallerLimit(m_settings.receiveTimeout, m_settings.dataReceiveTimeout);
     }
     return 0;
@@ -379,9 +398,11 @@ void Transfer::endHeaderBlock()
         const std::optional<QByteArray> location = block.value(33, 0);
         if (location && !location->isEmpty()) {
             m_redirections.append({ m_block.left(m_block.indexOf('\n')).trimmed(), location->trimmed() });
-            // libcurl now connects for the next request: its connect time-out applies.
+            // The rest of this answer comes, then libcurl connects for the next request
+            // (under its connect time-out). libcurl drops a redirection's body unseen, so
+            // all of that counts as silence and is bounded here as a whole.
             m_redirecting = true;
-            m_phase = Phase::Connecting;
+            m_phase = Phase::Redirected;
             return;
         }
     }
@@ -421,7 +442,8 @@ void Transfer::transferDone(int curlCode)
     CURL *easy = m_easy;
     if (code != CURLE_OK) {
         const bool connectFailed = code == CURLE_COULDNT_CONNECT
-            || (code == CURLE_OPERATION_TIMEDOUT && m_phase == Phase::Connecting);
+            || (code == CURLE_OPERATION_TIMEDOUT
+                && (m_phase == Phase::Connecting || m_phase == Phase::Redirected));
         if (connectFailed && !m_headersFinal && m_retriesLeft > 0) {
             --m_retriesLeft;
             m_multi->remove(easy);

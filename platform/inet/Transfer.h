@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace platform::inet {
 
@@ -30,6 +31,8 @@ public:
         quint32 dataReceiveTimeout = 0;
         quint32 flags = 0;
         QByteArray extraHeaders;
+        std::optional<QString> proxy; // unset: the system's proxy settings
+        QString caFile; // trusted beside the system's authorities
     };
 
     Transfer(std::shared_ptr<CurlMulti> multi, Settings settings);
@@ -55,7 +58,9 @@ public:
     void transferDone(int curlCode) override;
 
 private:
-    enum class Phase { Connecting, Sending, Receiving };
+    // Redirected: the rest of a redirection's answer comes in, then libcurl connects for
+    // the next request. Silence there is bounded as while receiving.
+    enum class Phase { Connecting, Sending, Receiving, Redirected };
 
     bool configure(const QByteArray &url);
     bool wait(const std::function<bool()> &ready);

@@ -49,8 +49,7 @@ TEST_F(CleanUrl, TheBoxGetsTheAddressFinallyRequestedAndTheDownloadUsesIt)
     // The event log shows the way there above the answer that ended it.
     const QString finalUrl = "http://" + files.hostAndPort() + "/pub/Final.zip";
     const QString expected = "Redirected from http://" + redirector.hostAndPort() + "/get?id=7:\r\n"
-        + "HTTP/1.1 302 Found\r\nLocation: " + finalUrl + "\r\n"
-        + "Final address: " + finalUrl + "\r\n\r\n"
+        + "HTTP/1.1 302 Found\r\nLocation: " + finalUrl + "\r\n" + "Final address: " + finalUrl + "\r\n\r\n"
         + "HTTP/1.0 200 OK\r\n";
     EXPECT_TRUE(frontEnd.log.startsWith(expected)) << frontEnd.log.toStdString();
 }
@@ -58,12 +57,49 @@ TEST_F(CleanUrl, TheBoxGetsTheAddressFinallyRequestedAndTheDownloadUsesIt)
 TEST_F(CleanUrl, AnAddressThatIsNotRedirectedPutsNoChainInTheLog)
 {
     ScriptedHttpServer files([](const QByteArray &) {
-        return ScriptedResponse{{ScriptedResponse::response("HTTP/1.0 200 OK", {"Content-Length: 5"}, "12345")}};
+        return ScriptedResponse { { ScriptedResponse::response(
+            "HTTP/1.0 200 OK", { "Content-Length: 5" }, "12345") } };
     });
     download("http://" + files.hostAndPort() + "/a.bin", target());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
     EXPECT_TRUE(frontEnd.log.startsWith("HTTP/1.0 200 OK\r\n")) << frontEnd.log.toStdString();
+}
+
+// The step asks for the headers alone: the file's body goes over the wire once, to the
+// transfer.
+TEST_F(CleanUrl, TheStepAsksWithHeadAndOnlyTheTransferGetsTheFile)
+{
+    const QByteArray head = ScriptedResponse::response("HTTP/1.1 200 OK", { "Content-Length: 5" }, "");
+    ScriptedHttpServer files([&](const QByteArray &request) {
+        return ScriptedResponse { { request.startsWith("HEAD ") ? head : head + "12345" } };
+    });
+    download("http://" + files.hostAndPort() + "/a.bin", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    ASSERT_EQ(files.requests().size(), 2);
+    EXPECT_TRUE(files.requests().at(0).startsWith("HEAD /a.bin ")) << files.requests().at(0).toStdString();
+    EXPECT_TRUE(files.requests().at(1).startsWith("GET /a.bin ")) << files.requests().at(1).toStdString();
+}
+
+// Stop while the step waits on the server ends the start at once: no transfer connection
+// follows and the window is idle.
+TEST_F(CleanUrl, StopDuringTheStepEndsItWithoutAnotherConnection)
+{
+    settings.set(settings::kHttpTimeout, QStringLiteral("5"));
+    ScriptedHttpServer silent([&](const QByteArray &) {
+        controller.onToolbarButton(QStringLiteral("Stop")); // the user clicks Stop meanwhile
+        return ScriptedResponse { {}, 0, false };
+    });
+    download("http://" + silent.hostAndPort() + "/a.bin", target());
+    ASSERT_TRUE(waitForOutcome(1000)) << "Stop did not end the step";
+    EXPECT_EQ(outcomes, QList<TransferOutcome> { TransferOutcome::Aborted });
+    EXPECT_EQ(silent.requests().size(), 1);
+    EXPECT_FALSE(QFile::exists(target()));
+    EXPECT_TRUE(frontEnd.buttons.value(QStringLiteral("Download")));
+    EXPECT_FALSE(frontEnd.buttons.value(QStringLiteral("Stop")));
+    EXPECT_EQ(frontEnd.statusBar, QStringLiteral("Download Aborted"));
+    EXPECT_TRUE(frontEnd.proposedNames.isEmpty()); // no save dialog either
 }
 
 TEST_F(CleanUrl, AFailedFetchLeavesTheBoxAsItWas)
@@ -139,7 +175,7 @@ TEST_F(DownloadFixture, CleanUrlRegistersItsOwnLibraryOverAStaleCopy)
             "HTTP/1.0 200 OK", { "Content-Length: 2" }, "ok") } };
     });
     const QString url = "http://" + server.hostAndPort() + "/a.zip";
-    const std::optional<UrlCleaner::Result> cleaned = cleaner.clean(url);
-    ASSERT_TRUE(cleaned.has_value());
-    EXPECT_EQ(cleaned->finalUrl, url);
+    const UrlCleaner::Outcome cleaned = cleaner.clean(url);
+    ASSERT_EQ(cleaned.kind, UrlCleaner::Outcome::Kind::Cleaned);
+    EXPECT_EQ(cleaned.result->finalUrl, url);
 }

@@ -2,6 +2,7 @@
 
 #include "DownloadController.h"
 #include "FtpDownloadDriver.h"
+#include "LumbroUrlCleaner.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "common/TempConfigHome.h"
@@ -10,6 +11,9 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +99,25 @@ Result runInWindow(const QString &url, const QString &path, const Before &setup)
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
     FtpDownloadDriver driver(controller.session(), frontEnd, frontEnd, settings);
     controller.setFtpDriver(&driver);
+    std::optional<TempConfigHome> home; // the control registers itself there, as on a first run
+    std::optional<LumbroUrlCleaner> cleaner;
+    if (setup.cleanUrl) {
+        home.emplace();
+        cleaner.emplace(settings);
+        controller.setUrlCleaner(&*cleaner);
+    }
+    // The start may wait inside the Download click (Clean URL): the user's Stop comes
+    // from the event loop, as a click does.
+    QTimer stopper;
+    if (setup.stopWhen) {
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            if (setup.stopWhen()) {
+                stopper.stop();
+                controller.onToolbarButton(QStringLiteral("Stop"));
+            }
+        });
+        stopper.start(20);
+    }
 
     QList<TransferOutcome> outcomes;
     QObject::connect(&controller, &DownloadController::transferFinished,
@@ -106,7 +129,9 @@ Result runInWindow(const QString &url, const QString &path, const Before &setup)
     Result run;
     run.ended = waitUntil([&] { return !outcomes.isEmpty(); }, kRunBoundMs);
     run.completed = run.ended && outcomes.first() == TransferOutcome::Completed;
-    run.said = (frontEnd.messages + frontEnd.questions).join(QLatin1Char('\n'));
+    // The status tells a stop, which shows no message.
+    run.said = (frontEnd.messages + frontEnd.questions + QStringList { frontEnd.statusBar })
+                   .join(QLatin1Char('\n'));
     run.status = frontEnd.statusBar;
     run.idle = frontEnd.buttons.value(QStringLiteral("Download"))
         && !frontEnd.buttons.value(QStringLiteral("Pause")) && !frontEnd.buttons.value(QStringLiteral("Stop"))
@@ -127,15 +152,25 @@ Result runInVornaGet(const QString &url, const QString &path, const Before &setu
         settings::save(it.key(), it.value());
 
     QProcess process;
-    // The window's run has no Clean URL step: neither has this one, so both make the same
-    // requests of a scripted server.
-    process.start(QStringLiteral(VORNA_BIN_DIR "/vorna-get"),
-        { QStringLiteral("--no-clean"),
-            setup.resume ? QStringLiteral("--resume") : QStringLiteral("--overwrite"), QStringLiteral("-o"),
-            path, url });
+    // Clean URL runs as it runs in the window's run, so both make the same requests of a
+    // scripted server.
+    QStringList arguments { setup.resume ? QStringLiteral("--resume") : QStringLiteral("--overwrite"),
+        QStringLiteral("-o"), path, url };
+    if (!setup.cleanUrl)
+        arguments.prepend(QStringLiteral("--no-clean"));
+    process.start(QStringLiteral(VORNA_BIN_DIR "/vorna-get"), arguments);
     Result run;
+    bool stopped = false;
     // The scripted servers live on this thread: serve them while the tool runs.
-    run.ended = waitUntil([&] { return process.state() == QProcess::NotRunning; }, kRunBoundMs);
+    run.ended = waitUntil(
+        [&] {
+            if (setup.stopWhen && !stopped && process.state() == QProcess::Running && setup.stopWhen()) {
+                stopped = true;
+                ::kill(pid_t(process.processId()), SIGINT); // Ctrl+C
+            }
+            return process.state() == QProcess::NotRunning;
+        },
+        kRunBoundMs);
     if (!run.ended) {
         process.kill();
         process.waitForFinished();

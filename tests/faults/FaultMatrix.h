@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace faults {
@@ -28,6 +29,11 @@ struct Before {
     QMap<QString, QString> settings; // beside "HTTP Timeout" and "FTP Timeout" of 2 s, "Auto Resume" off
     // Kept with the existing file for the case's address, as an earlier run keeps them.
     std::optional<platform::file::FileValidators> origin {};
+    // The Clean URL step runs before the transfer (the window through the control, vorna-get
+    // without --no-clean); off, both request the URL as given.
+    bool cleanUrl = false;
+    // Polled while the run goes on: once true, the user stops it (Stop, Ctrl+C).
+    std::function<bool()> stopWhen = {};
 };
 
 // What one run left behind.

@@ -330,6 +330,121 @@ TEST_F(HttpFaultMatrix, ScriptedServers)
     }
 }
 
+// The Clean URL step before the transfer: it asks for headers only, through the transfer's
+// proxy, within the transfer's one time-out, and Stop (Ctrl+C) ends it with nothing more.
+TEST_F(HttpFaultMatrix, RedirectStep)
+{
+    const auto head = [](const QByteArray &request) { return request.startsWith("HEAD "); };
+    const auto headers = [](const QByteArray &statusLine, const QList<QByteArray> &fields) {
+        return ScriptedResponse { { ScriptedResponse::response(statusLine, fields, {}) } };
+    };
+    const QList<QByteArray> fileFields { "Content-Type: application/octet-stream", "Content-Length: 200000" };
+    Before clean = kNew;
+    clean.cleanUrl = true;
+    // Each case a server by the index of the request it gets; the URL asks for /start.
+    struct Case {
+        const char *name;
+        Before before;
+        std::function<ScriptedResponse(const QByteArray &request, int index)> answer;
+        Expect expect;
+        QString vornaGetCause = {}; // where vorna-get says it in other words
+        // The requests the server may get in all: a step that ended the download is the
+        // only one to ask (-1: not counted).
+        int requests = -1;
+    };
+    int firstGets = 0;
+    int requestsSeen = 0;
+    Before stopInStep = clean;
+    stopInStep.stopWhen = [&] { return requestsSeen > 0; };
+    const QList<Case> cases {
+        { "redirection whose body stalls (a GET after a refused HEAD)", clean,
+            [&](const QByteArray &request, int) {
+                if (head(request))
+                    return headers("HTTP/1.1 405 Method Not Allowed", { "Content-Length: 0" });
+                ScriptedResponse stalled { { ScriptedResponse::response("HTTP/1.1 302 Found",
+                    { "Location: /final.bin", "Content-Length: 5000" }, "a part of the page") } };
+                stalled.closeAfter = false;
+                return stalled;
+            },
+            Expect::leaves(std::nullopt, QStringLiteral("No data came from")), {}, 2 },
+        { "server silent to the redirect step", clean,
+            [](const QByteArray &, int) {
+                return ScriptedResponse { {}, 0, false };
+            },
+            Expect::leaves(std::nullopt, QStringLiteral("No data came from")), {}, 1 },
+        { "one-time link: only the first GET gets the file", clean,
+            [&](const QByteArray &request, int) {
+                if (head(request))
+                    return headers("HTTP/1.1 200 OK", fileFields);
+                if (firstGets++ > 0)
+                    return headers("HTTP/1.1 410 Gone", { "Content-Length: 0" });
+                return serve(kRemote, request);
+            },
+            complete() },
+        { "HEAD refused with 405: a GET dropped after its header", clean,
+            [&](const QByteArray &request, int) {
+                if (head(request))
+                    return headers("HTTP/1.1 405 Method Not Allowed", { "Allow: GET", "Content-Length: 0" });
+                return serve(kRemote, request);
+            },
+            complete() },
+        { "Stop during the redirect step", stopInStep,
+            [&](const QByteArray &, int) {
+                ++requestsSeen;
+                return ScriptedResponse { {}, 0, false };
+            },
+            Expect::leaves(std::nullopt, QStringLiteral("Download Aborted")), QStringLiteral("stopped"), 1 },
+    };
+    for (const Case &c : cases) {
+        for (const bool window : { true, false }) {
+            firstGets = 0;
+            requestsSeen = 0;
+            ScriptedHttpServer server(
+                [&](const QByteArray &request, int index) { return c.answer(request, index); });
+            const QString url = "http://" + server.hostAndPort() + "/start";
+            const Result run
+                = window ? runInWindow(url, target(), c.before) : runInVornaGet(url, target(), c.before);
+            Expect expect = c.expect;
+            if (!window && !c.vornaGetCause.isEmpty())
+                expect.cause = c.vornaGetCause;
+            const QStringList broken = brokenRules(run, expect, window);
+            EXPECT_TRUE(broken.isEmpty())
+                << (window ? "window: " : "vorna-get: ") << c.name << ": " << broken.join("; ").toStdString();
+            // The step's one wait is the download's: a server that failed it or was stopped
+            // in it is not asked again.
+            if (c.requests >= 0) {
+                EXPECT_EQ(server.requests().size(), c.requests)
+                    << (window ? "window: " : "vorna-get: ") << c.name;
+            }
+        }
+    }
+}
+
+// A host only the proxy can resolve: the redirect step goes through "Proxy Use" as the
+// transfer does, so the chain is followed there.
+TEST_F(HttpFaultMatrix, RedirectStepThroughTheProxy)
+{
+    ScriptedHttpServer proxy([](const QByteArray &request) {
+        if (request.contains(" http://only-the-proxy-knows.invalid/start "))
+            return ScriptedResponse { { ScriptedResponse::response("HTTP/1.1 302 Found",
+                { "Location: http://only-the-proxy-knows.invalid/final.bin", "Content-Length: 0" }, {}) } };
+        if (request.startsWith("HEAD "))
+            return ScriptedResponse { { ScriptedResponse::response(
+                "HTTP/1.1 200 OK", { "Content-Length: 200000" }, {}) } };
+        return serve(kRemote, request);
+    });
+    Before before = kNew;
+    before.cleanUrl = true;
+    before.settings
+        = { { settings::kProxyUse, QStringLiteral("1") }, { settings::kProxyIP, QStringLiteral("127.0.0.1") },
+              { settings::kProxyPort, QString::number(proxy.port()) } };
+    expectBothWays(QStringLiteral("host only the proxy resolves"),
+        QStringLiteral("http://only-the-proxy-knows.invalid/start"), target(), before, complete());
+    for (const QByteArray &request : proxy.requests())
+        EXPECT_FALSE(request.startsWith("GET http://only-the-proxy-knows.invalid/start "))
+            << "the transfer was sent to the address before the redirection";
+}
+
 TEST_F(HttpFaultMatrix, Nginx)
 {
     ASSERT_FALSE(RealServers::httpRoot().isEmpty()) << "the real_http fixture did not run";

@@ -2,6 +2,7 @@
 // authority is trusted through the "CA File" setting of the settings folder it reads.
 #include "Settings.h"
 #include "VornaGetFixture.h"
+#include "servers/ScriptedHttpServer.h"
 
 class VornaGetHttps : public VornaGet {
 protected:
@@ -47,4 +48,20 @@ TEST_F(VornaGetHttps, ARefusedCertificateExitsNonZeroWithTheReasonAndNoFile)
         EXPECT_TRUE(run.err.contains(c.reason)) << c.why << ": " << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(target())) << c.why;
     }
+}
+
+// A redirection to an https:// address whose authority only "CA File" vouches for: the
+// redirect step trusts what the transfer trusts, so the file comes from where it leads.
+TEST_F(VornaGetHttps, TheRedirectStepTrustsTheCaFileAsTheTransferDoes)
+{
+    const QByteArray final = (RealServers::httpsBaseUrl() + "/big32.bin").toLatin1();
+    ScriptedHttpServer redirector([&](const QByteArray &) {
+        return ScriptedResponse { { ScriptedResponse::response(
+            "HTTP/1.1 302 Found", { "Location: " + final, "Content-Length: 0" }, "") } };
+    });
+    const ToolRun run = vornaGet({ "-v", "-o", target(), "http://" + redirector.hostAndPort() + "/start" });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("Final address: " + QString::fromLatin1(final))) << run.err.toStdString();
+    EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source));
+    EXPECT_EQ(redirector.requests().size(), 1); // the transfer went straight to the final address
 }

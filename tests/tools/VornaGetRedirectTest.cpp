@@ -86,3 +86,23 @@ TEST_F(VornaGetRedirects, NoCleanRequestsTheUrlAsGivenAndARedirectionIsNoFile)
     EXPECT_EQ(second.requests().size(), 0);
     EXPECT_FALSE(QFile::exists(target()));
 }
+
+// vorna-get's own copy of the control, built from another version of the automation layer,
+// is refused: the URL is requested as given, and the run says why the step was skipped,
+// at once and (with -v) in the event log.
+TEST_F(VornaGetRedirects, ARefusedControlIsSaidAndTheUrlIsRequestedAsGiven)
+{
+    QTemporaryDir installed;
+    const QString program = installed.filePath("vorna-get");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VORNA_BIN_DIR "/vorna-get"), program));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRAGGET_STALE_COPY), installed.filePath("libtragget.so")));
+    QProcess process;
+    process.start(program, { "-v", "-o", target(), QString::fromLatin1(finalUrl) });
+    ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains("vorna-get: the redirect step is skipped, the tragget control cannot be used: "))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains("Clean URL skipped: the tragget control cannot be used (")) << err.toStdString();
+    EXPECT_EQ(QFileInfo(target()).size(), QFileInfo(RealServers::httpRoot() + "/big100.bin").size());
+}

@@ -80,8 +80,12 @@ TEST(TraggetTypeLibrary, ControlInterfaceMatchesThePublishedSlots)
         {"ResetURLImages", 0x6003001A, Method, "Resets URLImages collection"},
         {"Reset", 0x6003001B, Method, "Clears all the control's buffers from any information  or content from a previously downloaded  URL"},
         {"About", -552, Method, "Displays About Dialog Box"},
-        // The one addition: a slot after all others, on a DISPID none of them uses.
+        // The additions: slots after all others, on DISPIDs none of them uses.
         {"HeadersOnly", 0x6803000F, GetPut, "Get/Set Boolean value specifying whether GetURL stops once the final response's headers are in, without reading the body"},
+        // For a host that resolves addresses as its own transfers reach them.
+        {"Proxy", 0x68030010, GetPut, "Get/Set the proxy GetURL goes through (\"host:port\"; empty text: none); Empty, the default, follows the system's proxy settings"},
+        {"CAFile", 0x68030011, GetPut, "Get/Set a file of certificate authorities GetURL trusts beside the system's own"},
+        {"Cancel", 0x6003001C, Method, "Ends a GetURL under way at once; the call fails as canceled"},
     });
 }
 

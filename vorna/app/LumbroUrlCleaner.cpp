@@ -23,10 +23,18 @@ constexpr DispId kGetURL = 0x60030017;
 constexpr DispId kStatus = 0x68030004;
 constexpr DispId kHeadersOnly = 0x6803000F;
 constexpr DispId kGetFileInfo = 0x60030016;
+constexpr DispId kSendTimeout = 0x6803000A;
 constexpr DispId kReceiveTimeout = 0x6803000B;
 constexpr DispId kConnectionTimeout = 0x6803000C;
+constexpr DispId kRetryCountToConnect = 0x68030009;
+constexpr DispId kProxy = 0x68030010;
+constexpr DispId kCAFile = 0x68030011;
+constexpr DispId kCancel = 0x6003001C;
 constexpr std::int32_t kLbrReady = 0;
 constexpr std::int32_t kLbrRedirections = 15;
+// The internet layer's codes for a wait past its time-out and for a cancelled call.
+constexpr std::int32_t kInternetTimeout = 12002;
+constexpr std::int32_t kInternetCancelled = 12017;
 
 std::shared_ptr<Control> createLumbro()
 {
@@ -50,27 +58,70 @@ LumbroUrlCleaner::LumbroUrlCleaner(const SettingsStore &settings)
         m_lumbro = createLumbro();
         m_lumbro->setClientSite(m_site.get());
         m_lumbro->initNew();
-        // Failures arrive as the control's Error event, which the window does not handle.
-        m_lumbro->put(kRaiseErrorEvent, Variant(true));
+        // Failures come back as errors of the call: a time-out and a cancel are told apart.
+        m_lumbro->put(kRaiseErrorEvent, Variant(false));
         m_lumbro->put(kHeadersOnly, Variant(true));
-    } catch (const AutomationError &) {
+        // One connect attempt: retries would multiply "HTTP Timeout" on a silent host.
+        m_lumbro->put(kRetryCountToConnect, Variant(std::int16_t(0)));
+    } catch (const AutomationError &error) {
         m_lumbro.reset();
+        m_unavailableReason = error.description();
     }
 }
 
 LumbroUrlCleaner::~LumbroUrlCleaner() = default;
 
-std::optional<UrlCleaner::Result> LumbroUrlCleaner::clean(const QString &url)
+void LumbroUrlCleaner::applySettings()
 {
-    if (!m_lumbro)
-        return std::nullopt;
     const std::int32_t timeoutMs = m_settings.timeoutSeconds(settings::kHttpTimeout) * 1000;
     m_lumbro->put(kConnectionTimeout, Variant(timeoutMs));
+    m_lumbro->put(kSendTimeout, Variant(timeoutMs));
     m_lumbro->put(kReceiveTimeout, Variant(timeoutMs));
+    // The transfer's proxy, for http:// and (through CONNECT) https:// alike; without
+    // "Proxy Use" the transfer goes direct, and so does this.
+    QString proxy;
+    if (m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"))) {
+        QString host = m_settings.read(settings::kProxyIP, QString()).trimmed();
+        if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
+            host = QLatin1Char('[') + host + QLatin1Char(']');
+        proxy = QStringLiteral("http://%1:%2")
+                    .arg(host, m_settings.read(settings::kProxyPort, QString()).trimmed());
+    }
+    m_lumbro->put(kProxy, Variant(proxy));
+    m_lumbro->put(kCAFile, Variant(m_settings.caFile()));
+}
+
+UrlCleaner::Outcome LumbroUrlCleaner::clean(const QString &url)
+{
+    if (!m_lumbro)
+        return { Outcome::Kind::Unavailable, std::nullopt, m_unavailableReason };
+    applySettings();
     m_lumbro->put(kFileURL, Variant(url));
-    m_lumbro->call(kGetURL);
+    m_cleaning = true;
+    try {
+        m_lumbro->call(kGetURL);
+    } catch (const AutomationError &error) {
+        m_cleaning = false;
+        switch (error.number()) {
+        case kInternetTimeout:
+            return { Outcome::Kind::TimedOut, std::nullopt, {} };
+        case kInternetCancelled:
+            return { Outcome::Kind::Cancelled, std::nullopt, {} };
+        default:
+            return { Outcome::Kind::Failed, std::nullopt, {} };
+        }
+    }
+    m_cleaning = false;
     if (m_lumbro->get(kStatus).toInt32() != kLbrReady)
-        return std::nullopt;
-    return Result { m_lumbro->get(kFileURL).toText(),
-        m_lumbro->call(kGetFileInfo, { Variant(kLbrRedirections) }).toText() };
+        return { Outcome::Kind::Failed, std::nullopt, {} };
+    return { Outcome::Kind::Cleaned,
+        Result { m_lumbro->get(kFileURL).toText(),
+            m_lumbro->call(kGetFileInfo, { Variant(kLbrRedirections) }).toText() },
+        {} };
+}
+
+void LumbroUrlCleaner::cancel()
+{
+    if (m_lumbro && m_cleaning)
+        m_lumbro->call(kCancel);
 }

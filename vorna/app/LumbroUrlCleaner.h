@@ -11,25 +11,32 @@ class Control;
 class SimpleControlSite;
 } // namespace platform::automation
 
-// "Clean URL" through the tragget control the window hosts: the control fetches the
-// address and reports the one it finally requested. It stops after the final response's
-// headers, so the file is not fetched twice. The control is found through its
+// "Clean URL" through the tragget control the window hosts: the control asks for the
+// address (HEAD, or a GET dropped after its header where HEAD is refused) and reports
+// the one it finally requested, so no body is fetched. The control is found through its
 // registration, and registered from the application folder when it is not yet (or when
-// the registered copy is one the program cannot use). "HTTP Timeout" bounds its connect
-// and its wait for the server, so a server that never answers cannot hang the window.
+// the registered copy is one the program cannot use). It goes through the transfer's
+// proxy and trusts what the transfer trusts; "HTTP Timeout" bounds each of its waits,
+// connect retries included, so a silent server costs one time-out.
 class LumbroUrlCleaner : public UrlCleaner {
 public:
     explicit LumbroUrlCleaner(const SettingsStore &settings);
     ~LumbroUrlCleaner() override;
 
     // False when the control library could be neither found nor registered; Clean URL
-    // then leaves the URL box as it is.
+    // then leaves the URL box as it is, and says why (unavailableReason()).
     bool isAvailable() const { return m_lumbro != nullptr; }
+    const QString &unavailableReason() const { return m_unavailableReason; }
 
-    std::optional<Result> clean(const QString &url) override;
+    Outcome clean(const QString &url) override;
+    void cancel() override;
 
 private:
+    void applySettings();
+
     const SettingsStore &m_settings;
     std::unique_ptr<platform::automation::SimpleControlSite> m_site;
     std::shared_ptr<platform::automation::Control> m_lumbro;
+    QString m_unavailableReason;
+    bool m_cleaning = false;
 };

@@ -33,9 +33,10 @@ int main(int argc, char *argv[])
     EventLogWindow log(&window);
     const RegistrySettings settings;
     DownloadController controller(window, prompts, log, settings);
+    // Also without a usable control: each download then says in the event log why Clean
+    // URL did not run.
     LumbroUrlCleaner urlCleaner(settings);
-    if (urlCleaner.isAvailable())
-        controller.setUrlCleaner(&urlCleaner);
+    controller.setUrlCleaner(&urlCleaner);
     FtpDownloadDriver ftpDriver(controller.session(), prompts, log, settings);
     controller.setFtpDriver(&ftpDriver);
     window.attach(controller);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -133,22 +134,39 @@ void DownloadController::OnUrlDropped(const QString &text)
 
 void DownloadController::CleanUrl()
 {
+    cleanUrlStep();
+}
+
+UrlCleaner::Outcome::Kind DownloadController::cleanUrlStep()
+{
+    using Kind = UrlCleaner::Outcome::Kind;
     m_cleanedRedirections.clear();
     const QString url = m_view.urlText();
     if (url.isEmpty() || !m_cleaner)
-        return;
+        return Kind::Failed;
     m_view.setBusyCursor(true);
+    m_cleaning = true;
+    Kind kind = Kind::Failed;
     try {
-        if (const std::optional<UrlCleaner::Result> cleaned = m_cleaner->clean(url)) {
-            m_view.setUrlText(cleaned->finalUrl);
-            m_cleanedRedirections = redirectionsText(url, *cleaned);
+        const UrlCleaner::Outcome cleaned = m_cleaner->clean(url);
+        kind = cleaned.kind;
+        if (cleaned.result) {
+            m_view.setUrlText(cleaned.result->finalUrl);
+            m_cleanedRedirections = redirectionsText(url, *cleaned.result);
+        } else if (kind == Kind::Unavailable) {
+            m_cleanedRedirections
+                = QStringLiteral("Clean URL skipped: the tragget control cannot be used (%1). "
+                                 "The address is requested as given.\r\n\r\n")
+                      .arg(cleaned.note);
         }
     } catch (const std::exception &error) {
         m_prompts.showMessage(
             QStringLiteral("An unexpected error has occurred\r\n") + QString::fromUtf8(error.what()),
             settings::kApplicationTitle, DownloadPrompts::Icon::None);
     }
+    m_cleaning = false;
     m_view.setBusyCursor(false);
+    return kind;
 }
 
 bool DownloadController::refuseUrl(const QString &url)
@@ -175,7 +193,19 @@ void DownloadController::BeginDownload()
     // A drop may start a download; one transfer at a time.
     if (!isButtonEnabled(kDownload))
         return;
-    CleanUrl();
+    // Stop ends the Clean URL step as it ends a transfer, and nothing else starts meanwhile.
+    setButton(kDownload, false);
+    setButton(kStop, true);
+    m_stopWhileCleaning = false;
+    const UrlCleaner::Outcome::Kind cleaned = cleanUrlStep();
+    setButton(kStop, false);
+    setButton(kDownload, true);
+    if (m_stopWhileCleaning || cleaned == UrlCleaner::Outcome::Kind::Cancelled)
+        return; // StopDownload has ended this start and said so; no connection follows
+    if (cleaned == UrlCleaner::Outcome::Kind::TimedOut) {
+        endSilentStart(m_view.urlText());
+        return;
+    }
     m_session.RedirectChain = m_cleanedRedirections;
     const QString url = TrimmedUrl(m_view.urlText());
     if (url.isEmpty() || refuseUrl(url)) {
@@ -213,6 +243,20 @@ void DownloadController::BeginDownload()
     }
     m_view.setLabelText(DownloadView::Label::SavingTo, target);
     StartDownload(target);
+}
+
+void DownloadController::endSilentStart(const QString &url)
+{
+    // The transfer would wait on the same silence again: this time-out is the download's
+    // one, ended with the words and cause the transfer gives a server that never answers.
+    const int seconds = m_settings.timeoutSeconds(settings::kHttpTimeout);
+    TransferEnd end { TransferOutcome::Interrupted,
+        QStringLiteral("No data came from %1 for %2 seconds.").arg(QUrl(url).host()).arg(seconds),
+        QStringLiteral("Download Interrupted"), DownloadPrompts::Icon::Error };
+    end.cause = TransferCause::BrokeOff;
+    showStatus(kInterruptedText);
+    m_prompts.showMessage(end.message, end.title, end.icon);
+    emit transferFinished(end.outcome, end.message, end);
 }
 
 void DownloadController::StartUpdate(const QString &strURL)
@@ -604,6 +648,16 @@ void DownloadController::PauseResume()
 
 void DownloadController::StopDownload()
 {
+    if (m_cleaning) {
+        // The start ends here: the step's connection is dropped and no transfer follows.
+        if (std::exchange(m_stopWhileCleaning, true))
+            return;
+        if (m_cleaner)
+            m_cleaner->cancel();
+        showStatus(kAbortedText);
+        emit transferFinished(TransferOutcome::Aborted, kAbortedText, TransferEnd::endedByUser());
+        return;
+    }
     if (isTransferring()) {
         if (m_session.FtpMode && m_ftpDriver)
             m_ftpDriver->breakConnection();

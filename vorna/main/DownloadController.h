@@ -6,6 +6,7 @@
 #include "DownloadView.h"
 #include "HttpTransfer.h"
 #include "TransferOutcome.h"
+#include "UrlCleaner.h"
 #include "file/TargetFile.h"
 #include "net/SocketControl.h"
 
@@ -18,7 +19,6 @@
 class EventLog;
 class FtpDriver;
 class SettingsStore;
-class UrlCleaner;
 
 // The logic of the download window: the start command, pause, resume and stop, the
 // toolbar, the URL box's rules and the two progress timers, on one DownloadSession. It
@@ -112,13 +112,19 @@ private:
     // The received size as the file holds it, for every end.
     void showSizeOnDisk();
     bool refuseUrl(const QString &url);
+    UrlCleaner::Outcome::Kind cleanUrlStep();
+    void endSilentStart(const QString &url);
 
     DownloadView &m_view;
     DownloadPrompts &m_prompts;
     EventLog &m_log;
     const SettingsStore &m_settings;
     UrlCleaner *m_cleaner = nullptr;
-    QString m_cleanedRedirections; // what the last Clean URL followed, for the event log
+    // What the last Clean URL has for the event log: the redirections it followed, or why
+    // it could not run.
+    QString m_cleanedRedirections;
+    bool m_cleaning = false; // the Clean URL step waits for the server
+    bool m_stopWhileCleaning = false;
     FtpDriver *m_ftpDriver = nullptr;
 
     DownloadSession m_session;

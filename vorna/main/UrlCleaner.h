@@ -5,8 +5,8 @@
 #include <optional>
 
 // The "Clean URL" step's fetch: the address finally requested for a URL after
-// redirections, or no value when the fetch failed. The control of the tragget library
-// answers it in the program; without one, the URL box is left as it is.
+// redirections. The control of the tragget library answers it in the program; without
+// one, the URL box is left as it is.
 class UrlCleaner {
 public:
     struct Result {
@@ -16,6 +16,23 @@ public:
         QString redirections;
     };
 
+    // How a clean ended: with the final address, or why not.
+    struct Outcome {
+        enum class Kind {
+            Cleaned, // result holds the final address
+            Failed, // the fetch failed; the URL stays as it was and the transfer tells why
+            TimedOut, // the server stayed silent past "HTTP Timeout"
+            Cancelled, // cancel() ended it
+            Unavailable, // there is no control to ask; note says why
+        };
+        Kind kind = Kind::Failed;
+        std::optional<Result> result;
+        QString note; // for the event log: why the step could not run
+    };
+
     virtual ~UrlCleaner() = default;
-    virtual std::optional<Result> clean(const QString &url) = 0;
+    virtual Outcome clean(const QString &url) = 0;
+    // Ends a clean() under way at once (from a handler that runs inside it); that clean
+    // then returns Cancelled without another request.
+    virtual void cancel() = 0;
 };
