@@ -165,6 +165,13 @@ bool DownloadController::refuseUrl(const QString &url)
             QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
         return true;
     }
+    if (!ftp && http::HasUserInfo(url)) {
+        m_prompts.showMessage(QStringLiteral("The address names a user or password before the host "
+                                             "(user:password@host). Logging in to web servers is not "
+                                             "supported; remove that part from the address."),
+            QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
+        return true;
+    }
     return false;
 }
 
@@ -173,6 +180,12 @@ void DownloadController::BeginDownload()
     // A drop may start a download; one transfer at a time.
     if (!isButtonEnabled(kDownload))
         return;
+    // The address as given is judged before the redirect step asks its server anything.
+    if (const QString given = TrimmedUrl(m_view.urlText()); !given.isEmpty() && refuseUrl(given)) {
+        const TransferEnd end = TransferEnd::nothingStarted(TransferCause::BadUrl);
+        emit transferFinished(end.outcome, end.message, end);
+        return;
+    }
     CleanUrl();
     m_session.RedirectChain = m_cleanedRedirections;
     const QString url = TrimmedUrl(m_view.urlText());
@@ -219,7 +232,7 @@ void DownloadController::StartUpdate(const QString &strURL)
     if (strURL.isEmpty())
         return;
     m_session.DownloadURL = strURL;
-    QString rest = strURL;
+    QString rest = http::WithoutFragment(strURL);
     if (const qsizetype scheme = rest.indexOf(QStringLiteral("://")); scheme >= 0)
         rest = rest.mid(scheme + 3);
     const qsizetype firstSlash = rest.indexOf(QLatin1Char('/'));
