@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QStringList>
 
 using namespace platform::net;
 
@@ -145,7 +146,7 @@ bool CFtpConnection::connectPassive(int port)
     if (waitFor([this] { return dataState() == sckConnected; }, Watch::Data) != WaitResult::Ready)
         return false;
     emit StateChanged(FTP_DATA_CONNECTION_ESTABLISHED);
-    const QString shownHost = controlIsIPv6() ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    const QString shownHost = controlIsIPv6() ? QStringLiteral("[%1]").arg(host) : host;
     emit ReplyMessage(QStringLiteral("Connecting to: %1:%2\r\n").arg(shownHost).arg(port));
     return true;
 }

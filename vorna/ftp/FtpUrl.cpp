@@ -51,8 +51,12 @@ FtpUrl FtpUrl::split(const QString &text, Names names)
     if (!text.mid(6).contains(QLatin1Char('/')))
         return failed(QStringLiteral("The address names no file after the host: %1").arg(text));
 
-    const QUrl url(text);
     const QString authority = writtenAuthority(text);
+    // An "@" typed inside the password belongs to the login: only the last one ends it.
+    QString escaped = text;
+    if (const qsizetype lastAt = authority.lastIndexOf(QLatin1Char('@')); lastAt > 0)
+        escaped.replace(6, lastAt, authority.left(lastAt).replace(QLatin1Char('@'), QStringLiteral("%40")));
+    const QUrl url(escaped);
     const QString hostAndPort = authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
     if (hostAndPort.startsWith(QLatin1Char('[')) && !hostAndPort.contains(QLatin1Char(']')))
         return failed(QStringLiteral("The address has an unclosed [ in its host: %1").arg(text));
