@@ -240,7 +240,8 @@ TEST_F(HttpFaultMatrix, AddressParts)
             c.name, QString::fromLatin1(c.url).arg(server.hostAndPort()), target(), kNew, c.expect);
         for (const QByteArray &request : server.requests())
             EXPECT_FALSE(request.contains("s3cret")) << c.name << ": the password was sent";
-        if (!c.expect.completed)
+        if (!c.expect.completed) {
             EXPECT_TRUE(server.requests().isEmpty()) << c.name << ": a refused address reached the server";
+        }
     }
 }
