@@ -48,7 +48,7 @@ struct ScriptedCase {
     Before before;
     std::function<void(ScriptedFtpServer &)> serve;
     Expect expect;
-    const char *url = "ftp://127.0.0.1:%1/file.bin"; // %1: the server's port
+    const char *url = "ftp://127.0.0.1:{port}/file.bin"; // {port}: the server's port
 };
 
 // A server that knows only the decoded login and path: any other form of them is refused.
@@ -159,13 +159,13 @@ QList<ScriptedCase> scriptedCases()
             },
             Expect::complete(kRemote) },
         { "percent-encoded login and path", kNew, serveDecodedOnly, Expect::complete(kRemote),
-            "ftp://us%20er:p%40ss@127.0.0.1:%1/my%20dir/my%20file.bin" },
+            "ftp://us%20er:p%40ss@127.0.0.1:{port}/my%20dir/my%20file.bin" },
         { "encoded line break in the path", kNew, serveDecodedOnly,
             Expect::leaves(std::nullopt, QStringLiteral("encoded line break or NUL")),
-            "ftp://127.0.0.1:%1/my%20file.bin%0D%0ADELE%20x" },
+            "ftp://127.0.0.1:{port}/my%20file.bin%0D%0ADELE%20x" },
         { "encoded NUL in the password", kNew, serveDecodedOnly,
             Expect::leaves(std::nullopt, QStringLiteral("encoded line break or NUL")),
-            "ftp://us%20er:p%00@127.0.0.1:%1/my%20dir/my%20file.bin" },
+            "ftp://us%20er:p%00@127.0.0.1:{port}/my%20dir/my%20file.bin" },
     };
 }
 
@@ -199,7 +199,9 @@ TEST_F(FtpFaultMatrix, ScriptedServer)
     for (const ScriptedCase &c : scriptedCases()) {
         ScriptedFtpServer server;
         c.serve(server);
-        expectBothWays(c.name, QString::fromLatin1(c.url).arg(server.port()), target(), c.before, c.expect);
+        expectBothWays(c.name,
+            QString::fromLatin1(c.url).replace(QStringLiteral("{port}"), server.portText()), target(),
+            c.before, c.expect);
         if (!c.expect.cause.contains(QStringLiteral("line break")))
             continue;
         EXPECT_TRUE(server.commands().isEmpty()) << c.name << ": the address reached the server";
