@@ -461,3 +461,38 @@ TEST_F(HttpFaultMatrix, Nginx)
     }
     QFile::remove(served);
 }
+
+// Parts of the address that are no business of the server's: a login (not supported, so
+// refused before anything is sent) and a #fragment (never sent).
+TEST_F(HttpFaultMatrix, AddressParts)
+{
+    struct AddressCase {
+        const char *name;
+        const char *url; // %1: the server's host and port
+        Expect expect;
+    };
+    const AddressCase cases[] = {
+        { "user and password before the host", "http://joe:s3cret@%1/dir/file.bin",
+            Expect::leaves(std::nullopt, QStringLiteral("Logging in to web servers is not supported")) },
+        { "empty login before the host", "http://@%1/dir/file.bin",
+            Expect::leaves(std::nullopt, QStringLiteral("Logging in to web servers is not supported")) },
+        { "fragment after the path", "http://%1/dir/file.bin#part-2", complete() },
+        { "fragment right after the host", "http://%1#top", complete() },
+    };
+    for (const AddressCase &c : cases) {
+        // Only a request without the fragment gets the file.
+        ScriptedHttpServer server([](const QByteArray &request) {
+            if (request.left(request.indexOf("\r\n")).contains('#'))
+                return ScriptedResponse { { ScriptedResponse::response(
+                    "HTTP/1.0 404 Not Found", { "Content-Length: 0" }, {}) } };
+            return serve(kRemote, request);
+        });
+        expectBothWays(
+            c.name, QString::fromLatin1(c.url).arg(server.hostAndPort()), target(), kNew, c.expect);
+        for (const QByteArray &request : server.requests())
+            EXPECT_FALSE(request.contains("s3cret")) << c.name << ": the password was sent";
+        if (!c.expect.completed) {
+            EXPECT_TRUE(server.requests().isEmpty()) << c.name << ": a refused address reached the server";
+        }
+    }
+}

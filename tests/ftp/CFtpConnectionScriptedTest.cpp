@@ -481,9 +481,58 @@ TEST_F(ScriptedDownload, DataBeforeThe150IsWrittenFirst)
     EXPECT_EQ(recorder.totalSize, 12); // the listing's "File.bin", found ignoring case
     EXPECT_EQ(recorder.states.count(9), 1);
     EXPECT_EQ(recorder.states.last(), 10);
+    // No SIZE here (502): the listing of the file alone tells it.
     EXPECT_EQ(commandsAfterLogin(),
-        QList<QByteArray>({ "PASV\r\n", "LIST\r\n", "TYPE I\r\n", "PASV\r\n", "RETR file.bin\r\n" }));
+        QList<QByteArray>({ "TYPE I\r\n", "SIZE file.bin\r\n", "PASV\r\n", "LIST file.bin\r\n", "PASV\r\n",
+            "RETR file.bin\r\n" }));
     EXPECT_FALSE(client.Busy());
+}
+
+TEST_F(ScriptedDownload, TheSizeComesFromSizeInBinaryTypeWithoutAListing)
+{
+    server.on("SIZE", { Step::send("213 123456789012\r\n") });
+    server.on("RETR",
+        { Step::send("150 Opening.\r\n"), Step::sendData("abc"), Step::closeData(),
+            Step::send("226 Done.\r\n") });
+    ASSERT_TRUE(client.DownloadFile(QStringLiteral("my file.bin"), localPath("out"), 1, 0));
+    EXPECT_EQ(recorder.totalSize, 123456789012);
+    EXPECT_EQ(commandsAfterLogin(),
+        QList<QByteArray>({ "TYPE I\r\n", "SIZE my file.bin\r\n", "PASV\r\n", "RETR my file.bin\r\n" }));
+    EXPECT_TRUE(recorder.log.contains(QStringLiteral("213 123456789012")));
+}
+
+TEST_F(ScriptedDownload, ASizeReplyThatIsNoSizeFallsBackToTheFilesListing)
+{
+    for (const QByteArray &reply :
+        { QByteArray("213 12a\r\n"), QByteArray("213 -5\r\n"), QByteArray("213 \r\n"),
+            QByteArray("213 1234567890123456789012345\r\n"), QByteArray("550 Could not get size.\r\n") }) {
+        server.on("SIZE", { Step::send(reply) });
+        server.on("RETR",
+            { Step::send("150 Opening.\r\n"), Step::sendData("abc"), Step::closeData(),
+                Step::send("226 Done.\r\n") });
+        recorder.totalSize = -1;
+        ASSERT_TRUE(client.DownloadFile(QStringLiteral("file.bin"), localPath("out"), 1, 0))
+            << reply.constData();
+        EXPECT_EQ(recorder.totalSize, 12) << reply.constData();
+        EXPECT_TRUE(server.commands().contains("LIST file.bin\r\n")) << reply.constData();
+    }
+}
+
+TEST_F(ScriptedDownload, AFolderListedInsteadOfTheFileGivesOnlyTheFilesSize)
+{
+    // A server that ignores LIST's argument and lists the folder, with a folder of the same
+    // name first.
+    server.on("LIST",
+        { Step::send("150 Here it comes.\r\n"),
+            Step::sendData("drwxr-xr-x 2 ftp ftp 4096 Jan 10 12:30 file.bin\r\n"
+                           "-rw-r--r-- 1 ftp ftp 99 Mar 3 2001 other.bin\r\n"
+                           "-rw-r--r-- 1 ftp ftp 77 Mar 3 2001 file.bin\r\n"),
+            Step::closeData(), Step::send("226 Done.\r\n") });
+    server.on("RETR",
+        { Step::send("150 Opening.\r\n"), Step::sendData("abc"), Step::closeData(),
+            Step::send("226 Done.\r\n") });
+    ASSERT_TRUE(client.DownloadFile(QStringLiteral("file.bin"), localPath("out"), 1, 0));
+    EXPECT_EQ(recorder.totalSize, 77);
 }
 
 TEST_F(ScriptedDownload, RestartOffsetKeepsTheStartAndNeverShortens)

@@ -140,3 +140,43 @@ TEST(FtpListing, UnixDates)
     EXPECT_FALSE(ParseUnixDate("x", "Dec", "2024").isValid());
     EXPECT_FALSE(ParseUnixDate("1", "Dec", "20x4").isValid());
 }
+
+TEST(FtpListing, AReaderFedInAnyPiecesReadsAsTheWhole)
+{
+    const QByteArray listing = "total 3\r\n"
+                               "-rw-r--r-- 1 u g 1 Jan 1 2020 a.txt\r\n"
+                               "-rw-r--r-- 1 u g 2 Jan 1 2020 b c.txt\n"
+                               "01-02-20  10:00AM       <DIR>          sub\r\n"
+                               "-rw-r--r-- 1 u g 3 Jan 1 2020 été.txt"; // the last line has no end
+    const auto names = [](const CFTPFiles &files) {
+        QStringList result;
+        for (const CFTPFile &file : files)
+            result << file.Filename();
+        return result;
+    };
+    const QStringList whole = names(ParseListing(QByteArrayView(listing)));
+    ASSERT_EQ(whole, QStringList({ "a.txt", "b c.txt", "sub", "été.txt" }));
+    for (const qsizetype pieceSize : { 1, 2, 7, 36 }) {
+        CFTPFiles files;
+        ListingReader reader([&files](CFTPFile &&entry) { files.Add(entry); });
+        for (qsizetype at = 0; at < listing.size(); at += pieceSize)
+            reader.feed(QByteArrayView(listing).sliced(at, std::min(pieceSize, listing.size() - at)));
+        reader.finish();
+        EXPECT_EQ(names(files), whole) << "pieces of " << pieceSize;
+    }
+}
+
+TEST(FtpListing, AnOverlongLineIsSkippedAndTheNextOneRead)
+{
+    CFTPFiles files;
+    ListingReader reader([&files](CFTPFile &&entry) { files.Add(entry); });
+    const QByteArray endless(ListingReader::kMaxLineBytes, 'x');
+    reader.feed("-rw-r--r-- 1 u g 1 Jan 1 2020 ");
+    for (int i = 0; i < 4; ++i)
+        reader.feed(endless);
+    reader.feed("\r\n-rw-r--r-- 1 u g 5 Jan 1 2020 after.txt\r\n");
+    reader.finish();
+    ASSERT_EQ(files.Count(), 1);
+    EXPECT_EQ(files.Item(1).Filename(), QStringLiteral("after.txt"));
+    EXPECT_EQ(files.Item(1).FileSize(), 5);
+}

@@ -79,3 +79,35 @@ TEST(FtpUrl, RefusesWhatCannotBeSplit)
         EXPECT_FALSE(split.error.isEmpty()) << url.toStdString();
     }
 }
+
+TEST(FtpUrl, DecodesPathUserAndPasswordOnce)
+{
+    const FtpUrl url
+        = FtpUrl::split(QStringLiteral("ftp://us%20er:p%40ss%3Aw@host/my%20dir/my%20file%2541.bin"));
+    ASSERT_TRUE(url.valid) << url.error.toStdString();
+    EXPECT_EQ(url.user, QStringLiteral("us er"));
+    EXPECT_EQ(url.password, QStringLiteral("p@ss:w"));
+    EXPECT_EQ(url.directory, QStringLiteral("/my dir"));
+    EXPECT_EQ(url.fileName, QStringLiteral("my file%41.bin"));
+    // An encoded colon is part of the name, never the port after it.
+    const FtpUrl colon = FtpUrl::split(QStringLiteral("ftp://host/a%3A2121"));
+    ASSERT_TRUE(colon.valid) << colon.error.toStdString();
+    EXPECT_EQ(colon.fileName, QStringLiteral("a:2121"));
+    EXPECT_EQ(colon.port, QStringLiteral("21"));
+    // Letters beyond ASCII, as UTF-8 bytes.
+    EXPECT_EQ(
+        FtpUrl::split(QStringLiteral("ftp://host/%C3%A9t%C3%A9.txt")).fileName, QStringLiteral("été.txt"));
+}
+
+TEST(FtpUrl, RefusesAnEncodedLineBreakOrNul)
+{
+    for (const QString &url : { QStringLiteral("ftp://host/f%0D%0ADELE%20x"),
+             QStringLiteral("ftp://host/d%0A/f"), QStringLiteral("ftp://host/f%00.bin"),
+             QStringLiteral("ftp://u%0Dx:p@host/f"), QStringLiteral("ftp://u:p%0APASS%20y@host/f") }) {
+        const FtpUrl split = FtpUrl::split(url);
+        EXPECT_FALSE(split.valid) << url.toStdString();
+        EXPECT_TRUE(split.error.contains(QStringLiteral("line break or NUL"))) << split.error.toStdString();
+    }
+    const FtpUrl folder = FtpUrl::split(QStringLiteral("ftp://host/a%0D%0A/"), FtpUrl::Names::Folder);
+    EXPECT_FALSE(folder.valid);
+}

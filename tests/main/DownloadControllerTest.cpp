@@ -406,6 +406,9 @@ TEST(StartUpdate, SplitsHostAndFileName)
         { "http://example.org/pub/a.zip", true, "proxy", "a.zip" },
         { "http://example.org", false, "example.org", "" }, // no path: the host is all there is
         { "http://example.org:8080", false, "example.org:8080", "" },
+        { "http://example.org/pub/a.zip#part", false, "example.org", "a.zip" }, // a fragment names no file
+        { "http://example.org#top", false, "example.org", "" },
+        { "http://example.org/a#b/c.zip", false, "example.org", "a" },
     };
     for (const Case &c : cases) {
         RecordingFrontEnd frontEnd;

@@ -72,6 +72,10 @@ TEST(HttpRequest, VariantsOfTheRequestLineAndRange)
         { "a query right after the host keeps its /", sessionFor("http://h?q=1", "h"),
             "GET /?q=1 HTTP/1.0\r\n" },
         { "the proxy gets a path too", proxyFor("http://h"), "GET http://h/ HTTP/1.0\r\n" },
+        { "a fragment is never sent", sessionFor("http://h/a.zip?x=1#part", "h"),
+            "GET /a.zip?x=1 HTTP/1.0\r\n" },
+        { "a fragment right after the host", sessionFor("http://h#top", "h"), "GET / HTTP/1.0\r\n" },
+        { "nor to the proxy", proxyFor("http://h/a#b"), "GET http://h/a HTTP/1.0\r\n" },
         { "the proxy gets the host in ASCII",
             proxyFor(QString::fromUtf8("http://u@h\xc3\xa9llo.example:81/a")),
             "GET http://u@xn--hllo-bpa.example:81/a HTTP/1.0\r\n" },
@@ -122,6 +126,16 @@ TEST(HttpRequest, ControlCharactersAreDetected)
     EXPECT_TRUE(HasControlCharacter(QString("http://h/a") + QChar(0x7f)));
     EXPECT_TRUE(HasControlCharacter("http://h/a\tb"));
     EXPECT_FALSE(HasControlCharacter("http://h/a b?c=d"));
+}
+
+TEST(HttpRequest, UserInfoIsDetectedWhereverItIsWritten)
+{
+    for (const char *url : { "http://u:p@h/a", "https://u@h/a", "http://@h/", "http://u:p@h",
+             "http://u:p@[::1]:81/a", "http://u%40x:p@h/a#f" })
+        EXPECT_TRUE(HasUserInfo(QString::fromLatin1(url))) << url;
+    for (const char *url :
+        { "http://h/a@b", "http://h/a?x=u:p@h", "http://h/a#u@h", "http://h:81/a", "http://h" })
+        EXPECT_FALSE(HasUserInfo(QString::fromLatin1(url))) << url;
 }
 
 TEST(HttpHeader, ConnectEndpoint)

@@ -28,6 +28,12 @@ ScriptedFtpServer::ScriptedFtpServer(FtpScript greeting, QObject *parent)
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedFtpServer::onNewConnection);
 }
 
+bool ScriptedFtpServer::listenOnIPv6()
+{
+    m_server.close();
+    return m_server.listen(QHostAddress::LocalHostIPv6, 0);
+}
+
 void ScriptedFtpServer::on(const QByteArray &verb, const FtpScript &script)
 {
     m_scripts.insert(verb, script);
@@ -36,6 +42,11 @@ void ScriptedFtpServer::on(const QByteArray &verb, const FtpScript &script)
 void ScriptedFtpServer::onNext(const QByteArray &verb, const FtpScript &script)
 {
     m_nextScripts[verb].append(script);
+}
+
+void ScriptedFtpServer::onLine(const QByteArray &line, const FtpScript &script)
+{
+    m_lineScripts.insert(line, script);
 }
 
 void ScriptedFtpServer::acceptLogin()
@@ -87,12 +98,26 @@ void ScriptedFtpServer::dispatch(const QByteArray &line)
     const QByteArray text = line.chopped(2);
     const qsizetype blank = text.indexOf(' ');
     const QByteArray verb = (blank < 0 ? text : text.left(blank)).toUpper();
+    if (verb == "EPRT") {
+        // |2|::1|port| (or |1|a.b.c.d|port|): the delimiter is the first character.
+        const QByteArray argument = text.mid(blank + 1);
+        const QList<QByteArray> parts
+            = argument.isEmpty() ? QList<QByteArray>() : argument.split(argument[0]);
+        if (parts.size() == 5) {
+            m_activeHost = QHostAddress(QString::fromLatin1(parts[2]));
+            m_activePort = quint16(parts[3].toInt());
+        }
+    }
     if (verb == "PORT") {
         const QList<QByteArray> parts = text.mid(blank + 1).split(',');
         if (parts.size() == 6) {
             m_activeHost = QHostAddress(QString::fromLatin1(parts.mid(0, 4).join('.')));
             m_activePort = quint16(parts[4].toInt() * 256 + parts[5].toInt());
         }
+    }
+    if (m_lineScripts.contains(text)) {
+        start(m_lineScripts.value(text));
+        return;
     }
     if (!m_nextScripts.value(verb).isEmpty()) {
         start(m_nextScripts[verb].takeFirst());
@@ -154,11 +179,14 @@ void ScriptedFtpServer::step(std::shared_ptr<Run> run)
             ++run->next;
             later(current.ms);
             return;
-        case FtpStep::Kind::Passive: {
+        case FtpStep::Kind::Passive:
+        case FtpStep::Kind::ExtendedPassive: {
             if (m_passive)
                 m_passive->deleteLater();
             m_passive = new QTcpServer(this);
-            m_passive->listen(QHostAddress::LocalHost, 0);
+            m_passive->listen(current.kind == FtpStep::Kind::Passive ? QHostAddress(QHostAddress::LocalHost)
+                                                                     : m_server.serverAddress(),
+                0);
             m_passivePort = m_passive->serverPort();
             connect(m_passive, &QTcpServer::newConnection, this, [this] {
                 while (QTcpSocket *socket = m_passive->nextPendingConnection()) {
@@ -166,9 +194,11 @@ void ScriptedFtpServer::step(std::shared_ptr<Run> run)
                     adoptData(socket);
                 }
             });
-            const QByteArray reply = "227 Entering Passive Mode (" + current.address.toLatin1() + ","
-                + QByteArray::number(m_passivePort / 256) + "," + QByteArray::number(m_passivePort % 256)
-                + ").\r\n";
+            const QByteArray reply = current.kind == FtpStep::Kind::Passive
+                ? "227 Entering Passive Mode (" + current.address.toLatin1() + ","
+                    + QByteArray::number(m_passivePort / 256) + "," + QByteArray::number(m_passivePort % 256)
+                    + ").\r\n"
+                : "229 Entering Extended Passive Mode (|||" + QByteArray::number(m_passivePort) + "|)\r\n";
             if (m_control) {
                 m_control->write(reply);
                 m_control->flush();

@@ -15,6 +15,7 @@ struct FtpStep {
         Send,            // write bytes on the control connection
         Pause,           // wait ms before the next step
         Passive,         // open a data listener and send the 227 reply naming it
+        ExtendedPassive, // open a data listener and send the 229 reply naming its port
         ConnectActive,   // connect to the address of the client's last PORT
         AwaitData,       // wait until a data connection stands
         SendData,        // write bytes on the data connection
@@ -35,6 +36,8 @@ struct FtpStep {
     {
         return {Kind::Passive, {}, 0, advertisedHost};
     }
+    // The 229 reply of EPSV; the listener is on the server's own address.
+    static FtpStep extendedPassive() { return {Kind::ExtendedPassive, {}, 0, {}}; }
     // Connects from the given local address (any 127.x.y.z works on loopback).
     static FtpStep connectActive(const QString &from = QStringLiteral("127.0.0.1"))
     {
@@ -65,6 +68,9 @@ class ScriptedFtpServer : public QObject {
 public:
     explicit ScriptedFtpServer(FtpScript greeting = {FtpStep::send("220 Scripted server ready.\r\n")},
                                QObject *parent = nullptr);
+    // Listens on the IPv6 loopback (::1) instead, for the whole life of the server.
+    // False when this host has none.
+    bool listenOnIPv6();
 
     // What the server does when a client connects.
     void setGreeting(const FtpScript &greeting) { m_greeting = greeting; }
@@ -72,6 +78,9 @@ public:
     void on(const QByteArray &verb, const FtpScript &script);
     // A script for the next command with this verb only; queued ones come first.
     void onNext(const QByteArray &verb, const FtpScript &script);
+    // The script for a command line exactly as given (without CR LF); it comes before the
+    // scripts for its verb.
+    void onLine(const QByteArray &line, const FtpScript &script);
     // USER 331, PASS 230, PWD 257 "/", TYPE 200, CWD 250, QUIT 221.
     void acceptLogin();
 
@@ -106,6 +115,7 @@ private:
     FtpScript m_greeting;
     QMap<QByteArray, FtpScript> m_scripts;
     QMap<QByteArray, QList<FtpScript>> m_nextScripts;
+    QMap<QByteArray, FtpScript> m_lineScripts;
     QPointer<QTcpSocket> m_control;
     QByteArray m_lineBuffer;
     QList<QByteArray> m_commands;

@@ -39,7 +39,8 @@ QString safeName(const QString &decoded)
 QString defaultFileName(const QString &url)
 {
     // ftp:// names its file as the FTP client reads the URL (a port may follow the name).
-    const bool ftp = url.startsWith(QStringLiteral("ftp://"), Qt::CaseInsensitive);
-    const QString segment = ftp ? FtpUrl::split(url).fileName : lastSegmentOfPath(url);
-    return safeName(QString::fromUtf8(QByteArray::fromPercentEncoding(segment.toUtf8())));
+    // Its split decodes the name already; decoding twice would read "%2541" as "A".
+    if (url.startsWith(QStringLiteral("ftp://"), Qt::CaseInsensitive))
+        return safeName(FtpUrl::split(url).fileName);
+    return safeName(QString::fromUtf8(QByteArray::fromPercentEncoding(lastSegmentOfPath(url).toUtf8())));
 }

@@ -3,6 +3,7 @@
 #include "CFTPFiles.h"
 #include "CTimeout.h"
 #include "FtpError.h"
+#include "FtpListing.h"
 #include "FtpReply.h"
 #include "FtpSocketContainer.h"
 #include "file/ByteSink.h"
@@ -180,8 +181,14 @@ private:
     bool ProcessRNTOCommand(const QString &sNewFileName);
     bool ProcessQUITCommand();
     bool ProcessABORCommand();
+    // PASV over IPv4; EPSV where the control connection is IPv6 or the server refuses PASV.
     bool ProcessPASVCommand();
+    bool ProcessEPSVCommand();
     bool MakePassiveDataConnection(const QByteArray &reply);
+    // Connects the data socket to the control connection's peer at that port.
+    bool connectPassive(int port);
+    bool controlIsIPv6();
+    // PORT over IPv4, EPRT over IPv6.
     bool ProcessPORTCommand();
     bool ProcessRESTCommand(qint64 lStartPoint);
     bool ProcessRETRCommand(const QString &sFileName, qint64 lStartPoint);
@@ -189,8 +196,13 @@ private:
         const QString &sLocalFileName, const QString &sRemoteFileName, qint64 lStartPoint);
     void UploadData(qint64 lStartPoint);
     void finishUpload();
-    bool ProcessLISTCommand();
-    bool listFiles(CFTPFiles &oFiles);
+    bool ProcessLISTCommand(const QString &argument);
+    // LIST with the argument (none: the current folder); each entry goes to keep as it is
+    // read. True when the listing ended as the server confirmed.
+    bool runListing(const QString &argument, std::function<void(CFTPFile &&)> keep);
+    // The size of a file of the current folder: SIZE in binary type, else the file's own
+    // listing. None when neither tells it.
+    std::optional<qint64> remoteSize(const QString &sFileName);
     bool openDataConnection();
     // Sends a command that runs a data transfer and waits for its final reply; each
     // preliminary 150/125 reply is taken off and reported to onPreliminary. The wait also
@@ -265,9 +277,10 @@ private:
     std::optional<std::pair<int, QString>> m_dataError;
     std::optional<FtpError> m_keptError;
 
-    // A listing larger than this is no listing: it is refused.
-    static constexpr qsizetype kMaxListingSize = 64 * 1024 * 1024;
-    QByteArray m_dataBuffer;
+    // A folder with more entries than this is not listed whole: the listing is refused.
+    static constexpr qint32 kMaxListingEntries = 1'000'000;
+    // Reads what the data connection brings while no transfer runs: the running listing.
+    ftplisting::ListingReader m_listing;
     // Bytes of a download that a data connection closed before the 150 reply left behind.
     // While the connection stands they stay in the socket (whose buffer is bounded), so
     // TCP holds the server back until the transfer is set up.

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QStringList>
 
 using namespace platform::net;
 
@@ -58,17 +59,59 @@ qint32 CFtpConnection::NextDataPort()
 
 // ---- opening the data connection ----------------------------------------------------
 
+bool CFtpConnection::controlIsIPv6()
+{
+    return QHostAddress(m_controlPeer).protocol() == QAbstractSocket::IPv6Protocol;
+}
+
 bool CFtpConnection::ProcessPASVCommand()
 {
     return guarded("ProcessPASVCommand", false, [this] {
         emit StateChanged(FTP_ESTABLISHING_DATA_CONNECTION);
+        // PASV can only name an IPv4 address (RFC 2428 adds EPSV for the rest).
+        if (controlIsIPv6())
+            return ProcessEPSVCommand();
         const Exchange result = exchange("PASV");
         if (!result.answered)
             return false;
-        if (GetReplyCode(result.reply) == 227)
+        const int code = GetReplyCode(result.reply);
+        if (code == 227)
             return MakePassiveDataConnection(result.reply);
+        // A server that refuses PASV may still speak EPSV.
+        if (code >= 500 && code <= 599)
+            return ProcessEPSVCommand();
         mapFailure(result.reply);
         return false;
+    });
+}
+
+bool CFtpConnection::ProcessEPSVCommand()
+{
+    return guarded("ProcessEPSVCommand", false, [this] {
+        const Exchange result = exchange("EPSV");
+        if (!result.answered)
+            return false;
+        if (GetReplyCode(result.reply) != 229) {
+            mapFailure(result.reply);
+            return false;
+        }
+        // "229 Entering Extended Passive Mode (|||port|)": the delimiter is whatever
+        // character follows the parenthesis, three times, then the port and once more.
+        const QString text = QString::fromUtf8(result.reply).trimmed();
+        const qsizetype open = text.indexOf(QLatin1Char('('));
+        const qsizetype close = text.indexOf(QLatin1Char(')'), open);
+        const QString inside = open < 0 || close < 0 ? QString() : text.mid(open + 1, close - open - 1);
+        const QChar delimiter = inside.isEmpty() ? QChar() : inside.front();
+        const QStringList fields = inside.split(delimiter);
+        bool ok = fields.size() == 5 && delimiter.unicode() >= 33 && delimiter.unicode() <= 126
+            && fields[0].isEmpty() && fields[1].isEmpty() && fields[2].isEmpty() && fields[4].isEmpty()
+            && !fields[3].isEmpty() && fields[3].size() <= 5;
+        const int port = ok ? fields[3].toInt(&ok) : 0;
+        if (!ok || port < 1 || port > 65535 || fields[3].startsWith(QLatin1Char('+'))) {
+            setError(ftperror::InvalidReply, tr("Invalid server reply: %1").arg(text));
+            return false;
+        }
+        return connectPassive(port);
     });
 }
 
@@ -88,32 +131,42 @@ bool CFtpConnection::MakePassiveDataConnection(const QByteArray &reply)
             setError(ftperror::InvalidReply, tr("Invalid server reply: %1").arg(text.trimmed()));
             return false;
         }
-        // The data connection goes to the host the control connection talks to, whatever
-        // address the reply names: a server must not send the client to another host.
-        const QString host = m_controlPeer;
-        const int port = match.captured(5).toInt() * 256 + match.captured(6).toInt();
-        resetData();
-        data().setLocalPort(0);
-        data().Connect(host, QString::number(port));
-        if (waitFor([this] { return dataState() == sckConnected; }, Watch::Data) != WaitResult::Ready)
-            return false;
-        emit StateChanged(FTP_DATA_CONNECTION_ESTABLISHED);
-        emit ReplyMessage(QStringLiteral("Connecting to: %1:%2\r\n").arg(host).arg(port));
-        return true;
+        return connectPassive(match.captured(5).toInt() * 256 + match.captured(6).toInt());
     });
+}
+
+bool CFtpConnection::connectPassive(int port)
+{
+    // The data connection goes to the host the control connection talks to, whatever
+    // address the reply names: a server must not send the client to another host.
+    const QString host = m_controlPeer;
+    resetData();
+    data().setLocalPort(0);
+    data().Connect(host, QString::number(port));
+    if (waitFor([this] { return dataState() == sckConnected; }, Watch::Data) != WaitResult::Ready)
+        return false;
+    emit StateChanged(FTP_DATA_CONNECTION_ESTABLISHED);
+    const QString shownHost = controlIsIPv6() ? QStringLiteral("[%1]").arg(host) : host;
+    emit ReplyMessage(QStringLiteral("Connecting to: %1:%2\r\n").arg(shownHost).arg(port));
+    return true;
 }
 
 bool CFtpConnection::ProcessPORTCommand()
 {
     return guarded("ProcessPORTCommand", false, [this] {
         emit StateChanged(FTP_ESTABLISHING_DATA_CONNECTION);
+        QHostAddress localAddress(control().LocalIP());
         bool isV4 = false;
-        const quint32 local = QHostAddress(control().LocalIP()).toIPv4Address(&isV4);
-        if (!isV4) {
+        const quint32 local = localAddress.toIPv4Address(&isV4);
+        // PORT can only name an IPv4 address; EPRT (RFC 2428) names any.
+        const bool extended = !isV4 && localAddress.protocol() == QAbstractSocket::IPv6Protocol;
+        if (!isV4 && !extended) {
             setError(ftperror::codeForSocketError(sckAddressNotAvailable),
-                tr("PORT needs an IPv4 address; the control connection has %1.").arg(control().LocalIP()));
+                tr("The control connection has no address a data connection can be offered on: %1.")
+                    .arg(control().LocalIP()));
             return false;
         }
+        localAddress.setScopeId(QString());
         qint32 port = 0;
         std::optional<SocketError> lastFailure;
         for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
@@ -130,14 +183,16 @@ bool CFtpConnection::ProcessPORTCommand()
         }
         if (lastFailure)
             throw *lastFailure;
-        const QString argument = QStringLiteral("%1,%2,%3,%4,%5,%6")
-                                     .arg(local >> 24)
-                                     .arg((local >> 16) & 0xff)
-                                     .arg((local >> 8) & 0xff)
-                                     .arg(local & 0xff)
-                                     .arg(port / 256)
-                                     .arg(port % 256);
-        const Exchange result = exchange("PORT ", argument);
+        const Exchange result = extended
+            ? exchange("EPRT ", QStringLiteral("|2|%1|%2|").arg(localAddress.toString()).arg(port))
+            : exchange("PORT ",
+                QStringLiteral("%1,%2,%3,%4,%5,%6")
+                    .arg(local >> 24)
+                    .arg((local >> 16) & 0xff)
+                    .arg((local >> 8) & 0xff)
+                    .arg(local & 0xff)
+                    .arg(port / 256)
+                    .arg(port % 256));
         if (!result.answered)
             return false;
         if (GetReplyCode(result.reply) == 200) {
@@ -193,13 +248,9 @@ void CFtpConnection::onDataArrival(qint64 bytesTotal)
             if (!deliver(piece))
                 return;
         } else {
-            if (m_dataBuffer.size() + piece.size() > kMaxListingSize) {
-                abortTransfer({ ftperror::InvalidReply,
-                    tr("The directory listing is longer than %1 MiB; it was not read further.")
-                        .arg(kMaxListingSize / (1024 * 1024)) });
+            m_listing.feed(piece);
+            if (m_abandoned)
                 return;
-            }
-            m_dataBuffer += piece;
         }
         // Yield to the rest of the program before the next piece, but without
         // DoEvents2's sleep: data is flowing, and a millisecond per piece capped the
@@ -254,7 +305,7 @@ void CFtpConnection::startDownload()
 bool CFtpConnection::ProcessRETRCommand(const QString &sFileName, qint64)
 {
     return guarded("ProcessRETRCommand", false, [&] {
-        m_dataBuffer.clear();
+        m_listing = ftplisting::ListingReader();
         return runTransferCommand("RETR ", sFileName, [&] {
             // The 150 reply is taken before the sink gets bytes: the first progress report
             // may already run a handler that issues a command of its own (a pause sends ABOR).
@@ -273,18 +324,6 @@ bool CFtpConnection::DownloadFile(
     const QString &sFileName, platform::file::ByteSink &sink, qint32 vTransferMode, qint64 lStartPoint)
 {
     m_abandoned.reset();
-    CFTPFiles files;
-    if (listFiles(files)) {
-        for (const CFTPFile &file : files) {
-            if (file.Filename().compare(sFileName, Qt::CaseInsensitive) == 0) {
-                emit TotalSizeFound(file.FileSize());
-                break;
-            }
-        }
-    }
-    // Cancelled or broken while the listing ran: nothing more is started.
-    if (m_abandoned)
-        return failAbandoned();
     m_preBuffer.clear();
     BusyScope busy(*this);
     // Errors reach the caller, but never with the transfer half set up.
@@ -293,6 +332,11 @@ bool CFtpConnection::DownloadFile(
     if (!ProcessTYPECommand(vTransferMode))
         return false;
     m_transferMode = vTransferMode;
+    if (const std::optional<qint64> size = remoteSize(sFileName))
+        emit TotalSizeFound(*size);
+    // Cancelled or broken while the size was asked: nothing more is started.
+    if (m_abandoned)
+        return failAbandoned();
     if (!openDataConnection())
         return false;
     m_downloadBytes = qMax<qint64>(lStartPoint, 0);
@@ -338,7 +382,7 @@ bool CFtpConnection::ProcessSTORCommand(
     const QString &sLocalFileName, const QString &sRemoteFileName, qint64 lStartPoint)
 {
     return guarded("ProcessSTORCommand", false, [&] {
-        m_dataBuffer.clear();
+        m_listing = ftplisting::ListingReader();
         return runTransferCommand("STOR ", sRemoteFileName, [&] {
             emit StateChanged(FTP_TRANSFER_STARTING);
             m_localFile = sLocalFileName;
@@ -532,7 +576,7 @@ void CFtpConnection::endTransfer()
     closeData();
     if (m_downloading || m_uploading) {
         closeLocalFile();
-        m_dataBuffer.clear();
+        m_listing = ftplisting::ListingReader();
         m_downloadBytes = 0;
         m_uploadBytes = 0;
         m_downloading = false;

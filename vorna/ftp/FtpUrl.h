@@ -5,7 +5,9 @@
 // An ftp:// URL taken apart for the download driver:
 //   ftp://[user:password@]host[:port]/dir/file[:port]
 // The port may follow the host (the standard form) or the file name (the form the
-// program has always accepted); without either it is 21.
+// program has always accepted); without either it is 21. User, password and path come
+// out percent-decoded, as the server must see them; an address whose decoded parts hold
+// CR, LF or NUL is refused, as no command line can carry them.
 struct FtpUrl {
     bool valid = false;
     QString error; // why the URL cannot be used, when not valid

@@ -185,6 +185,13 @@ bool DownloadController::refuseUrl(const QString &url)
             QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
         return true;
     }
+    if (!ftp && http::HasUserInfo(url)) {
+        m_prompts.showMessage(QStringLiteral("The address names a user or password before the host "
+                                             "(user:password@host). Logging in to web servers is not "
+                                             "supported; remove that part from the address."),
+            QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
+        return true;
+    }
     return false;
 }
 
@@ -193,6 +200,12 @@ void DownloadController::BeginDownload()
     // A drop may start a download; one transfer at a time.
     if (!isButtonEnabled(kDownload))
         return;
+    // The address as given is judged before the redirect step asks its server anything.
+    if (const QString given = TrimmedUrl(m_view.urlText()); !given.isEmpty() && refuseUrl(given)) {
+        const TransferEnd end = TransferEnd::nothingStarted(TransferCause::BadUrl);
+        emit transferFinished(end.outcome, end.message, end);
+        return;
+    }
     // Stop ends the Clean URL step as it ends a transfer, and nothing else starts meanwhile.
     setButton(kDownload, false);
     setButton(kStop, true);
@@ -265,7 +278,7 @@ void DownloadController::StartUpdate(const QString &strURL)
     if (strURL.isEmpty())
         return;
     m_session.DownloadURL = strURL;
-    QString rest = strURL;
+    QString rest = http::WithoutFragment(strURL);
     if (const qsizetype scheme = rest.indexOf(QStringLiteral("://")); scheme >= 0)
         rest = rest.mid(scheme + 3);
     const qsizetype firstSlash = rest.indexOf(QLatin1Char('/'));

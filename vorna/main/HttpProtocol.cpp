@@ -109,12 +109,25 @@ bool HasControlCharacter(const QString &url)
         url.begin(), url.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
+QString WithoutFragment(const QString &url)
+{
+    // "#" cannot stand in a path or query as itself: the first one begins the fragment.
+    return url.left(url.indexOf(QLatin1Char('#')));
+}
+
+bool HasUserInfo(const QString &url)
+{
+    // Also an empty login ("http://@host/"), which QUrl keeps in the authority.
+    return QUrl(WithoutFragment(url)).authority(QUrl::FullyEncoded).contains(QLatin1Char('@'));
+}
+
 QByteArray BuildRequest(const DownloadSession &session)
 {
     // The path and query that follow the URL's host, "/" when it names none (as every
     // client asks); through the proxy, the whole URL.
-    const qsizetype schemeEnd = session.DownloadURL.indexOf(QStringLiteral("://"));
-    const QString afterScheme = schemeEnd < 0 ? session.DownloadURL : session.DownloadURL.mid(schemeEnd + 3);
+    const QString url = WithoutFragment(session.DownloadURL);
+    const qsizetype schemeEnd = url.indexOf(QStringLiteral("://"));
+    const QString afterScheme = schemeEnd < 0 ? url : url.mid(schemeEnd + 3);
     qsizetype pathStart = 0;
     while (pathStart < afterScheme.size() && afterScheme[pathStart] != QLatin1Char('/')
         && afterScheme[pathStart] != QLatin1Char('?') && afterScheme[pathStart] != QLatin1Char('#'))
@@ -127,7 +140,7 @@ QByteArray BuildRequest(const DownloadSession &session)
     QString target = path;
     if (session.UseProxy) {
         const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
-        target = session.DownloadURL.left(schemeEnd < 0 ? 0 : schemeEnd + 3) + authority.left(at + 1)
+        target = url.left(schemeEnd < 0 ? 0 : schemeEnd + 3) + authority.left(at + 1)
             + AsciiHostPort(authority.mid(at + 1)) + path;
     }
     const QByteArray host = AsciiHostPort(session.ServerHost).toUtf8();

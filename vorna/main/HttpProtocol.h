@@ -32,6 +32,15 @@ bool IsSecureUrl(const QString &url);
 // True when the URL holds a character that could end or inject a request line.
 bool HasControlCharacter(const QString &url);
 
+// The URL up to its "#fragment", which names a place inside the document for the one who
+// reads it and never goes to a server.
+QString WithoutFragment(const QString &url);
+
+// True when an http:// or https:// URL names a user (user:password@host). The program
+// does not log in to web servers: such a URL is refused, so that no part of the login
+// is taken for the host or sent anywhere.
+bool HasUserInfo(const QString &url);
+
 // Where the socket connects: the host of ServerHost (in its ASCII form) without a port it
 // may name, and that port, else ServerPort.
 struct Endpoint {

@@ -25,4 +25,10 @@ handler.permit_foreign_addresses = False
 
 server = FTPServer(("127.0.0.1", port), handler)
 server.max_cons = 64
+# The same port on the IPv6 loopback, for EPSV and EPRT; both listeners share one loop.
+try:
+    server6 = FTPServer(("::1", port), handler)
+    server6.max_cons = 64
+except OSError as error:
+    print("no IPv6 loopback listener:", error, file=sys.stderr)
 server.serve_forever(timeout=0.5)
