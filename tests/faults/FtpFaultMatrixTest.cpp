@@ -97,6 +97,17 @@ QList<ScriptedCase> scriptedCases()
                 s.on("REST", { FtpStep::send("504 Restart not supported.\r\n") });
             },
             Expect::complete(kRemote) },
+        { "reply that holds escape sequences", kNew,
+            [](ScriptedFtpServer &s) {
+                script(s, { FtpStep::send("550 \x1b]0;owned\x07No \x1b[2Jsuch file.\r\n") });
+            },
+            Expect::leaves(std::nullopt, QStringLiteral("550")) },
+        { "server stalls in the data, then a crash",
+            { std::nullopt, false, { { settings::kFtpTimeout, "60" } }, CutOff::Crash, 40'000 },
+            [](ScriptedFtpServer &s) {
+                script(s, { FtpStep::send("150 Sending.\r\n"), FtpStep::sendData(kRemote.left(40'000)) });
+            },
+            Expect::leaves(kRemote.left(40'000), QString()) },
     };
 }
 

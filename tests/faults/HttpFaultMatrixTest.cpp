@@ -94,6 +94,12 @@ Expect prefix(qint64 atLeast, const QString &cause)
 const Before kNew { std::nullopt, false, {} };
 const Before kResume { kPartial, true, {} };
 
+// The server stalls far from its time-out; the run is cut off once 30,000 bytes are on disk.
+Before stalledThen(CutOff cutOff)
+{
+    return { std::nullopt, false, { { settings::kHttpTimeout, "60" } }, cutOff, 30'000 };
+}
+
 QList<HttpCase> scriptedCases()
 {
     QByteArray damagedTail = kPartial;
@@ -174,6 +180,25 @@ QList<HttpCase> scriptedCases()
                 return ScriptedResponse { { whole.left(whole.size() - 20'000) } };
             },
             prefix(kPartial.size(), QStringLiteral("closed the connection after 180000 of 200000 bytes")) },
+        { "reset before the answer to a resume", kResume,
+            [](auto &) { return ScriptedResponse::resetAfterSending({}); },
+            untouched(kPartial, QStringLiteral("broke before the server answered")).exitingWith(5) },
+        { "status line that holds escape sequences", kNew,
+            [](auto &) {
+                return ScriptedResponse { { ScriptedResponse::response(
+                    "HTTP/1.1 404 \x1b]0;owned\x07Not \x1b[2JFound", { "Content-Length: 0" }, "") } };
+            },
+            Expect::leaves(std::nullopt, QStringLiteral("404")) },
+        { "server stalls in the body, then Stop", stalledThen(CutOff::Stop),
+            [](auto &) {
+                return ScriptedResponse::stalledAfter(ok(kRemote).left(ok(kRemote).size() - 170'000));
+            },
+            untouched(kRemote.left(30'000), QString()).exitingWith(130) },
+        { "server stalls in the body, then a crash", stalledThen(CutOff::Crash),
+            [](auto &) {
+                return ScriptedResponse::stalledAfter(ok(kRemote).left(ok(kRemote).size() - 170'000));
+            },
+            untouched(kRemote.left(30'000), QString()) },
     };
 }
 
