@@ -94,8 +94,7 @@ int main(int argc, char *argv[])
     EventLogWindow log(&window);
     const FixedSettings settings;
     DownloadController controller(window, prompts, log, settings);
-    FtpDownloadDriver ftpDriver(controller.session(), prompts, log, settings);
-    controller.setFtpDriver(&ftpDriver);
+    FtpDownloadDriver::attachTo(controller, prompts, log, settings);
     window.attach(controller);
     window.attachEventLog(log);
     window.show();

@@ -98,14 +98,18 @@ bool QueuedFileWriter::write(qint64 offset, QByteArrayView bytes)
                 return false;
             m_gathering.offset = offset;
             m_gathering.since = std::chrono::steady_clock::now();
+            // The writing thread hands this buffer over by itself should the stream stall.
+            m_changed.notify_all();
         }
         const qsizetype count = std::min(bytes.size(), kBufferSize - m_gathering.used);
         // The copy is the caller's own work; the writing thread touches only handed-over
         // buffers, so the lock need not be held for it.
         char *into = m_gathering.bytes.get() + m_gathering.used;
+        m_copying = true;
         lock.unlock();
         std::memcpy(into, bytes.data(), size_t(count));
         lock.lock();
+        m_copying = false;
         m_gathering.used += count;
         offset += count;
         bytes = bytes.sliced(count);
@@ -125,11 +129,31 @@ bool QueuedFileWriter::drain()
     return !m_failed;
 }
 
+bool QueuedFileWriter::gatheringIsStale() const
+{
+    return m_gathering.bytes && m_gathering.used > 0 && !m_copying
+        && std::chrono::steady_clock::now() - m_gathering.since >= kLongestGathering;
+}
+
+void QueuedFileWriter::awaitWork(std::unique_lock<std::mutex> &lock)
+{
+    while (!m_stopping && m_queued.empty()) {
+        if (gatheringIsStale()) {
+            handOver(lock);
+            return;
+        }
+        if (m_gathering.used > 0 && !m_copying)
+            m_changed.wait_until(lock, m_gathering.since + kLongestGathering);
+        else
+            m_changed.wait(lock);
+    }
+}
+
 void QueuedFileWriter::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || !m_queued.empty(); });
+        awaitWork(lock);
         if (m_queued.empty())
             return;
         Block block = std::move(m_queued.front());

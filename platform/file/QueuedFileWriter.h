@@ -26,8 +26,8 @@ class QueuedFileWriter {
 public:
     static constexpr qsizetype kBufferSize = 256 * 1024;
     static constexpr int kBufferCount = 8;
-    // A slow stream does not wait in memory for a buffer to fill: bytes gathered for this
-    // long go to the disk with the next write.
+    // A slow or stalled stream does not wait in memory for a buffer to fill: bytes gathered
+    // for this long go to the disk, whether more come or not.
     static constexpr std::chrono::milliseconds kLongestGathering { 500 };
 
     explicit QueuedFileWriter(TargetFile &file);
@@ -60,6 +60,10 @@ private:
     };
 
     void run();
+    // The writing thread waits for work: a queued buffer, the end, or the gathering buffer
+    // growing stale.
+    void awaitWork(std::unique_lock<std::mutex> &lock);
+    bool gatheringIsStale() const;
     void handOver(std::unique_lock<std::mutex> &lock);
     bool takeFreeBuffer(std::unique_lock<std::mutex> &lock);
     // Buffers neither queued nor gathering: free ones and those not made yet.
@@ -72,6 +76,7 @@ private:
     int m_allocated = 0; // buffers are made as they are first needed
     std::deque<Block> m_queued; // handed to the writing thread, in order
     Block m_gathering; // being filled by the caller
+    bool m_copying = false; // the caller copies into m_gathering without the lock
     bool m_writing = false;
     bool m_stopping = false;
     bool m_failed = false;

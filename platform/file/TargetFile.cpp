@@ -40,7 +40,16 @@ bool TargetFile::open(const QString &path)
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return fail(errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat info { };
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(error);
+    }
+    m_device = !S_ISREG(info.st_mode);
+    m_reserved = false;
+    // Any number of downloads may write into /dev/null.
+    if (!m_device && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         if (error == EWOULDBLOCK) {
@@ -80,7 +89,7 @@ qint64 TargetFile::length()
 {
     if (m_createLater)
         return 0;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(m_fd, &info) != 0)
         return fail(errno), -1;
     return info.st_size;
@@ -90,17 +99,19 @@ bool TargetFile::truncate()
 {
     if (!createIfLater())
         return false;
-    return ::ftruncate(m_fd, 0) == 0 || fail(errno);
+    return m_device || ::ftruncate(m_fd, 0) == 0 || fail(errno);
 }
 
 bool TargetFile::reserve(qint64 size)
 {
-    if (size <= 0)
+    if (size <= 0 || m_device)
         return true;
     if (!createIfLater())
         return false;
-    if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0)
+    if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0) {
+        m_reserved = true;
         return true;
+    }
     const int error = errno;
     if (error == EOPNOTSUPP || error == ENOSYS || error == ENODEV || error == EINVAL)
         return true;
@@ -156,6 +167,15 @@ bool TargetFile::close()
     m_createLater = false;
     if (m_fd < 0)
         return true;
+    // A transfer that ended early leaves a part that holds no more disk than its bytes:
+    // setting the length it has frees the blocks reserved beyond it. The bytes stay as
+    // they are whether that works or not.
+    if (std::exchange(m_reserved, false)) {
+        struct stat info { };
+        if (::fstat(m_fd, &info) == 0) {
+            [[maybe_unused]] const int released = ::ftruncate(m_fd, info.st_size);
+        }
+    }
     const int fd = std::exchange(m_fd, -1);
     return ::close(fd) == 0 || fail(errno);
 }

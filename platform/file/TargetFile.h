@@ -9,7 +9,8 @@ namespace platform::file {
 // The local file a download writes, held open for the whole download. It is opened
 // without shortening it (a resume writes into it in place) and locked against a second
 // download into the same file, every write is checked as it is made, and every failure
-// keeps the system's own reason ("No space left on device").
+// keeps the system's own reason ("No space left on device"). A device (/dev/null) is
+// written as it is: never locked, shortened or reserved.
 class TargetFile {
 public:
     TargetFile() = default;
@@ -35,13 +36,15 @@ public:
     bool truncate();
     // Reserves disk space for a file of size bytes without changing its length, so a full
     // disk shows before the first byte arrives. Succeeds where the file system offers no
-    // reservation: the checked writes still catch a full disk then.
+    // reservation: the checked writes still catch a full disk then. The close gives back
+    // what the writes did not fill.
     bool reserve(qint64 size);
     // Writes all of bytes at offset.
     bool writeAt(qint64 offset, QByteArrayView bytes);
     // Reads size bytes at offset; fewer when the file ends before.
     bool readAt(qint64 offset, qint64 size, QByteArray *out);
-    // Releases the lock and closes; false when the system reports a failure at the close.
+    // Gives back the reserved space beyond the file's length, releases the lock and closes;
+    // false when the system reports a failure at the close.
     bool close();
 
     QString errorString() const { return m_error; }
@@ -56,6 +59,8 @@ private:
 
     int m_fd = -1;
     bool m_createLater = false; // held by path only, nothing on disk yet
+    bool m_device = false; // not a regular file
+    bool m_reserved = false; // space beyond the length may be held
     QString m_path;
     QString m_error;
     int m_errorNumber = 0;

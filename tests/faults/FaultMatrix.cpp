@@ -9,11 +9,15 @@
 #include "common/Wait.h"
 #include "main/DownloadFixture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,10 @@ namespace {
 const QMap<QString, QString> kTimeouts { { settings::kHttpTimeout, QStringLiteral("2") },
     { settings::kFtpTimeout, QStringLiteral("2") }, { settings::kAutoResume, QStringLiteral("0") } };
 constexpr int kRunBoundMs = 60000;
+// A cut-off waits for its bytes this long: far less than a case's time-out.
+constexpr int kCutOffBoundMs = 8000;
+// A file system keeps a little beyond a file's bytes on its own.
+constexpr qint64 kAllocationSlack = 64 * 1024;
 
 std::optional<QByteArray> fileAt(const QString &path)
 {
@@ -33,6 +41,19 @@ std::optional<QByteArray> fileAt(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
+}
+
+qint64 allocatedFor(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_blocks) * 512 : 0;
+}
+
+// Waits until the file holds the bytes a cut-off waits for, or the run ends first.
+bool waitForCutOff(const QString &path, const Before &setup, const std::function<bool()> &ended)
+{
+    return waitUntil([&] { return ended() || QFileInfo(path).size() >= setup.cutOffAt; }, kCutOffBoundMs)
+        && !ended();
 }
 
 void prepare(const QString &url, const QString &path, const Before &setup)
@@ -97,8 +118,7 @@ Result runInWindow(const QString &url, const QString &path, const Before &setup)
     RecordingFrontEnd frontEnd;
     frontEnd.existChoice = setup.resume ? DownloadPrompts::Resume : DownloadPrompts::Overwrite;
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
-    FtpDownloadDriver driver(controller.session(), frontEnd, frontEnd, settings);
-    controller.setFtpDriver(&driver);
+    FtpDownloadDriver::attachTo(controller, frontEnd, frontEnd, settings);
     std::optional<TempConfigHome> home; // the control registers itself there, as on a first run
     std::optional<LumbroUrlCleaner> cleaner;
     if (setup.cleanUrl) {
@@ -122,12 +142,33 @@ Result runInWindow(const QString &url, const QString &path, const Before &setup)
     QList<TransferOutcome> outcomes;
     QObject::connect(&controller, &DownloadController::transferFinished,
         [&](TransferOutcome outcome, const QString &) { outcomes << outcome; });
+    Result run;
+    // The FTP driver runs inside the start command: the cut-off comes from a timer.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!outcomes.isEmpty() || !watch.isActive())
+            return;
+        const bool reached = QFileInfo(path).size() >= setup.cutOffAt;
+        if (!reached && sinceStart.elapsed() < kCutOffBoundMs)
+            return;
+        watch.stop();
+        run.cutOff = reached;
+        if (reached && setup.cutOff == CutOff::Crash)
+            run.file = fileAt(path); // what a crash now would leave
+        controller.onToolbarButton(QStringLiteral("Stop"));
+    });
+    if (setup.cutOff != CutOff::None)
+        watch.start();
     frontEnd.url = url;
     frontEnd.savePath = path;
     controller.onToolbarButton(QStringLiteral("Download"));
 
-    Result run;
-    run.ended = waitUntil([&] { return !outcomes.isEmpty(); }, kRunBoundMs);
+    run.ended = waitUntil([&] { return !outcomes.isEmpty(); }, kRunBoundMs)
+        && (setup.cutOff == CutOff::None || run.cutOff);
+    watch.stop();
     run.completed = run.ended && outcomes.first() == TransferOutcome::Completed;
     // The status tells a stop, which shows no message.
     run.said = (frontEnd.messages + frontEnd.questions + QStringList { frontEnd.statusBar })
@@ -139,7 +180,9 @@ Result runInWindow(const QString &url, const QString &path, const Before &setup)
         && frontEnd.statusLabel != QStringLiteral("Downloading ...") && !controller.isTransferring();
     if (!run.ended)
         controller.onToolbarButton(QStringLiteral("Stop"));
-    run.file = fileAt(path);
+    if (!run.cutOff || setup.cutOff != CutOff::Crash)
+        run.file = fileAt(path);
+    run.allocated = allocatedFor(path);
     return run;
 }
 
@@ -161,23 +204,33 @@ Result runInVornaGet(const QString &url, const QString &path, const Before &setu
     process.start(QStringLiteral(VORNA_BIN_DIR "/vorna-get"), arguments);
     Result run;
     bool stopped = false;
+    const auto finished = [&] { return process.state() == QProcess::NotRunning; };
     // The scripted servers live on this thread: serve them while the tool runs.
+    if (setup.cutOff != CutOff::None) {
+        run.cutOff = waitForCutOff(path, setup, finished);
+        if (run.cutOff)
+            ::kill(pid_t(process.processId()), setup.cutOff == CutOff::Crash ? SIGKILL : SIGINT);
+    }
     run.ended = waitUntil(
-        [&] {
-            if (setup.stopWhen && !stopped && process.state() == QProcess::Running && setup.stopWhen()) {
-                stopped = true;
-                ::kill(pid_t(process.processId()), SIGINT); // Ctrl+C
-            }
-            return process.state() == QProcess::NotRunning;
-        },
-        kRunBoundMs);
-    if (!run.ended) {
+                    [&] {
+                        if (setup.stopWhen && !stopped && !finished() && setup.stopWhen()) {
+                            stopped = true;
+                            ::kill(pid_t(process.processId()), SIGINT); // Ctrl+C
+                        }
+                        return finished();
+                    },
+                    kRunBoundMs)
+        && (setup.cutOff == CutOff::None || run.cutOff);
+    if (!finished()) {
         process.kill();
         process.waitForFinished();
     }
-    run.completed = run.ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    const bool byItself = run.ended && process.exitStatus() == QProcess::NormalExit;
+    run.completed = byItself && process.exitCode() == 0;
+    run.exitStatus = byItself ? process.exitCode() : -1;
     run.said = QString::fromLocal8Bit(process.readAllStandardError());
     run.file = fileAt(path);
+    run.allocated = allocatedFor(path);
     return run;
 }
 
@@ -199,6 +252,28 @@ QStringList brokenRules(const Result &run, const Expect &expect, bool window)
         broken << (run.file
                 ? QStringLiteral("the file (%1 bytes) is not the one expected").arg(run.file->size())
                 : QStringLiteral("the file is missing"));
+    }
+    const bool partOnDisk = run.file && !run.file->isEmpty();
+    if (!expect.completed && !(run.cutOff && !window && run.exitStatus < 0)) {
+        if (run.allocated > run.file.value_or(QByteArray()).size() + kAllocationSlack)
+            broken << QStringLiteral("the unfinished file holds %1 bytes of disk").arg(run.allocated);
+        if (!partOnDisk && run.said.contains(QStringLiteral("part on disk is kept")))
+            broken << QStringLiteral("a part is said to be kept where there is none");
+        if (!window && partOnDisk && (run.exitStatus == 5 || run.exitStatus == 130)
+            && !run.said.contains(QStringLiteral("Resume it with")))
+            broken << QStringLiteral("the part is not said to be resumable");
+    }
+    if (!window && expect.exitStatus && run.exitStatus != *expect.exitStatus)
+        broken << QStringLiteral("exit status %1, not %2").arg(run.exitStatus).arg(*expect.exitStatus);
+    if (!window) {
+        for (const QChar c : run.said) {
+            if ((c < QChar(0x20) && c != QLatin1Char('\n') && c != QLatin1Char('\t')) || c == QChar(0x7f)
+                || (c >= QChar(0x80) && c <= QChar(0x9f))) {
+                broken
+                    << QStringLiteral("a control character (%1) reached the terminal").arg(int(c.unicode()));
+                break;
+            }
+        }
     }
     if (!expect.completed) {
         if (!run.said.contains(expect.cause))

@@ -7,7 +7,10 @@
 //  1. "Completed" (exit 0) exactly when the file on disk is the remote file;
 //  2. any other end names its cause, leaves the window idle and exits non-zero;
 //  3. a resume leaves the part on disk as it was unless the answer proved itself;
-//  4. nothing waits forever: a stalled server ends the run, the correct prefix stays.
+//  4. nothing waits forever: a stalled server ends the run, the correct prefix stays;
+//  5. a file left unfinished holds no disk beyond its bytes, and is said to be kept only
+//     when it exists (vorna-get: with the command that resumes it);
+//  6. nothing a server sent reaches vorna-get's terminal as a control character.
 
 #include "TransferOutcome.h"
 #include "file/FileOrigin.h"
@@ -22,11 +25,20 @@
 
 namespace faults {
 
+// How a run is cut short from outside once the file holds Before::cutOffAt bytes.
+enum class CutOff {
+    None,
+    Stop, // the window's Stop, vorna-get's Ctrl+C
+    Crash, // vorna-get killed; the window's file looked at while it runs, then stopped
+};
+
 // What a run starts from and how it answers the questions on the way.
 struct Before {
     std::optional<QByteArray> existing; // the file before the run; none: no file
     bool resume = false; // "File Exists!" answered Resume, else Overwrite
     QMap<QString, QString> settings; // beside "HTTP Timeout" and "FTP Timeout" of 2 s, "Auto Resume" off
+    CutOff cutOff = CutOff::None;
+    qint64 cutOffAt = 0; // reached within a few seconds, or the run "did not end"
     // Kept with the existing file for the case's address, as an earlier run keeps them.
     std::optional<platform::file::FileValidators> origin {};
     // The Clean URL step runs before the transfer (the window through the control, vorna-get
@@ -44,6 +56,9 @@ struct Result {
     bool idle = true; // toolbar and status texts back to idle (the window only)
     QString status; // the status text at the end (the window only)
     std::optional<QByteArray> file; // the target file after the run; none: no file
+    qint64 allocated = 0; // the bytes of disk the file holds
+    int exitStatus = -1; // vorna-get's, when it ended by itself
+    bool cutOff = false; // the run was cut off as Before said
 };
 
 // What the case must end with: complete with the remote file, or not complete with the
@@ -57,15 +72,22 @@ struct Expect {
     // minimumPrefix bytes long, instead of exactly file.
     std::optional<QByteArray> prefixOf;
     qint64 minimumPrefix = 0;
+    std::optional<int> exitStatus; // vorna-get's, where the case is about it
 
-    static Expect complete(const QByteArray &remote) { return { true, remote, {}, {}, 0 }; }
+    static Expect complete(const QByteArray &remote) { return { true, remote, {}, {}, 0, {} }; }
     static Expect leaves(const std::optional<QByteArray> &file, const QString &cause)
     {
-        return { false, file, cause, {}, 0 };
+        return { false, file, cause, {}, 0, {} };
     }
     static Expect leavesPrefix(const QByteArray &remote, qint64 atLeast, const QString &cause)
     {
-        return { false, {}, cause, remote, atLeast };
+        return { false, {}, cause, remote, atLeast, {} };
+    }
+    Expect exitingWith(int status) const
+    {
+        Expect expect = *this;
+        expect.exitStatus = status;
+        return expect;
     }
 };
 

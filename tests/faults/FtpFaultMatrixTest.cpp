@@ -27,7 +27,7 @@ const Before kResume { kPartial, true, {} };
 // The same file after a change only in its first bytes, far before the span a resume compares.
 const QByteArray kNewHead = QByteArray(1000, 'N') + kRemote.mid(1000);
 // A partial file that an earlier run kept with the modification time MDTM gave then.
-const Before kResumeOfStamp { kPartial, true, {},
+const Before kResumeOfStamp { kPartial, true, {}, CutOff::None, 0,
     platform::file::FileValidators { {}, "20261214080000", {} } };
 // Where a resume of kPartial asks the server to restart: the compared span before its end.
 const qint64 kRestart = kPartial.size() - 64 * 1024;
@@ -197,6 +197,17 @@ QList<ScriptedCase> scriptedCases()
         { "encoded NUL in the password", kNew, serveDecodedOnly,
             Expect::leaves(std::nullopt, QStringLiteral("encoded line break or NUL")),
             "ftp://us%20er:p%00@127.0.0.1:{port}/my%20dir/my%20file.bin" },
+        { "reply that holds escape sequences", kNew,
+            [](ScriptedFtpServer &s) {
+                script(s, { FtpStep::send("550 \x1b]0;owned\x07No \x1b[2Jsuch file.\r\n") });
+            },
+            Expect::leaves(std::nullopt, QStringLiteral("550")) },
+        { "server stalls in the data, then a crash",
+            { std::nullopt, false, { { settings::kFtpTimeout, "60" } }, CutOff::Crash, 40'000 },
+            [](ScriptedFtpServer &s) {
+                script(s, { FtpStep::send("150 Sending.\r\n"), FtpStep::sendData(kRemote.left(40'000)) });
+            },
+            Expect::leaves(kRemote.left(40'000), QString()) },
     };
 }
 

@@ -143,9 +143,16 @@ const Before kResume { kPartial, true, {} };
 // A transfer that resumes by itself after its connection drops.
 const Before kNewRetrying { std::nullopt, false, { { settings::kAutoResume, "3" } } };
 // A partial file that an earlier run kept with the version it came from.
-const Before kResumeOfV1 { kPartial, true, {}, platform::file::FileValidators { "\"v1\"", {}, 200'000 } };
+const Before kResumeOfV1 { kPartial, true, {}, CutOff::None, 0,
+    platform::file::FileValidators { "\"v1\"", {}, 200'000 } };
 const QString kChangedText = QStringLiteral("The file on the server has changed since the partial download.");
 const QString kBadLength = QStringLiteral("is no number of bytes. Nothing was written.");
+
+// The server stalls far from its time-out; the run is cut off once 30,000 bytes are on disk.
+Before stalledThen(CutOff cutOff)
+{
+    return { std::nullopt, false, { { settings::kHttpTimeout, "60" } }, cutOff, 30'000 };
+}
 
 QList<HttpCase> scriptedCases()
 {
@@ -263,7 +270,7 @@ QList<HttpCase> scriptedCases()
         { "resume in a later run: the file changed, If-Range ignored", kResumeOfV1,
             [](auto &r) { return partWith(kNewHead, r, { kV2 }); }, untouched(kPartial, kChangedText) },
         { "resume in a later run without verification: the file changed",
-            { kPartial, true, { { settings::kVerifyResume, "0" } }, kResumeOfV1.origin },
+            { kPartial, true, { { settings::kVerifyResume, "0" } }, CutOff::None, 0, kResumeOfV1.origin },
             [](auto &r) { return changedHonouringIfRange(r); }, untouched(kPartial, kChangedText) },
         { "resume in a later run of the same version", kResumeOfV1,
             [](auto &r) { return partWith(kRemote, r, { kV1 }); }, complete() },
@@ -310,6 +317,25 @@ QList<HttpCase> scriptedCases()
                 return ScriptedResponse { { whole.left(whole.size() - 20'000) } };
             },
             prefix(kPartial.size(), QStringLiteral("closed the connection after 180000 of 200000 bytes")) },
+        { "reset before the answer to a resume", kResume,
+            [](auto &) { return ScriptedResponse::resetAfterSending({}); },
+            untouched(kPartial, QStringLiteral("broke before the server answered")).exitingWith(5) },
+        { "status line that holds escape sequences", kNew,
+            [](auto &) {
+                return ScriptedResponse { { ScriptedResponse::response(
+                    "HTTP/1.1 404 \x1b]0;owned\x07Not \x1b[2JFound", { "Content-Length: 0" }, "") } };
+            },
+            Expect::leaves(std::nullopt, QStringLiteral("404")) },
+        { "server stalls in the body, then Stop", stalledThen(CutOff::Stop),
+            [](auto &) {
+                return ScriptedResponse::stalledAfter(ok(kRemote).left(ok(kRemote).size() - 170'000));
+            },
+            untouched(kRemote.left(30'000), QString()).exitingWith(130) },
+        { "server stalls in the body, then a crash", stalledThen(CutOff::Crash),
+            [](auto &) {
+                return ScriptedResponse::stalledAfter(ok(kRemote).left(ok(kRemote).size() - 170'000));
+            },
+            untouched(kRemote.left(30'000), QString()) },
     };
 }
 

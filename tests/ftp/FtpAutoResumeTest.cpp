@@ -30,7 +30,7 @@ class FtpAutoResume : public DownloadFixture {
 protected:
     FtpAutoResume()
     {
-        controller.setFtpDriver(&driver);
+        FtpDownloadDriver::attachTo(controller, frontEnd, frontEnd, settings);
         controller.autoResume().setSecondLength(5ms);
         settings.set(settings::kFtpTimeout, "1");
     }
@@ -64,8 +64,6 @@ protected:
     {
         return frontEnd.statusHistory.filter(QStringLiteral("Reconnecting"));
     }
-
-    FtpDownloadDriver driver { controller.session(), frontEnd, frontEnd, settings };
 };
 
 // The first transfer, up to the drop, as the server sends it.

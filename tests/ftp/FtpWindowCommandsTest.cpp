@@ -13,7 +13,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(RealServers::ftpPort(), 0) << "the real_ftp fixture did not run";
-        controller.setFtpDriver(&driver);
         url = QStringLiteral("ftp://127.0.0.1:%1/pub/big100.bin").arg(RealServers::ftpPort());
         source = RealServers::ftpRoot() + "/pub/big100.bin";
     }
@@ -33,7 +32,7 @@ protected:
         timer->start();
     }
 
-    FtpDownloadDriver driver { controller.session(), frontEnd, frontEnd, settings };
+    FtpDownloadDriver &driver = FtpDownloadDriver::attachTo(controller, frontEnd, frontEnd, settings);
     QString url;
     QString source;
 };

@@ -663,3 +663,20 @@ TEST_F(Download, APausedTransferResumesOnlyTheVersionItBegan)
     EXPECT_EQ(rangeStart(server.requests().value(2)), -1); // from the start
     EXPECT_EQ(readFile(target()), second);
 }
+
+TEST_F(Download, TheSpeedShownFallsWhileNothingComes)
+{
+    const QByteArray content = body(100'000);
+    ScriptedHttpServer server(
+        [&](const QByteArray &) { return ScriptedResponse::stalledAfter(okResponse(content).left(20'000)); });
+    settings.set(settings::kHttpTimeout, "60");
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    const QString &speed = frontEnd.labels[DownloadView::Label::Speed];
+    ASSERT_TRUE(waitUntil([&] { return !speed.isEmpty(); }, 5000));
+    const QString first = speed;
+    const double measured = controller.session().TransferSpeed;
+    EXPECT_TRUE(
+        waitUntil([&] { return speed != first && controller.session().TransferSpeed < measured; }, 5000))
+        << "still " << speed.toStdString();
+    controller.onToolbarButton("Stop");
+}

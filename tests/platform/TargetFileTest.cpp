@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using platform::file::TargetFile;
 
 namespace {
@@ -13,6 +15,13 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes of disk the file holds, whatever its length says.
+qint64 allocated(const QString &path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_blocks) * 512 : -1;
 }
 
 } // namespace
@@ -79,4 +88,33 @@ TEST(TargetFile, AFileThatCannotBeCreatedSaysWhy)
     EXPECT_FALSE(file.open(QStringLiteral("/nonexistent-folder/file.bin")));
     EXPECT_EQ(file.errorString(), QStringLiteral("No such file or directory"));
     EXPECT_FALSE(file.isOpen());
+}
+
+TEST(TargetFile, TheCloseGivesBackTheSpaceReservedBeyondTheBytesWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("part.bin"));
+    constexpr qint64 kReserved = 8 << 20;
+    TargetFile file;
+    ASSERT_TRUE(file.open(path));
+    ASSERT_TRUE(file.writeAt(0, "abc"));
+    ASSERT_TRUE(file.reserve(kReserved));
+    if (allocated(path) < kReserved)
+        GTEST_SKIP() << "this file system reserves no space";
+    ASSERT_TRUE(file.close());
+    EXPECT_LT(allocated(path), 1 << 20);
+    EXPECT_EQ(contents(path), "abc");
+}
+
+TEST(TargetFile, ADeviceIsWrittenWithoutLockShorteningOrReservation)
+{
+    TargetFile first;
+    TargetFile second;
+    ASSERT_TRUE(first.open(QStringLiteral("/dev/null"))) << first.errorString().toStdString();
+    ASSERT_TRUE(second.open(QStringLiteral("/dev/null"))) << second.errorString().toStdString();
+    EXPECT_TRUE(first.truncate()) << first.errorString().toStdString();
+    EXPECT_TRUE(first.reserve(1 << 20)) << first.errorString().toStdString();
+    EXPECT_TRUE(first.writeAt(0, "data"));
+    EXPECT_EQ(first.length(), 0);
+    EXPECT_TRUE(first.close());
 }

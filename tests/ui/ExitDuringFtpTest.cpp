@@ -33,8 +33,7 @@ TEST(ExitDuringFtp, EitherEndStopsTheDriverAtOnceAndKeepsACorrectPart)
         EventLogWindow log(&window);
         const FixedSettings settings;
         DownloadController controller(window, prompts, log, settings);
-        FtpDownloadDriver driver(controller.session(), prompts, log, settings);
-        controller.setFtpDriver(&driver);
+        FtpDownloadDriver &driver = FtpDownloadDriver::attachTo(controller, prompts, log, settings);
         window.attach(controller);
         window.attachEventLog(log);
         window.Form_Load();

@@ -82,8 +82,7 @@ int runDownload(const Options &options)
     const RegistrySettings settings;
     TerminalFrontEnd frontEnd(answers);
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
-    FtpDownloadDriver ftpDriver(controller.session(), frontEnd, frontEnd, settings);
-    controller.setFtpDriver(&ftpDriver);
+    FtpDownloadDriver::attachTo(controller, frontEnd, frontEnd, settings);
     const RedirectStep redirects(options.clean, controller, settings);
     if (options.autoResumeSecondMs > 0)
         controller.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));

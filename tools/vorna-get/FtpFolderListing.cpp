@@ -6,6 +6,7 @@
 #include "FtpClientSetup.h"
 #include "FtpError.h"
 #include "FtpUrl.h"
+#include "TerminalText.h"
 #include "net/SocketErrors.h"
 
 #include <cstdio>
@@ -14,7 +15,7 @@ namespace {
 
 void print(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputs(terminalText(text).constData(), stream);
     std::fputc('\n', stream);
 }
 

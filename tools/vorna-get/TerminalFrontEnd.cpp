@@ -1,5 +1,7 @@
 #include "TerminalFrontEnd.h"
 
+#include "TerminalText.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,7 +14,7 @@ constexpr int kDefaultColumns = 80;
 
 void printLine(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputs(terminalText(text).constData(), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
 }
@@ -174,7 +176,7 @@ void TerminalFrontEnd::addText(const QString &text)
     if (!m_answers.verbose)
         return;
     clearProgressLine();
-    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputs(terminalText(text).constData(), stderr);
 }
 
 void TerminalFrontEnd::replaceAll(const QString &text)

@@ -37,8 +37,7 @@ int main(int argc, char *argv[])
     // URL did not run.
     LumbroUrlCleaner urlCleaner(settings);
     controller.setUrlCleaner(&urlCleaner);
-    FtpDownloadDriver ftpDriver(controller.session(), prompts, log, settings);
-    controller.setFtpDriver(&ftpDriver);
+    FtpDownloadDriver::attachTo(controller, prompts, log, settings);
     window.attach(controller);
     window.attachEventLog(log);
     // The settings window loads hidden with the main window's load, which looks at its

@@ -2,6 +2,7 @@
 
 #include "AutoResume.h"
 #include "CFtpConnection.h"
+#include "DownloadController.h"
 #include "DownloadPrompts.h"
 #include "DownloadSession.h"
 #include "DownloadWriter.h"
@@ -80,6 +81,15 @@ FtpDownloadDriver::~FtpDownloadDriver()
 {
     if (m_client)
         m_client->BreakeConnection();
+}
+
+FtpDownloadDriver &FtpDownloadDriver::attachTo(
+    DownloadController &controller, DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings)
+{
+    auto driver = std::make_unique<FtpDownloadDriver>(controller.session(), prompts, log, settings);
+    FtpDownloadDriver &attached = *driver;
+    controller.setFtpDriver(std::move(driver));
+    return attached;
 }
 
 bool FtpDownloadDriver::ended() const
@@ -329,8 +339,7 @@ void FtpDownloadDriver::onDownloadProgress(qint64 bytes)
 {
     // The client counts from its restart point; the bytes it compared are not new ones.
     m_session.BytesReceived = m_writer ? m_writer->writtenEnd() : bytes;
-    m_session.TransferSpeed = textformats::TransferSpeed(
-        m_session.BytesReceived - m_session.ResumeOffset, sessionClock() - m_session.StartTime);
+    m_session.TransferSpeed = measuredSpeed(m_session);
 }
 
 void FtpDownloadDriver::onTotalSizeFound(qint64 size)

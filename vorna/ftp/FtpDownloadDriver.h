@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class DownloadController;
 class DownloadPrompts;
 class DownloadWriter;
 class EventLog;
@@ -29,6 +30,11 @@ public:
     FtpDownloadDriver(DownloadSession &session, DownloadPrompts &prompts, EventLog &log,
         const SettingsStore &settings, QObject *parent = nullptr);
     ~FtpDownloadDriver() override;
+
+    // Gives controller a driver on its own session, owned by the controller. prompts, log
+    // and settings must outlive the controller.
+    static FtpDownloadDriver &attachTo(DownloadController &controller, DownloadPrompts &prompts,
+        EventLog &log, const SettingsStore &settings);
 
     TransferEnd run(platform::file::TargetFile &target) override;
     void cancelTransfer() override;

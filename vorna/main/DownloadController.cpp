@@ -77,6 +77,11 @@ DownloadController::~DownloadController()
     Shutdown();
 }
 
+void DownloadController::setFtpDriver(std::unique_ptr<FtpDriver> driver)
+{
+    m_ftpDriver = std::move(driver);
+}
+
 void DownloadController::setButton(const QString &key, bool enabled)
 {
     m_buttons[key] = enabled;
@@ -430,9 +435,10 @@ void DownloadController::endTransfer(const TransferEnd &reported)
         finishCompleted();
         return;
     }
-    if (reported.retryable && waitToResume(reported))
+    // Only a part that exists is said to be kept.
+    TransferEnd end = m_target.isOpen() && m_target.length() > 0 ? reported : reported.withNoPart();
+    if (end.retryable && waitToResume(end))
         return;
-    TransferEnd end = reported;
     if (end.retryable && m_autoResume.attemptsMade() > 0)
         end.message += QStringLiteral("\r\n\r\nAutomatic resume gave up after %1 attempts.")
                            .arg(m_autoResume.attemptsMade());
@@ -605,6 +611,9 @@ void DownloadController::UpdateProgressTick()
 
 void DownloadController::TimeLeftTick()
 {
+    // The transport measures as bytes come; while none come, the speed shown falls here.
+    if (m_session.StartTime > 0)
+        m_session.TransferSpeed = measuredSpeed(m_session);
     // Completion is decided by the transfer that checked the bytes, never by a count here.
     if (m_session.TotalSize <= 0 || m_session.BytesReceived <= 0 || m_session.TransferSpeed <= 0
         || m_session.TotalSize <= m_session.BytesReceived)

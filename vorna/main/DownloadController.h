@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -44,9 +45,10 @@ public:
     ~DownloadController() override;
 
     // Optional collaborators; without them "Clean URL" leaves the box alone and ftp://
-    // URLs are refused with a message.
+    // URLs are refused with a message. The FTP driver works on this controller's session
+    // and target, so the controller owns it: it ends before them, never after.
     void setUrlCleaner(UrlCleaner *cleaner) { m_cleaner = cleaner; }
-    void setFtpDriver(FtpDriver *driver) { m_ftpDriver = driver; }
+    void setFtpDriver(std::unique_ptr<FtpDriver> driver);
 
     DownloadSession &session() { return m_session; }
     const DownloadSession &session() const { return m_session; }
@@ -125,7 +127,6 @@ private:
     QString m_cleanedRedirections;
     bool m_cleaning = false; // the Clean URL step waits for the server
     bool m_stopWhileCleaning = false;
-    FtpDriver *m_ftpDriver = nullptr;
 
     DownloadSession m_session;
     platform::file::TargetFile m_target;
@@ -139,6 +140,8 @@ private:
     QTimer m_tmrUpdateProgress;
     QTimer m_tmrTimeLeft;
     AutoResume m_autoResume;
+    // Declared after the session and the target it uses, so it is destroyed before them.
+    std::unique_ptr<FtpDriver> m_ftpDriver;
 
     QMap<QString, bool> m_buttons;
     bool m_pauseShowsResume = false; // the "Pause" button shows its resume picture

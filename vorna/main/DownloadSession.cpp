@@ -1,5 +1,7 @@
 #include "DownloadSession.h"
 
+#include "TextFormats.h"
+
 #include <QElapsedTimer>
 
 double sessionClock()
@@ -10,4 +12,10 @@ double sessionClock()
         return timer;
     }();
     return double(clock.nsecsElapsed()) / 1e9;
+}
+
+double measuredSpeed(const DownloadSession &session)
+{
+    return textformats::TransferSpeed(
+        session.BytesReceived - session.ResumeOffset, sessionClock() - session.StartTime);
 }

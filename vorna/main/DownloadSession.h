@@ -50,3 +50,7 @@ struct DownloadSession {
 
 // The clock of every time in the session: seconds with fractions, monotonic.
 double sessionClock();
+
+// The session's TransferSpeed as it stands now: the bytes of this transfer over the time
+// since it began, so it falls while nothing comes.
+double measuredSpeed(const DownloadSession &session);

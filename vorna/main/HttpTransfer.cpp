@@ -49,6 +49,7 @@ void HttpTransfer::begin(platform::file::TargetFile &target, int timeoutSeconds)
     m_body.reset();
     m_writer.reset();
     m_checkReported = false;
+    m_connected = false;
     m_session.ResponseHeader.clear();
     m_timeoutSeconds = timeoutSeconds;
     m_inactivity.start(timeoutSeconds * 1000);
@@ -66,6 +67,7 @@ void HttpTransfer::onConnected()
 {
     if (!isActive())
         return;
+    m_connected = true;
     try {
         m_socket.SendData(http::BuildRequest(m_session));
     } catch (const platform::net::SocketError &) {
@@ -192,8 +194,7 @@ void HttpTransfer::takeBody(QByteArrayView bytes)
         end(m_writer->failureEnd());
         return;
     }
-    m_session.TransferSpeed = textformats::TransferSpeed(
-        m_session.BytesReceived - m_session.ResumeOffset, sessionClock() - m_session.StartTime);
+    m_session.TransferSpeed = measuredSpeed(m_session);
     if (status == http::HttpBodyReader::Status::Invalid)
         end(TransferEnd::failed(TransferCause::Invalid, m_body->errorText()));
     else if (status == http::HttpBodyReader::Status::Complete)
@@ -237,6 +238,16 @@ void HttpTransfer::onError(int number, const QString &description)
     takeRest();
     if (!isActive())
         return;
+    // A connection the server broke before it answered broke off as a close does: it was
+    // no failure to connect.
+    if (!m_header.isComplete() && m_connected) {
+        end(TransferEnd::failed(TransferCause::BrokeOff,
+            QStringLiteral("The connection to %1 broke before the server answered: %2 (%3).")
+                .arg(m_session.ServerHost, description)
+                .arg(number))
+                .curableIf(m_session.TransferBegun));
+        return;
+    }
     if (!m_header.isComplete()) {
         QString text = QStringLiteral("The connection to %1 failed: %2 (%3)")
                            .arg(m_session.ServerHost, description)

@@ -66,6 +66,7 @@ private:
     std::optional<http::HttpBodyReader> m_body;
     std::optional<DownloadWriter> m_writer;
     bool m_checkReported = false;
+    bool m_connected = false; // this connection was made (and its request sent)
     QTimer m_inactivity;
     int m_timeoutSeconds = 30;
 };

@@ -66,14 +66,26 @@ struct TransferEnd {
     // reason says why the connection ended early; the end adds what became of the file.
     static TransferEnd interrupted(const QString &reason)
     {
-        return { TransferOutcome::Interrupted,
-            reason + QStringLiteral(" The part on disk is kept; resume the download to continue it."),
+        return { TransferOutcome::Interrupted, reason + partKeptText(),
             QStringLiteral("Download Interrupted"), DownloadPrompts::Icon::Error, false, false,
             TransferCause::BrokeOff };
+    }
+    // This end where nothing of the file reached the disk: no part is said to be kept.
+    TransferEnd withNoPart() const
+    {
+        TransferEnd end = *this;
+        if (end.message.endsWith(partKeptText()))
+            end.message.chop(partKeptText().size());
+        return end;
     }
     // The connection dropped in the middle of the file (closed, reset or silent past the
     // limit): interrupted, and worth a new connection.
     static TransferEnd dropped(const QString &cause) { return interrupted(cause).curableIf(true); }
+
+    static QString partKeptText()
+    {
+        return QStringLiteral(" The part on disk is kept; resume the download to continue it.");
+    }
 
     // This end, retryable when curable holds.
     TransferEnd curableIf(bool curable) const
