@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QList<QByteArray> lengths = http::FieldValues(header, "content-length");
     FUZZ_CHECK(http::FieldValue(header, "Content-Length")
         == (lengths.isEmpty() ? std::nullopt : std::optional(lengths.first())));
-    if (const std::optional<qint64> length = http::ContentLength(header)) {
+    if (const http::ContentLength read = http::ReadContentLength(header);
+        read.kind == http::ContentLength::Kind::Length) {
+        const std::optional<qint64> length = read.value;
         FUZZ_CHECK(*length >= 0);
         FUZZ_CHECK(!lengths.isEmpty());
         for (const QByteArray &value : lengths) {

@@ -80,7 +80,9 @@ TEST(HttpHeaderFields, FoldOfBlanksOnly)
 {
     EXPECT_EQ(FieldValue(headerWith("X: 1\r\n \t\r\nY: 2"), "X"), QByteArray("1"));
     EXPECT_EQ(FieldValue(headerWith("X: 1\r\n \r\n  b\r\nY: 2"), "X"), QByteArray("1 b"));
-    EXPECT_EQ(ContentLength(headerWith("Content-Length: 5\r\n ")), 5);
+    const ContentLength length = ReadContentLength(headerWith("Content-Length: 5\r\n "));
+    EXPECT_EQ(length.kind, ContentLength::Kind::Length);
+    EXPECT_EQ(length.value, 5);
     EXPECT_EQ(FieldValue(headerWith("X:\r\n 7"), "X"), QByteArray("7"));
 }
 
