@@ -325,7 +325,7 @@ QList<HttpCase> scriptedCases()
                 return ScriptedResponse { { ScriptedResponse::response(
                     "HTTP/1.1 404 \x1b]0;owned\x07Not \x1b[2JFound", { "Content-Length: 0" }, "") } };
             },
-            Expect::leaves(std::nullopt, QStringLiteral("404")) },
+            Expect::leaves(std::nullopt, QStringLiteral("File Not Found")) },
         { "server stalls in the body, then Stop", stalledThen(CutOff::Stop),
             [](auto &) {
                 return ScriptedResponse::stalledAfter(ok(kRemote).left(ok(kRemote).size() - 170'000));

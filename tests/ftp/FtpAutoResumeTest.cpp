@@ -62,7 +62,7 @@ protected:
 
     QStringList reconnectTexts() const
     {
-        return frontEnd.statusHistory.filter(QStringLiteral("Reconnecting"));
+        return frontEnd.statusHistory.filter(QStringLiteral("Reconnecting in"));
     }
 };
 

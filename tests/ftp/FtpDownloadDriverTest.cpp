@@ -209,11 +209,11 @@ TEST_F(FtpDriverTest, UnusableUrlsFailCleanly)
     keep.write("keep");
     keep.close();
     const QString login = RealServers::ftpUser() + ':' + RealServers::ftpPassword() + '@';
-    start(url(QStringLiteral("/upload/x\r\nDELE keep.txt"), login));
+    const TransferEnd refused = start(url(QStringLiteral("/upload/x\r\nDELE keep.txt"), login));
     EXPECT_FALSE(session.FtpCompleted);
     EXPECT_TRUE(QFile::exists(upload));
-    ASSERT_FALSE(prompts.questions.isEmpty());
-    EXPECT_TRUE(prompts.questions.last().contains(QStringLiteral("line break")));
+    EXPECT_EQ(refused.cause, TransferCause::BadUrl);
+    EXPECT_TRUE(refused.message.contains(QStringLiteral("line break"))) << refused.message.toStdString();
     QFile::remove(upload);
 }
 

@@ -28,7 +28,7 @@ ToolRun vornaGetServing(const QStringList &arguments)
 
 QStringList reconnectLines(const QString &out)
 {
-    return out.split('\n').filter(QStringLiteral("Reconnecting"));
+    return out.split('\n').filter(QStringLiteral("Reconnecting in"));
 }
 
 } // namespace

@@ -65,7 +65,9 @@ TEST_F(VornaGetRedirects, TheChainIsFollowedShownAndTheFileComesFromItsEnd)
         + "\r\n"
           "Final address: "
         + QString::fromLatin1(finalUrl) + "\r\n";
-    EXPECT_TRUE(run.err.contains(chain)) << run.err.toStdString();
+    // The terminal gets the log's lines with plain line ends.
+    EXPECT_TRUE(run.err.contains(QString(chain).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))))
+        << run.err.toStdString();
 }
 
 TEST_F(VornaGetRedirects, WithoutVerboseTheChainIsNotPrinted)
