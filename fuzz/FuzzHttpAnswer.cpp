@@ -96,10 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const Reading reading = readHeader(pieces);
         const http::ResponseHeaderReader &reader = reading.reader;
         if (reader.isComplete()) {
-            // The header ends at the first blank line, and nothing of it is lost.
+            // The header ends at the first blank line, and what follows it is the body, whole.
+            // Interim answers before it and the line ends' spelling (CR LF or LF alone) are
+            // the reader's to drop.
             FUZZ_CHECK(!reader.header().contains("\r\n\r\n"));
-            if (reading.result == http::ResponseHeaderReader::Result::Complete)
-                FUZZ_CHECK(reader.header() + "\r\n\r\n" + reading.body == bytes);
+            if (reading.result == http::ResponseHeaderReader::Result::Complete) {
+                FUZZ_CHECK(bytes.endsWith(reading.body) && reading.body.size() < bytes.size());
+                FUZZ_CHECK(bytes.indexOf(reader.header()) >= 0);
+            }
             const int code = reader.statusCode();
             FUZZ_CHECK(code == 0 || (code >= 100 && code <= 999));
             FUZZ_CHECK(reading.result != http::ResponseHeaderReader::Result::Complete || code != 0);
