@@ -93,8 +93,10 @@ enum SocketErrorNumber : int {
 // event comes once the server's certificate has been verified against the system's trust
 // store (and the extra anchors of setCaFile) and the host name; a certificate refused for
 // any reason ends the connection with Error, naming the reason, before a byte is sent.
-// The server's close_notify is its Close, even while TCP stays open; a TCP close without
-// it ends a secure connection with Error (sckConnectAborted), as the data may be cut off.
+// The server's close_notify is its Close, even while TCP stays open. A TCP close without it
+// is meant to end a secure connection with Error (sckConnectAborted), as the data may be cut
+// off; Qt may announce such a close as it announces a close_notify, and no test shows yet
+// that the two are told apart.
 class SocketControl : public QObject {
     Q_OBJECT
 

@@ -267,11 +267,9 @@ void DownloadController::endSilentStart(const QString &url)
 {
     // The transfer would wait on the same silence again: this time-out is the download's
     // one, ended with the words and cause the transfer gives a server that never answers.
-    const int seconds = m_settings.timeoutSeconds(settings::kHttpTimeout);
-    TransferEnd end { TransferOutcome::Interrupted,
-        QStringLiteral("No data came from %1 for %2 seconds.").arg(QUrl(url).host()).arg(seconds),
-        QStringLiteral("Download Interrupted"), DownloadPrompts::Icon::Error };
-    end.cause = TransferCause::BrokeOff;
+    const TransferEnd end
+        = TransferEnd::silent(QUrl(url).host(), m_settings.timeoutSeconds(settings::kHttpTimeout))
+              .withNoPart();
     showStatus(kInterruptedText);
     m_prompts.showMessage(end.message, end.title, end.icon);
     emit transferFinished(end.outcome, end.message, end);

@@ -275,10 +275,7 @@ void HttpTransfer::onInactive()
 {
     if (!isActive())
         return;
-    end(TransferEnd::interrupted(QStringLiteral("No data came from %1 for %2 seconds.")
-                                     .arg(m_session.ServerHost)
-                                     .arg(m_timeoutSeconds))
-            .curableIf(m_session.TransferBegun));
+    end(TransferEnd::silent(m_session.ServerHost, m_timeoutSeconds).curableIf(m_session.TransferBegun));
 }
 
 void HttpTransfer::end(const TransferEnd &outcome)

@@ -78,6 +78,11 @@ struct TransferEnd {
             end.message.chop(partKeptText().size());
         return end;
     }
+    // The server at host sent nothing for seconds: the one time-out a download waits.
+    static TransferEnd silent(const QString &host, int seconds)
+    {
+        return interrupted(QStringLiteral("No data came from %1 for %2 seconds.").arg(host).arg(seconds));
+    }
     // The connection dropped in the middle of the file (closed, reset or silent past the
     // limit): interrupted, and worth a new connection.
     static TransferEnd dropped(const QString &cause) { return interrupted(cause).curableIf(true); }
