@@ -142,8 +142,12 @@ void QueuedFileWriter::awaitWork(std::unique_lock<std::mutex> &lock)
             handOver(lock);
             return;
         }
-        if (m_gathering.used > 0 && !m_copying)
-            m_changed.wait_until(lock, m_gathering.since + kLongestGathering);
+        // A buffer that has begun is watched until its deadline, a copy under way included:
+        // the copy ends without a word to this thread. Past the deadline that copy's end
+        // hands the buffer over itself.
+        const auto deadline = m_gathering.since + kLongestGathering;
+        if (m_copying ? std::chrono::steady_clock::now() < deadline : m_gathering.used > 0)
+            m_changed.wait_until(lock, deadline);
         else
             m_changed.wait(lock);
     }
