@@ -117,6 +117,7 @@ void SocketControl::adopt(QTcpSocket *socket)
     socket->setParent(this);
     socket->setReadBufferSize(m_readBufferSize);
     m_sslErrors.clear();
+    m_wasEncrypted = false;
     if (socket->state() == QAbstractSocket::ConnectedState)
         watchConnection();
     const auto announce = [this] {
@@ -127,7 +128,11 @@ void SocketControl::adopt(QTcpSocket *socket)
     };
     if (auto *secure = qobject_cast<QSslSocket *>(socket)) {
         // The connection stands for its user once the server has proved who it is.
-        connect(secure, &QSslSocket::encrypted, this, announce);
+        connect(secure, &QSslSocket::encrypted, this, [this, secure, announce] {
+            if (secure == m_socket)
+                m_wasEncrypted = true;
+            announce();
+        });
         connect(secure, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError> &errors) {
             if (socket == m_socket)
                 m_sslErrors = errors;
@@ -422,8 +427,7 @@ void SocketControl::onDisconnected()
         emit Error(sckConnectionReset, tr("The connection was reset by the remote side"));
         return;
     }
-    const auto *secure = qobject_cast<QSslSocket *>(m_socket);
-    if (secure && secure->isEncrypted()) {
+    if (m_wasEncrypted) {
         // Anyone on the way can end TCP; only the server's close_notify ends what it sent.
         m_forcedState = sckError;
         emit Error(sckConnectAborted, tr("The server closed the connection without ending its TLS session"));

@@ -94,9 +94,7 @@ enum SocketErrorNumber : int {
 // store (and the extra anchors of setCaFile) and the host name; a certificate refused for
 // any reason ends the connection with Error, naming the reason, before a byte is sent.
 // The server's close_notify is its Close, even while TCP stays open. A TCP close without it
-// is meant to end a secure connection with Error (sckConnectAborted), as the data may be cut
-// off; Qt may announce such a close as it announces a close_notify, and no test shows yet
-// that the two are told apart.
+// ends a secure connection with Error (sckConnectAborted), as the data may be cut off.
 class SocketControl : public QObject {
     Q_OBJECT
 
@@ -201,6 +199,8 @@ private:
     };
     std::optional<Tunnel> m_tunnel;
     QList<QSslError> m_sslErrors; // the certificate's faults found in this handshake
+    // TLS stood on this connection. Qt forgets it before it announces the TCP close.
+    bool m_wasEncrypted = false;
 };
 
 } // namespace platform::net

@@ -33,6 +33,9 @@ TEST(TlsFaultMatrix, HowTheServerEndsItsSession)
     const TlsCase cases[] = {
         { "no length, close_notify then close", Ending::CloseNotifyThenClose, false,
             Expect::complete(kRemote) },
+        // Without a length, only close_notify proves the end: anyone on the way can end TCP.
+        { "no length, TCP close without close_notify", Ending::CloseWithoutNotify, false,
+            Expect::leavesPrefix(kRemote, 0, QStringLiteral("Download Interrupted")) },
         { "length told, TCP close without close_notify", Ending::CloseWithoutNotify, true,
             Expect::complete(kRemote) },
         // The server's close_notify ends the body at once; nothing waits for the time-out
