@@ -109,6 +109,16 @@ long ServerModule::registerServer(const QString &libraryPath) const
 {
     if (libraryPath.isEmpty())
         return hresult::SelfRegClass;
+    // The keys reach the hive in one write, not one write each.
+    registry::WriteBatch batch(Root::ClassesRoot);
+    const long result = storeRegistration(libraryPath);
+    if (batch.commit() != registry::Success && result == hresult::Ok)
+        return hresult::SelfRegClass;
+    return result;
+}
+
+long ServerModule::storeRegistration(const QString &libraryPath) const
+{
     const QString libid = m_library->libid.toString();
     const QString version = versionText(*m_library);
     const QString typeLibKey = QStringLiteral("TypeLib\\%1\\%2").arg(libid, version);
@@ -146,6 +156,7 @@ long ServerModule::registerServer(const QString &libraryPath) const
 
 long ServerModule::unregisterServer() const
 {
+    registry::WriteBatch batch(Root::ClassesRoot);
     for (const auto &factory : m_factories) {
         const CoClassInfo &coclass = *m_library->findCoClass(factory->clsid());
         const QString clsid = coclass.clsid.toString();

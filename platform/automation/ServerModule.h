@@ -49,6 +49,7 @@ public:
     int liveCount() const { return m_live.load(); }
 
 private:
+    long storeRegistration(const QString &libraryPath) const;
     class Factory;
 
     const TypeLibrary *m_library;

@@ -6,6 +6,9 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <array>
+#include <utility>
+
 namespace platform::registry {
 namespace {
 
@@ -58,11 +61,51 @@ bool hiveWritable(Root root)
     return !dir.exists() || dir.isWritable();
 }
 
-std::unique_ptr<QSettings> openHive(Root root)
+std::unique_ptr<QSettings> openHiveFile(Root root)
 {
     auto settings = std::make_unique<QSettings>(RegistryKey::hiveFilePath(root), QSettings::IniFormat);
     settings->setFallbacksEnabled(false);
     return settings;
+}
+
+// The hives with an open WriteBatch on this thread, each with the settings object that
+// keeps its writes.
+thread_local std::array<std::unique_ptr<QSettings>, 3> tBatches;
+
+std::unique_ptr<QSettings> &batchOf(Root root)
+{
+    return tBatches[static_cast<std::size_t>(root)];
+}
+
+// A hive as one operation sees it: the thread's batch when one is open, else the file.
+class Hive {
+public:
+    explicit Hive(Root root)
+        : m_batch(batchOf(root).get())
+    {
+        if (!m_batch)
+            m_own = openHiveFile(root);
+    }
+    QSettings *operator->() const { return settings(); }
+    QSettings &operator*() const { return *settings(); }
+    // Writes what was changed; a batch writes when it commits.
+    long flush()
+    {
+        if (m_batch)
+            return Success;
+        m_own->sync();
+        return m_own->status() == QSettings::NoError ? Success : AccessDenied;
+    }
+
+private:
+    QSettings *settings() const { return m_batch ? m_batch : m_own.get(); }
+    QSettings *m_batch;
+    std::unique_ptr<QSettings> m_own;
+};
+
+Hive openHive(Root root)
+{
+    return Hive(root);
 }
 
 // A key exists while anything is stored under it; creating a key stores a marker so
@@ -77,12 +120,6 @@ bool keyExists(QSettings &hive, const QString &group)
     const bool exists = !hive.allKeys().isEmpty();
     hive.endGroup();
     return exists;
-}
-
-long flush(QSettings &hive)
-{
-    hive.sync();
-    return hive.status() == QSettings::NoError ? Success : AccessDenied;
 }
 
 } // namespace
@@ -110,7 +147,7 @@ QString RegistryKey::writeProblem(Root root)
     }
     if (!QFileInfo(folder).isWritable())
         return QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(folder));
-    auto hive = openHive(root);
+    auto hive = openHiveFile(root);
     if (hive->status() == QSettings::FormatError)
         return QStringLiteral("the file is not a settings file");
     return QStringLiteral("the file could not be written");
@@ -153,7 +190,7 @@ std::optional<RegistryKey> RegistryKey::create(Root root, const QString &path, l
     auto hive = openHive(root);
     if (!keyExists(*hive, group)) {
         hive->setValue(group + QLatin1Char('/') + kKeyMarker, QString());
-        if (const long result = flush(*hive); result != Success) {
+        if (const long result = hive.flush(); result != Success) {
             if (status)
                 *status = result;
             return std::nullopt;
@@ -179,7 +216,7 @@ long RegistryKey::setValue(const QString &name, const QString &text)
         return AccessDenied;
     auto hive = openHive(m_root);
     hive->setValue(m_group + QLatin1Char('/') + encodeValueName(name), text);
-    return flush(*hive);
+    return hive.flush();
 }
 
 long RegistryKey::deleteValue(const QString &name)
@@ -191,7 +228,7 @@ long RegistryKey::deleteValue(const QString &name)
     if (!hive->contains(key))
         return FileNotFound;
     hive->remove(key);
-    return flush(*hive);
+    return hive.flush();
 }
 
 long RegistryKey::deleteKey()
@@ -200,7 +237,7 @@ long RegistryKey::deleteKey()
         return AccessDenied;
     auto hive = openHive(m_root);
     hive->remove(m_group);
-    return flush(*hive);
+    return hive.flush();
 }
 
 QStringList RegistryKey::subKeyNames() const
@@ -210,6 +247,7 @@ QStringList RegistryKey::subKeyNames() const
     QStringList names;
     for (const QString &group : hive->childGroups())
         names << QUrl::fromPercentEncoding(group.toLatin1());
+    hive->endGroup();
     return names;
 }
 
@@ -222,7 +260,30 @@ QStringList RegistryKey::valueNames() const
         if (key.startsWith(kValuePrefix))
             names << decodeValueName(key);
     }
+    hive->endGroup();
     return names;
+}
+
+WriteBatch::WriteBatch(Root root)
+    : m_root(root)
+{
+    std::unique_ptr<QSettings> &batch = batchOf(root);
+    Q_ASSERT(!batch);
+    batch = openHiveFile(root);
+}
+
+WriteBatch::~WriteBatch()
+{
+    commit();
+}
+
+long WriteBatch::commit()
+{
+    if (!std::exchange(m_open, false))
+        return Success;
+    const std::unique_ptr<QSettings> settings = std::move(batchOf(m_root));
+    settings->sync();
+    return settings->status() == QSettings::NoError ? Success : AccessDenied;
 }
 
 } // namespace platform::registry

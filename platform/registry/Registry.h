@@ -21,13 +21,15 @@ enum Status : long {
 };
 
 // An open key. Values are text; a key path uses "\" between its parts, as on the
-// platform the settings were first kept on. Writes go to disk at once, atomically and
-// under a lock, so two running programs can share a hive.
+// platform the settings were first kept on. Writes go to disk at once (or when the
+// thread's WriteBatch for the hive commits), atomically and under a lock, so two running
+// programs can share a hive.
 class RegistryKey {
 public:
     // Opens an existing key. Fails with FileNotFound when the key has no values and no
     // subkeys, with AccessDenied when Full access is asked for a hive that cannot be written.
-    static std::optional<RegistryKey> open(Root root, const QString &path, Access access, long *status = nullptr);
+    static std::optional<RegistryKey> open(
+        Root root, const QString &path, Access access, long *status = nullptr);
     // Opens the key, creating it on first write; fails with AccessDenied for a read-only hive.
     static std::optional<RegistryKey> create(Root root, const QString &path, long *status = nullptr);
 
@@ -51,6 +53,26 @@ private:
     Root m_root;
     QString m_group; // the key path with "/" between parts, as the hive file groups it
     Access m_access;
+};
+
+// While a batch is open, the writes of this thread to its hive are kept and go to the
+// file in one write when it commits (or ends): registering a library stores dozens of
+// keys, and a write each would rewrite the whole hive, with a disk sync, every time.
+// Reads in the thread see the kept writes. Batches for one hive do not nest.
+class WriteBatch {
+public:
+    explicit WriteBatch(Root root);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch &) = delete;
+    WriteBatch &operator=(const WriteBatch &) = delete;
+
+    // Writes what was kept; Success, or AccessDenied when the file could not be written.
+    // Later writes of the thread go to disk at once again.
+    long commit();
+
+private:
+    Root m_root;
+    bool m_open = true;
 };
 
 } // namespace platform::registry

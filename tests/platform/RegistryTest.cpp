@@ -63,6 +63,52 @@ TEST(Registry, ReadOnlyHiveDeniesFullAccessAndWritesStoreNothing)
     EXPECT_EQ(readOnly->queryValue("Rollback"), QString("1"));
 }
 
+TEST(Registry, ABatchKeepsItsWritesForOneWriteThatAnotherProgramCanRead)
+{
+    TempConfigHome home;
+    const QString hive = RegistryKey::hiveFilePath(Root::ClassesRoot);
+    const auto fileText = [&] {
+        QFile file(hive);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(RegistryKey::create(Root::ClassesRoot, "Before")->setValue("*", "kept") == Success);
+    const QByteArray before = fileText();
+    {
+        WriteBatch batch(Root::ClassesRoot);
+        auto key = RegistryKey::create(Root::ClassesRoot, "CLSID\\{1234}\\InprocServer32");
+        ASSERT_TRUE(key);
+        ASSERT_EQ(key->setValue("*", "/lib/one.so"), Success);
+        ASSERT_EQ(RegistryKey::open(Root::ClassesRoot, "Before", Access::Full)->deleteKey(), Success);
+        // This thread reads what the batch keeps; the file is as it was.
+        EXPECT_EQ(RegistryKey::open(Root::ClassesRoot, "CLSID", Access::ReadOnly)->subKeyNames(),
+            QStringList { "{1234}" });
+        EXPECT_EQ(key->queryValue("*"), QString("/lib/one.so"));
+        EXPECT_FALSE(RegistryKey::open(Root::ClassesRoot, "Before", Access::ReadOnly));
+        EXPECT_EQ(fileText(), before);
+        EXPECT_EQ(batch.commit(), Success);
+        // After the commit, writes go to disk at once again.
+        ASSERT_EQ(key->setValue("ThreadingModel", "Both"), Success);
+    }
+    const QByteArray after = fileText();
+    EXPECT_TRUE(after.contains("/lib/one.so")) << after.constData();
+    EXPECT_TRUE(after.contains("Both")) << after.constData();
+    EXPECT_FALSE(after.contains("kept")) << after.constData();
+}
+
+TEST(Registry, ABatchOnAReadOnlyHiveStoresNothingAndSaysSo)
+{
+    TempConfigHome home;
+    ASSERT_EQ(RegistryKey::create(Root::ClassesRoot, "Before")->setValue("*", "kept"), Success);
+    const QString hive = RegistryKey::hiveFilePath(Root::ClassesRoot);
+    QFile::setPermissions(hive, QFile::ReadOwner);
+    WriteBatch batch(Root::ClassesRoot);
+    long status = Success;
+    EXPECT_FALSE(RegistryKey::create(Root::ClassesRoot, "New", &status));
+    EXPECT_EQ(status, AccessDenied);
+    EXPECT_EQ(batch.commit(), Success); // nothing was kept, so nothing had to be written
+    EXPECT_EQ(RegistryKey::open(Root::ClassesRoot, "Before", Access::ReadOnly)->queryValue("*"), QString("kept"));
+}
+
 TEST(Registry, WriteToUnwritableFolderFailsAndStoresNothing)
 {
     TempConfigHome home;

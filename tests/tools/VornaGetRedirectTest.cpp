@@ -108,3 +108,18 @@ TEST_F(VornaGetRedirects, ARefusedControlIsSaidAndTheUrlIsRequestedAsGiven)
     EXPECT_TRUE(err.contains("Clean URL skipped: the tragget control cannot be used (")) << err.toStdString();
     EXPECT_EQ(QFileInfo(target()).size(), QFileInfo(RealServers::httpRoot() + "/big100.bin").size());
 }
+
+// The control is loaded when the step runs: an address refused before it leaves the
+// control unloaded, so its registration is never written.
+TEST_F(VornaGetRedirects, AnAddressRefusedBeforeTheStepLoadsNoControl)
+{
+    const QString hive = config.path() + "/vornafetch/registry/HKEY_CLASSES_ROOT.ini";
+    const ToolRun refused = vornaGetServing({ "-o", target(), "http://user:pw@" + first.hostAndPort() + "/start" });
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(hive));
+    EXPECT_TRUE(first.requests().isEmpty());
+
+    const ToolRun run = vornaGetServing({ "-o", target(), QString::fromLatin1(finalUrl) });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(hive));
+}

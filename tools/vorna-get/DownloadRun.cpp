@@ -83,7 +83,7 @@ int runDownload(const Options &options)
     TerminalFrontEnd frontEnd(answers);
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
     FtpDownloadDriver::attachTo(controller, frontEnd, frontEnd, settings);
-    const RedirectStep redirects(options.clean, controller, settings);
+    RedirectStep redirects(options.clean, controller, settings);
     if (options.autoResumeSecondMs > 0)
         controller.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));
     frontEnd.setUrlText(url);

@@ -4,19 +4,31 @@
 #include "LumbroUrlCleaner.h"
 
 #include <cstdio>
+#include <utility>
 
 RedirectStep::RedirectStep(bool clean, DownloadController &controller, const SettingsStore &settings)
 {
     if (!clean)
         return;
     m_cleaner = std::make_unique<LumbroUrlCleaner>(settings);
-    // Without a usable control library the URL is requested as given, as the window does;
-    // the event log (-v) says so with the download, and so does this line at once.
-    if (!m_cleaner->isAvailable())
-        std::fprintf(stderr,
-            "vorna-get: the redirect step is skipped, the tragget control cannot be used: %s\n",
-            m_cleaner->unavailableReason().toLocal8Bit().constData());
-    controller.setUrlCleaner(m_cleaner.get());
+    controller.setUrlCleaner(this);
 }
 
 RedirectStep::~RedirectStep() = default;
+
+UrlCleaner::Outcome RedirectStep::clean(const QString &url)
+{
+    Outcome outcome = m_cleaner->clean(url);
+    // Without a usable control library the URL is requested as given, as the window does;
+    // the event log (-v) says so with the download, and so does this line at once.
+    if (outcome.kind == Outcome::Kind::Unavailable && !std::exchange(m_saidUnavailable, true))
+        std::fprintf(stderr,
+            "vorna-get: the redirect step is skipped, the tragget control cannot be used: %s\n",
+            outcome.note.toLocal8Bit().constData());
+    return outcome;
+}
+
+void RedirectStep::cancel()
+{
+    m_cleaner->cancel();
+}

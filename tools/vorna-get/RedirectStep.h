@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UrlCleaner.h"
+
 #include <memory>
 
 class DownloadController;
@@ -9,15 +11,20 @@ class SettingsStore;
 // The step the window runs before every download, in the terminal: Clean URL through the
 // tragget control asks for the address finally requested after redirections, the
 // transfer goes to that address, and the event log (printed with -v) shows the chain
-// followed. "--no-clean" leaves the step out and requests the URL as given.
-class RedirectStep {
+// followed. "--no-clean" leaves the step out and requests the URL as given. The control
+// is loaded when the step first runs, not before.
+class RedirectStep : public UrlCleaner {
 public:
     // Without clean, the URL is requested as given.
     RedirectStep(bool clean, DownloadController &controller, const SettingsStore &settings);
-    ~RedirectStep();
+    ~RedirectStep() override;
     RedirectStep(const RedirectStep &) = delete;
     RedirectStep &operator=(const RedirectStep &) = delete;
 
+    Outcome clean(const QString &url) override;
+    void cancel() override;
+
 private:
     std::unique_ptr<LumbroUrlCleaner> m_cleaner;
+    bool m_saidUnavailable = false;
 };

@@ -52,9 +52,16 @@ std::shared_ptr<Control> createLumbro()
 
 LumbroUrlCleaner::LumbroUrlCleaner(const SettingsStore &settings)
     : m_settings(settings)
-    , m_site(std::make_unique<SimpleControlSite>(true))
 {
+}
+
+bool LumbroUrlCleaner::isAvailable()
+{
+    // Loading the library costs time and memory that a run without the step never needs.
+    if (m_lumbro || !m_unavailableReason.isEmpty())
+        return m_lumbro != nullptr;
     try {
+        m_site = std::make_unique<SimpleControlSite>(true);
         m_lumbro = createLumbro();
         m_lumbro->setClientSite(m_site.get());
         m_lumbro->initNew();
@@ -66,7 +73,10 @@ LumbroUrlCleaner::LumbroUrlCleaner(const SettingsStore &settings)
     } catch (const AutomationError &error) {
         m_lumbro.reset();
         m_unavailableReason = error.description();
+        if (m_unavailableReason.isEmpty())
+            m_unavailableReason = QStringLiteral("the control could not be created");
     }
+    return m_lumbro != nullptr;
 }
 
 LumbroUrlCleaner::~LumbroUrlCleaner() = default;
@@ -93,7 +103,7 @@ void LumbroUrlCleaner::applySettings()
 
 UrlCleaner::Outcome LumbroUrlCleaner::clean(const QString &url)
 {
-    if (!m_lumbro)
+    if (!isAvailable())
         return { Outcome::Kind::Unavailable, std::nullopt, m_unavailableReason };
     applySettings();
     m_lumbro->put(kFileURL, Variant(url));

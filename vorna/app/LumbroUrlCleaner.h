@@ -23,9 +23,10 @@ public:
     explicit LumbroUrlCleaner(const SettingsStore &settings);
     ~LumbroUrlCleaner() override;
 
-    // False when the control library could be neither found nor registered; Clean URL
-    // then leaves the URL box as it is, and says why (unavailableReason()).
-    bool isAvailable() const { return m_lumbro != nullptr; }
+    // Loads the control on its first use. False when the control library could be
+    // neither found nor registered; Clean URL then leaves the URL box as it is, and says
+    // why (unavailableReason()).
+    bool isAvailable();
     const QString &unavailableReason() const { return m_unavailableReason; }
 
     Outcome clean(const QString &url) override;
