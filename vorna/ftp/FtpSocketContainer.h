@@ -16,7 +16,9 @@ public:
     platform::net::SocketControl &sckControl() { return m_control; }
     platform::net::SocketControl &sckData() { return m_data; }
 
-    static constexpr qint64 kDataReadBufferSize = 1024 * 1024;
+    // Bounds what the disk has not taken yet, and sizes each read: below the allocator's
+    // 128 KiB mapping threshold, one read's buffers are reused by the next.
+    static constexpr qint64 kDataReadBufferSize = 64 * 1024;
 
 private:
     static void closeAfterPeer(platform::net::SocketControl &socket);

@@ -133,8 +133,11 @@ private:
     bool m_createdTarget = false; // the target did not exist before this transfer
     QString m_completedFile; // what "Run" opens: the last download that completed
     // Bytes the disk has not taken yet stay bounded: past this the socket stops reading
-    // and TCP holds the server back, however far the disk lags.
-    static constexpr qint64 kDownloadReadBufferSize = 1024 * 1024;
+    // and TCP holds the server back, however far the disk lags. It also sizes each read
+    // (and the TLS layer's copy of it): below the allocator's 128 KiB mapping threshold,
+    // the buffers of one read are reused by the next instead of being mapped, faulted in
+    // page by page and handed back every time, which cost HTTPS four times curl's CPU.
+    static constexpr qint64 kDownloadReadBufferSize = 64 * 1024;
     platform::net::SocketControl m_sckDownload;
     HttpTransfer m_http;
     QTimer m_tmrUpdateProgress;
