@@ -3,8 +3,7 @@
 # with curl, alternating, and prints each run's wall time, CPU seconds (user + system)
 # and peak memory, then each tool's medians and vorna-get's ratios to curl. Both trust
 # the test certificate authority made here: curl with --cacert, vorna-get through the
-# "CA File" setting of a settings folder of its own. Last, the start of vorna-get in a
-# fresh settings folder (--version), against curl's.
+# "CA File" setting of a settings folder of its own.
 # Usage: bench/https-bench.sh [ROUNDS] [SIZE_MIB]     (build first: scripts/build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,25 +33,3 @@ for round in $(seq "$rounds"); do
     bench_run curl "$round" "$out" "$expected" curl -s --cacert "$ca" -o "$out" "$url"
 done
 bench_summary
-
-# The start: a small file fetched with the redirect step from a settings folder that holds
-# only "CA File", so the control registers itself there first.
-small_url="https://127.0.0.1:$(cat "$bench_dir/port.good")/hello.txt"
-fresh_run() {
-    rm -rf "$bench_dir/fresh"
-    cp -r "$XDG_CONFIG_HOME" "$bench_dir/fresh"
-    XDG_CONFIG_HOME=$bench_dir/fresh "$@" >/dev/null 2>&1
-}
-echo "Start in a fresh settings folder (hello.txt with the redirect step), median of $rounds"
-: > "$bench_dir/start"
-for round in $(seq "$rounds"); do
-    fresh_run /usr/bin/time -f '%e' -a -o "$bench_dir/start" "$build/bin/vorna-get" --overwrite -o "$out" "$small_url"
-    fresh_run /usr/bin/time -f '%e' -a -o "$bench_dir/start.curl" curl -s --cacert "$ca" -o "$out" "$small_url"
-done
-median() { sort -n "$1" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-echo "vorna-get start: $(median "$bench_dir/start") s, curl: $(median "$bench_dir/start.curl") s"
-if command -v strace >/dev/null; then
-    fresh_run strace -f -c -e trace=fdatasync,fsync,rename -o "$bench_dir/syncs" \
-        "$build/bin/vorna-get" --overwrite -o "$out" "$small_url" || true
-    awk '$NF ~ /^(fdatasync|fsync|rename)$/ { printf "  %s: %d calls\n", $NF, $4 }' "$bench_dir/syncs"
-fi
