@@ -42,6 +42,15 @@ quint16 portNumber(const QString &text)
 }
 
 // The system's trust store, and the authorities of caFile beside it.
+// Qt finds the system's authorities on demand only while none is added: with a CA file
+// they are listed whole, and parsing them costs about a quarter of a second, so a run
+// reads them once.
+const QList<QSslCertificate> &systemAuthorities()
+{
+    static const QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    return authorities;
+}
+
 QSslConfiguration tlsConfiguration(const QString &caFile)
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
@@ -52,7 +61,7 @@ QSslConfiguration tlsConfiguration(const QString &caFile)
     if (extra.isEmpty())
         throw SocketError(sckInvalidArg,
             SocketControl::tr("The CA file \"%1\" holds no certificate that can be read").arg(caFile));
-    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
+    configuration.setCaCertificates(systemAuthorities() + extra);
     return configuration;
 }
 
