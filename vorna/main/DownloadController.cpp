@@ -176,8 +176,8 @@ void DownloadController::BeginDownload()
     if (!isButtonEnabled(kDownload))
         return;
     // The address as given is judged before the redirect step asks its server anything.
-    if (const DownloadUrl given = DownloadUrl::parse(m_view.urlText());
-        !given.isEmpty() && refuseUrl(given)) {
+    const DownloadUrl given = DownloadUrl::parse(m_view.urlText());
+    if (!given.isEmpty() && refuseUrl(given)) {
         const TransferEnd end = TransferEnd::nothingStarted(TransferCause::BadUrl);
         emit transferFinished(end.outcome, end.message, end);
         return;
@@ -192,7 +192,7 @@ void DownloadController::BeginDownload()
     if (m_stopWhileCleaning || cleaned == UrlCleaner::Outcome::Kind::Cancelled)
         return; // StopDownload has ended this start and said so; no connection follows
     if (cleaned == UrlCleaner::Outcome::Kind::TimedOut) {
-        endSilentStart(m_view.urlText());
+        endSilentStart(given);
         return;
     }
     m_session.RedirectChain = m_cleanedRedirections;
@@ -235,13 +235,12 @@ void DownloadController::BeginDownload()
     StartDownload(target);
 }
 
-void DownloadController::endSilentStart(const QString &url)
+void DownloadController::endSilentStart(const DownloadUrl &url)
 {
     // The transfer would wait on the same silence again: this time-out is the download's
     // one, ended with the words and cause the transfer gives a server that never answers.
-    const TransferEnd end = TransferEnd::silent(
-        DownloadUrl::parse(url).host(), m_settings.timeoutSeconds(settings::kHttpTimeout))
-                                .withNoPart();
+    const TransferEnd end
+        = TransferEnd::silent(url.host(), m_settings.timeoutSeconds(settings::kHttpTimeout)).withNoPart();
     showStatus(kInterruptedText);
     m_prompts.showMessage(end.message, end.title, end.icon);
     emit transferFinished(end.outcome, end.message, end);

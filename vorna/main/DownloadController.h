@@ -114,7 +114,7 @@ private:
     void showSizeOnDisk();
     bool refuseUrl(const DownloadUrl &url);
     UrlCleaner::Outcome::Kind cleanUrlStep();
-    void endSilentStart(const QString &url);
+    void endSilentStart(const DownloadUrl &url);
 
     DownloadView &m_view;
     DownloadPrompts &m_prompts;
