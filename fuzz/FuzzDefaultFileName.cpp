@@ -2,7 +2,7 @@
 // under without -o.
 
 #include "DefaultFileName.h"
-#include "FtpUrl.h"
+#include "DownloadUrl.h"
 #include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -10,15 +10,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString url = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     for (const QString &address : { url, QStringLiteral("ftp://") + url, QStringLiteral("http://") + url }) {
         // The name never leaves the current folder.
-        const QString name = defaultFileName(address);
+        const QString name = defaultFileName(DownloadUrl::parse(address));
         FUZZ_CHECK(!name.isEmpty());
         FUZZ_CHECK(!name.contains(QLatin1Char('/')));
         FUZZ_CHECK(name != QStringLiteral(".") && name != QStringLiteral(".."));
         for (const QChar c : name)
             FUZZ_CHECK(c.unicode() >= 0x20 && c.unicode() != 0x7f);
     }
-    for (const auto names : { FtpUrl::Names::File, FtpUrl::Names::Folder }) {
-        const FtpUrl ftp = FtpUrl::split(QStringLiteral("ftp://") + url, names);
+    const DownloadUrl address = DownloadUrl::parse(QStringLiteral("ftp://") + url);
+    for (const bool folder : { false, true }) {
+        const FtpAddress ftp = folder ? address.ftpFolder() : address.ftpFile();
         if (!ftp.valid) {
             FUZZ_CHECK(!ftp.error.isEmpty());
             continue;
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bool portOk = false;
         const int port = ftp.port.toInt(&portOk);
         FUZZ_CHECK(portOk && port > 0 && port <= 65535);
-        FUZZ_CHECK(names == FtpUrl::Names::File || ftp.fileName.isEmpty());
+        FUZZ_CHECK(!folder || ftp.fileName.isEmpty());
         FUZZ_CHECK(!ftp.fileName.contains(QLatin1Char('/')));
     }
     return 0;

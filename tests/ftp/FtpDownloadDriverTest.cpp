@@ -52,7 +52,7 @@ protected:
     // Runs the driver as the start command does, on the target file held for the run.
     TransferEnd start(const QString &address)
     {
-        session.DownloadURL = address;
+        session.DownloadURL = DownloadUrl::parse(address);
         session.FtpCompleted = false;
         platform::file::TargetFile target;
         if (!target.open(session.TargetFile))
@@ -238,7 +238,8 @@ TEST(FtpDriverScripted, ServerRefusingRestDownloadsFromZeroAfterOneMessage)
         partial.write("ABC");
     }
     session.ResumeMode = true;
-    session.DownloadURL = QStringLiteral("ftp://127.0.0.1:%1/file.bin").arg(server.port());
+    session.DownloadURL
+        = DownloadUrl::parse(QStringLiteral("ftp://127.0.0.1:%1/file.bin").arg(server.port()));
     ScriptedPrompts prompts;
     RecordingLog log;
     const FixedSettings settings { { settings::kVerifyResume, QStringLiteral("0") } };

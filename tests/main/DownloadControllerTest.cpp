@@ -7,22 +7,25 @@
 
 using namespace httpanswers;
 
-class Download : public DownloadFixture {};
+class Download : public DownloadFixture { };
 
 TEST_F(Download, NewFileArrivesWhole)
 {
     const QByteArray content = body(5000);
-    ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{okResponse(content)}}; });
+    ScriptedHttpServer server(
+        [&](const QByteArray &) { return ScriptedResponse { { okResponse(content) } }; });
     download("http://" + server.hostAndPort() + "/pub/a.zip", target());
     ASSERT_TRUE(waitForOutcome());
 
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
     EXPECT_EQ(readFile(target()), content);
     EXPECT_EQ(frontEnd.proposedNames.value(0), "a.zip");
-    EXPECT_EQ(server.requests().value(0), "GET /pub/a.zip HTTP/1.0\r\nAccept: *.*, */*\r\n"
-                                          "User-Agent: Tanvery Software Downloader\r\nReferer: " + server.hostAndPort().toLatin1()
-                                              + "\r\nHost: " + server.hostAndPort().toLatin1() + "\r\n\r\n");
-    EXPECT_TRUE(frontEnd.log.startsWith("HTTP/1.0 200 OK\r\nContent-Type")); // the header goes to the event log
+    EXPECT_EQ(server.requests().value(0),
+        "GET /pub/a.zip HTTP/1.0\r\nAccept: *.*, */*\r\n"
+        "User-Agent: Tanvery Software Downloader\r\nReferer: "
+            + server.hostAndPort().toLatin1() + "\r\nHost: " + server.hostAndPort().toLatin1() + "\r\n\r\n");
+    EXPECT_TRUE(
+        frontEnd.log.startsWith("HTTP/1.0 200 OK\r\nContent-Type")); // the header goes to the event log
     EXPECT_EQ(frontEnd.statusBar, "Download Completed");
     EXPECT_EQ(frontEnd.statusLabel, "Download Completed");
     EXPECT_GE(frontEnd.broughtToFront, 1);
@@ -37,7 +40,7 @@ TEST_F(Download, ATransferCompletesWhenItsLengthIsInThoughTheServerStaysConnecte
 {
     const QByteArray content = body(5000);
     ScriptedHttpServer server([&](const QByteArray &) {
-        ScriptedResponse response{{okResponse(content)}};
+        ScriptedResponse response { { okResponse(content) } };
         response.closeAfter = false;
         return response;
     });
@@ -54,7 +57,8 @@ TEST_F(Download, HeaderSplitOverReadsAndBodyThatLooksLikeAHeader)
 {
     // The body holds "content-type:" and a blank line; none of it may be taken for a header.
     const QByteArray content = "line one\r\ncontent-type: text/evil\r\n\r\nafter the blank line";
-    ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse::inPieces(okResponse(content), 7); });
+    ScriptedHttpServer server(
+        [&](const QByteArray &) { return ScriptedResponse::inPieces(okResponse(content), 7); });
     download("http://" + server.hostAndPort() + "/f.txt", target());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
@@ -88,11 +92,11 @@ TEST_F(Download, RollbackSettingsDecideTheResumeOffset)
         qint64 expectedOffset;
     };
     const Case cases[] = {
-        {"defaults: 1024 back", nullptr, nullptr, 10000, 8976},
-        {"amount not below the length: no rollback", nullptr, nullptr, 500, 500},
-        {"rollback off", "0", nullptr, 10000, 10000},
-        {"amount 0", nullptr, "0", 10000, 10000},
-        {"amount that does not convert reads as 1024", nullptr, "lots", 10000, 8976},
+        { "defaults: 1024 back", nullptr, nullptr, 10000, 8976 },
+        { "amount not below the length: no rollback", nullptr, nullptr, 500, 500 },
+        { "rollback off", "0", nullptr, 10000, 10000 },
+        { "amount 0", nullptr, "0", 10000, 10000 },
+        { "amount that does not convert reads as 1024", nullptr, "lots", 10000, 8976 },
     };
     const QByteArray content = body(11000);
     for (const Case &c : cases) {
@@ -148,12 +152,13 @@ TEST_F(Download, RefusalsLeaveTheFileAsItWas)
         frontEnd.existChoice = DownloadPrompts::Resume;
         frontEnd.messages.clear();
         outcomes.clear();
-        ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{c.response}}; });
+        ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse { { c.response } }; });
         download("http://" + server.hostAndPort() + "/a.zip", path);
         ASSERT_TRUE(waitForOutcome()) << c.why;
         EXPECT_EQ(outcomes.first(), TransferOutcome::Failed) << c.why;
         ASSERT_EQ(frontEnd.messages.size(), 1) << c.why;
-        EXPECT_TRUE(frontEnd.messages.first().startsWith(c.expectedMessage)) << c.why << ": " << frontEnd.messages.first().toStdString();
+        EXPECT_TRUE(frontEnd.messages.first().startsWith(c.expectedMessage))
+            << c.why << ": " << frontEnd.messages.first().toStdString();
         if (c.existing)
             EXPECT_EQ(readFile(path), before) << c.why;
         else
@@ -172,7 +177,7 @@ TEST_F(Download, EarlyCloseIsInterruptedAndAResumeFinishesIt)
         ++requests;
         if (rangeStart(request) < 0) {
             // Promises 20000 bytes, sends 8000, closes.
-            return ScriptedResponse{{okResponse(content).left(okResponse(content).size() - 12000)}};
+            return ScriptedResponse { { okResponse(content).left(okResponse(content).size() - 12000) } };
         }
         return ScriptedResponse { { partialResponse(content, rangeStart(request)) } };
     });
@@ -247,7 +252,7 @@ TEST_F(Download, ExistingFileAnswers)
 {
     const QByteArray old = QByteArray(3000, 'o');
     const QByteArray fresh = "short new content";
-    ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{okResponse(fresh)}}; });
+    ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse { { okResponse(fresh) } }; });
 
     writeFile(target(), old);
     frontEnd.existChoice = DownloadPrompts::Cancel;
@@ -294,7 +299,7 @@ TEST_F(Download, ConnectionFailuresAreReportedAndEndTheTransfer)
 
 TEST_F(Download, UnsafeOrUnsupportedUrlsAreRefusedBeforeAnythingIsSent)
 {
-    ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse{{okResponse("x")}}; });
+    ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse { { okResponse("x") } }; });
     const QString urls[] = {
         "http://" + server.hostAndPort() + "/a.zip\r\nX-Injected: 1",
         "http://" + server.hostAndPort() + "/a\n.zip",
@@ -326,16 +331,16 @@ TEST_F(Download, TheSchemeChoosesPortTlsAndWhetherTheProxyCarriesTheRequestOrATu
         bool tunnel;
     };
     const Case cases[] = {
-        {"http://files.example/a.zip", false, "files.example", "80", false, false, false},
-        {"https://files.example/a.zip", false, "files.example", "443", true, false, false},
-        {"HTTPS://files.example:8443/a.zip", false, "files.example:8443", "443", true, false, false},
-        {"http://files.example/a.zip", true, "proxy.example", "3128", false, true, false},
+        { "http://files.example/a.zip", false, "files.example", "80", false, false, false },
+        { "https://files.example/a.zip", false, "files.example", "443", true, false, false },
+        { "HTTPS://files.example:8443/a.zip", false, "files.example:8443", "443", true, false, false },
+        { "http://files.example/a.zip", true, "proxy.example", "3128", false, true, false },
         // Through the proxy an https:// exchange is the direct one, inside a CONNECT tunnel.
-        {"https://files.example/a.zip", true, "files.example", "443", true, false, true},
+        { "https://files.example/a.zip", true, "files.example", "443", true, false, true },
     };
     for (const Case &c : cases) {
-        settings = FixedSettings {{settings::kProxyUse, c.proxy ? "1" : "0"}, {settings::kProxyIP, "proxy.example"},
-                                  {settings::kProxyPort, "3128"}};
+        settings = FixedSettings { { settings::kProxyUse, c.proxy ? "1" : "0" },
+            { settings::kProxyIP, "proxy.example" }, { settings::kProxyPort, "3128" } };
         download(c.url, QString()); // the save dialog is cancelled: nothing connects
         const DownloadSession &session = controller.session();
         EXPECT_EQ(session.ServerHost, c.host) << c.url;
@@ -354,15 +359,29 @@ TEST_F(Download, TheSchemeChoosesPortTlsAndWhetherTheProxyCarriesTheRequestOrATu
 
 TEST_F(Download, ProxyCarriesTheWholeUrl)
 {
-    ScriptedHttpServer proxy([&](const QByteArray &) { return ScriptedResponse{{okResponse("via proxy")}}; });
+    ScriptedHttpServer proxy(
+        [&](const QByteArray &) { return ScriptedResponse { { okResponse("via proxy") } }; });
     settings = FixedSettings { { settings::kProxyUse, "1" }, { settings::kProxyIP, "127.0.0.1" },
         { settings::kProxyPort, QString::number(proxy.port()) } };
     download("http://origin.example:8080/dir/file.txt", target());
     ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
-    EXPECT_TRUE(proxy.requests().value(0).startsWith("GET http://origin.example:8080/dir/file.txt HTTP/1.0\r\n"));
+    EXPECT_TRUE(
+        proxy.requests().value(0).startsWith("GET http://origin.example:8080/dir/file.txt HTTP/1.0\r\n"));
     EXPECT_TRUE(proxy.requests().value(0).contains("\r\nHost: 127.0.0.1\r\n"));
     EXPECT_EQ(readFile(target()), QByteArray("via proxy"));
+}
+
+TEST_F(Download, AQueryRightAfterTheHostIsAskedOfThatHost)
+{
+    ScriptedHttpServer server(
+        [&](const QByteArray &) { return ScriptedResponse { { okResponse("queried") } }; });
+    download("http://" + server.hostAndPort() + "?q=1", target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << frontEnd.messages.join("\n").toStdString();
+    EXPECT_TRUE(server.requests().value(0).startsWith("GET /?q=1 HTTP/1.0\r\n"));
+    EXPECT_TRUE(server.requests().value(0).contains("\r\nHost: " + server.hostAndPort().toUtf8() + "\r\n"));
+    EXPECT_EQ(readFile(target()), QByteArray("queried"));
 }
 
 TEST_F(Download, SaveDialogCancelledStartsNothing)
@@ -380,7 +399,8 @@ TEST_F(Download, UnknownSizeCompletesWhenTheServerCloses)
 {
     const QByteArray content = body(3000);
     ScriptedHttpServer server([&](const QByteArray &) {
-        return ScriptedResponse{{ScriptedResponse::response("HTTP/1.0 200 OK", {"Content-Type: text/plain"}, content)}};
+        return ScriptedResponse { { ScriptedResponse::response(
+            "HTTP/1.0 200 OK", { "Content-Type: text/plain" }, content) } };
     });
     download("http://" + server.hostAndPort() + "/a.txt", target());
     ASSERT_TRUE(waitForOutcome());
@@ -409,6 +429,10 @@ TEST(StartUpdate, SplitsHostAndFileName)
         { "http://example.org/pub/a.zip#part", false, "example.org", "a.zip" }, // a fragment names no file
         { "http://example.org#top", false, "example.org", "" },
         { "http://example.org/a#b/c.zip", false, "example.org", "a" },
+        { "http://example.org?q=1", false, "example.org", "" }, // the query is no part of the host
+        { "http://example.org/get.php?file=a.zip", false, "example.org", "get.php" },
+        { "http://example.org/my%20file.zip", false, "example.org", "my file.zip" },
+        { "ftp://u:p@example.org/pub/a.zip:2121", false, "example.org", "a.zip" },
     };
     for (const Case &c : cases) {
         RecordingFrontEnd frontEnd;
@@ -418,19 +442,16 @@ TEST(StartUpdate, SplitsHostAndFileName)
         controller.session().ServerHost = c.proxy ? "proxy" : "previous";
         controller.session().RemoteFileName = "previous";
         controller.session().BytesReceived = 77;
-        controller.StartUpdate(c.url);
+        controller.StartUpdate(DownloadUrl::parse(c.url));
         EXPECT_EQ(controller.session().ServerHost, QString(c.expectedHost)) << c.url;
         EXPECT_EQ(controller.session().RemoteFileName, QString(c.expectedFile)) << c.url;
-        EXPECT_EQ(controller.session().DownloadURL, QString(c.url));
+        EXPECT_EQ(controller.session().DownloadURL.text(), QString(c.url));
         EXPECT_EQ(controller.session().BytesReceived, 0);
     }
 }
 
 TEST(UrlBox, TrimAndDrop)
 {
-    EXPECT_EQ(DownloadController::TrimmedUrl("   http://h/a  "), "http://h/a");
-    EXPECT_EQ(DownloadController::TrimmedUrl("\thttp://h/a"), "\thttp://h/a"); // only blanks
-
     RecordingFrontEnd frontEnd;
     FixedSettings settings;
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);

@@ -11,7 +11,7 @@ namespace {
 DownloadSession sessionFor(const QString &url, const QString &host)
 {
     DownloadSession session;
-    session.DownloadURL = url;
+    session.DownloadURL = DownloadUrl::parse(url);
     session.ServerHost = host;
     session.ServerPort = QStringLiteral("80");
     return session;
@@ -120,54 +120,42 @@ TEST(HttpRequest, NonAsciiHostGoesOutInItsAsciiForm)
     }
 }
 
-TEST(HttpRequest, ControlCharactersAreDetected)
-{
-    EXPECT_TRUE(HasControlCharacter("http://h/a\r\nX-Evil: 1"));
-    EXPECT_TRUE(HasControlCharacter(QString("http://h/a") + QChar(0x7f)));
-    EXPECT_TRUE(HasControlCharacter("http://h/a\tb"));
-    EXPECT_FALSE(HasControlCharacter("http://h/a b?c=d"));
-}
-
-TEST(HttpRequest, UserInfoIsDetectedWhereverItIsWritten)
-{
-    for (const char *url : { "http://u:p@h/a", "https://u@h/a", "http://@h/", "http://u:p@h",
-             "http://u:p@[::1]:81/a", "http://u%40x:p@h/a#f" })
-        EXPECT_TRUE(HasUserInfo(QString::fromLatin1(url))) << url;
-    for (const char *url :
-        { "http://h/a@b", "http://h/a?x=u:p@h", "http://h/a#u@h", "http://h:81/a", "http://h" })
-        EXPECT_FALSE(HasUserInfo(QString::fromLatin1(url))) << url;
-}
-
 TEST(HttpHeader, ConnectEndpoint)
 {
     struct Case {
-        const char *host;
+        const char *url;
         bool proxy;
-        const char *port;
         const char *expectedHost;
         const char *expectedPort;
     };
     const Case cases[] = {
-        { "example.org", false, "80", "example.org", "80" },
-        { "example.org:8080", false, "80", "example.org", "8080" },
-        { "[::1]:8080", false, "80", "::1", "8080" },
-        { "[::1]", false, "80", "::1", "80" },
-        { "10.0.0.1", true, "3128", "10.0.0.1", "3128" },
-        { "h\xc3\xa9llo.example:8080", false, "80", "xn--hllo-bpa.example", "8080" },
-        { "b\xc3\xbc"
+        { "http://example.org/a", false, "example.org", "80" },
+        { "http://example.org:8080/a", false, "example.org", "8080" },
+        { "https://example.org/a", false, "example.org", "443" },
+        { "http://[::1]:8080/a", false, "::1", "8080" },
+        { "http://[::1]/a", false, "::1", "80" },
+        { "http://example.org/a", true, "10.0.0.1", "3128" },
+        { "http://h\xc3\xa9llo.example:8080/a", false, "xn--hllo-bpa.example", "8080" },
+        { "http://b\xc3\xbc"
           "cher.example",
-            false, "80", "xn--bcher-kva.example", "80" },
-        { "pr\xc3\xb6xy.example", true, "3128", "xn--prxy-6qa.example", "3128" },
+            false, "xn--bcher-kva.example", "80" },
     };
     for (const Case &c : cases) {
         DownloadSession session;
-        session.ServerHost = QString::fromUtf8(c.host);
-        session.ServerPort = c.port;
+        session.DownloadURL = DownloadUrl::parse(QString::fromUtf8(c.url));
+        session.ServerHost = c.proxy ? "10.0.0.1" : session.DownloadURL.hostAndPort();
+        session.ServerPort = c.proxy ? "3128" : "80";
         session.UseProxy = c.proxy;
         const Endpoint endpoint = ConnectEndpoint(session);
-        EXPECT_EQ(endpoint.host, QString(c.expectedHost)) << c.host;
-        EXPECT_EQ(endpoint.port, QString(c.expectedPort)) << c.host;
+        EXPECT_EQ(endpoint.host, QString(c.expectedHost)) << c.url;
+        EXPECT_EQ(endpoint.port, QString(c.expectedPort)) << c.url;
     }
+    // A proxy's name beyond ASCII is looked up in its IDNA form.
+    DownloadSession proxied;
+    proxied.UseProxy = true;
+    proxied.ServerHost = QString::fromUtf8("pr\xc3\xb6xy.example");
+    proxied.ServerPort = "3128";
+    EXPECT_EQ(ConnectEndpoint(proxied).host, QStringLiteral("xn--prxy-6qa.example"));
 }
 
 TEST(HttpHeader, ReaderTakesTheHeaderAcrossReadsAndNeverFromTheBody)

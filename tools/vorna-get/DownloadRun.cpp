@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DefaultFileName.h"
 #include "DownloadController.h"
+#include "DownloadUrl.h"
 #include "ExitStatus.h"
 #include "FtpDownloadDriver.h"
 #include "InterruptWatch.h"
@@ -54,7 +55,8 @@ void sayWhatIsLeft(TerminalFrontEnd &frontEnd, const Options &options, const QSt
 
 int runDownload(const Options &options)
 {
-    const QString url = DownloadController::TrimmedUrl(options.url);
+    const DownloadUrl address = DownloadUrl::parse(options.url);
+    const QString url = address.text();
     const bool toStandardOutput = options.toStandardOutput();
 
     TerminalFrontEnd::Answers answers;
@@ -74,7 +76,7 @@ int runDownload(const Options &options)
         answers.whenFileExists = DownloadPrompts::Overwrite;
         answers.statusStream = stderr;
     } else {
-        const QString name = options.output.isEmpty() ? defaultFileName(url) : options.output;
+        const QString name = options.output.isEmpty() ? defaultFileName(address) : options.output;
         answers.targetPath = QDir::current().absoluteFilePath(name);
         answers.whenFileExists = options.whenFileExists;
     }

@@ -2,10 +2,10 @@
 
 #include "CFTPFiles.h"
 #include "CFtpConnection.h"
+#include "DownloadUrl.h"
 #include "ExitStatus.h"
 #include "FtpClientSetup.h"
 #include "FtpError.h"
-#include "FtpUrl.h"
 #include "TerminalText.h"
 #include "net/SocketErrors.h"
 
@@ -34,7 +34,7 @@ int failed(const CFtpConnection &client, const QString &step, exitstatus::Code s
 
 int listFtpFolder(const QString &text, const SettingsStore &settings)
 {
-    const FtpUrl url = FtpUrl::split(text, FtpUrl::Names::Folder);
+    const FtpAddress url = DownloadUrl::parse(text).ftpFolder();
     if (!url.valid) {
         print(stderr, QStringLiteral("vorna-get: ") + url.error);
         return exitstatus::Usage;

@@ -1,12 +1,12 @@
 #include "FtpClientSetup.h"
 
 #include "CFtpConnection.h"
+#include "DownloadUrl.h"
 #include "FtpSettings.h"
-#include "FtpUrl.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 
-void prepareFtpClient(CFtpConnection &client, const FtpUrl &url, const SettingsStore &settings)
+void prepareFtpClient(CFtpConnection &client, const FtpAddress &url, const SettingsStore &settings)
 {
     client.setTimeout(qint16(settings.timeoutSeconds(settings::kFtpTimeout)));
     client.setPassiveMode(settings.readIsNonZero(settings::kFtpPasv, QStringLiteral("1")));

@@ -9,7 +9,6 @@
 #include "EventLog.h"
 #include "FtpClientSetup.h"
 #include "FtpError.h"
-#include "FtpUrl.h"
 #include "ResumePlan.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -126,7 +125,7 @@ TransferEnd FtpDownloadDriver::run(platform::file::TargetFile &target)
     m_cancelled = false;
     m_endedByUser = false;
 
-    const FtpUrl url = FtpUrl::split(m_session.DownloadURL);
+    const FtpAddress url = m_session.DownloadURL.ftpFile();
     if (!url.valid)
         return TransferEnd::failed(TransferCause::BadUrl, url.error);
 
@@ -154,7 +153,7 @@ TransferEnd FtpDownloadDriver::run(platform::file::TargetFile &target)
 }
 
 TransferEnd FtpDownloadDriver::download(
-    CFtpConnection &client, const FtpUrl &url, platform::file::TargetFile &target)
+    CFtpConnection &client, const FtpAddress &url, platform::file::TargetFile &target)
 {
     QString failure;
     // What the user saw last in a Retry/Cancel question, and its kind: the cause when they
@@ -218,7 +217,7 @@ TransferEnd FtpDownloadDriver::download(
         } else {
             m_session.Validators = { {}, stamp, std::nullopt };
             // Where the file system keeps no attributes, a later run compares bytes only.
-            platform::file::StoreOrigin(target.path(), m_session.DownloadURL, m_session.Validators);
+            platform::file::StoreOrigin(target.path(), m_session.DownloadURL.text(), m_session.Validators);
         }
         m_session.ResumeMode = resume;
         m_session.ResumeOffset = plan.writeFrom;

@@ -14,7 +14,7 @@ class DownloadWriter;
 class EventLog;
 class SettingsStore;
 struct DownloadSession;
-struct FtpUrl;
+struct FtpAddress;
 
 // The download window's FTP driver: one CFtpConnection per run, logged in with the
 // URL's user (or anonymously), in the URL's directory, downloading the file into the
@@ -51,7 +51,7 @@ private:
     // by themselves; nothing otherwise, and the user is asked Retry or Cancel.
     std::optional<TransferEnd> curableEnd(const CFtpConnection &client, const QString &raised,
         platform::file::TargetFile &target, TransferCause cause) const;
-    TransferEnd download(CFtpConnection &client, const FtpUrl &url, platform::file::TargetFile &target);
+    TransferEnd download(CFtpConnection &client, const FtpAddress &url, platform::file::TargetFile &target);
     void onStateChanged(qint32 state);
     void onReplyMessage(const QString &message);
     void onDownloadProgress(qint64 bytes);

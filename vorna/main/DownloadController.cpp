@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace {
 
@@ -119,20 +118,9 @@ void DownloadController::onToolbarButton(const QString &key)
         StopDownload();
 }
 
-QString DownloadController::TrimmedUrl(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 void DownloadController::OnUrlDropped(const QString &text)
 {
-    m_view.setUrlText(TrimmedUrl(text));
+    m_view.setUrlText(DownloadUrl::trimmed(text));
     if (m_settings.readIsOne(settings::kDownloadDrop, QStringLiteral("0")))
         BeginDownload();
 }
@@ -174,30 +162,12 @@ UrlCleaner::Outcome::Kind DownloadController::cleanUrlStep()
     return kind;
 }
 
-bool DownloadController::refuseUrl(const QString &url)
+bool DownloadController::refuseUrl(const DownloadUrl &url)
 {
-    if (http::HasControlCharacter(url)) {
-        m_prompts.showMessage(QStringLiteral("The URL contains a line break or another control character "
-                                             "and cannot be requested."),
-            QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
-        return true;
-    }
-    const QString lower = url.toLower();
-    const bool ftp = lower.startsWith(QStringLiteral("ftp://"));
-    if (!ftp && !lower.startsWith(QStringLiteral("http://")) && !http::IsSecureUrl(url)) {
-        m_prompts.showMessage(
-            QStringLiteral("Only http://, https:// and ftp:// addresses can be downloaded."),
-            QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
-        return true;
-    }
-    if (!ftp && http::HasUserInfo(url)) {
-        m_prompts.showMessage(QStringLiteral("The address names a user or password before the host "
-                                             "(user:password@host). Logging in to web servers is not "
-                                             "supported; remove that part from the address."),
-            QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
-        return true;
-    }
-    return false;
+    if (url.isValid())
+        return false;
+    m_prompts.showMessage(url.error(), QStringLiteral("Invalid URL"), DownloadPrompts::Icon::Error);
+    return true;
 }
 
 void DownloadController::BeginDownload()
@@ -206,7 +176,8 @@ void DownloadController::BeginDownload()
     if (!isButtonEnabled(kDownload))
         return;
     // The address as given is judged before the redirect step asks its server anything.
-    if (const QString given = TrimmedUrl(m_view.urlText()); !given.isEmpty() && refuseUrl(given)) {
+    const DownloadUrl given = DownloadUrl::parse(m_view.urlText());
+    if (!given.isEmpty() && refuseUrl(given)) {
         const TransferEnd end = TransferEnd::nothingStarted(TransferCause::BadUrl);
         emit transferFinished(end.outcome, end.message, end);
         return;
@@ -221,11 +192,12 @@ void DownloadController::BeginDownload()
     if (m_stopWhileCleaning || cleaned == UrlCleaner::Outcome::Kind::Cancelled)
         return; // StopDownload has ended this start and said so; no connection follows
     if (cleaned == UrlCleaner::Outcome::Kind::TimedOut) {
-        endSilentStart(m_view.urlText());
+        endSilentStart(given);
         return;
     }
     m_session.RedirectChain = m_cleanedRedirections;
-    const QString url = TrimmedUrl(m_view.urlText());
+    // The address Clean URL ended at, or the one given: read once for the whole download.
+    const DownloadUrl url = DownloadUrl::parse(m_view.urlText());
     if (url.isEmpty() || refuseUrl(url)) {
         const TransferEnd end = TransferEnd::nothingStarted(TransferCause::BadUrl);
         emit transferFinished(end.outcome, end.message, end);
@@ -235,13 +207,13 @@ void DownloadController::BeginDownload()
     const bool proxyOn = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
     // The proxy carries http:// and ftp:// requests itself; an https:// connection only
     // passes through it (CONNECT), and the exchange inside the tunnel is the direct one.
-    m_session.Secure = http::IsSecureUrl(url);
+    m_session.Secure = url.isSecure();
     m_session.UseProxy = proxyOn && !m_session.Secure;
     m_session.Tunnel = proxyOn && m_session.Secure;
     m_session.TunnelHost = m_session.Tunnel ? m_settings.read(settings::kProxyIP, QString()) : QString();
     m_session.TunnelPort = m_session.Tunnel ? m_settings.read(settings::kProxyPort, QString()) : QString();
     if (!m_session.UseProxy) {
-        m_session.ServerHost = m_view.urlText();
+        m_session.ServerHost = url.text();
         m_session.ServerPort = m_session.Secure ? QStringLiteral("443") : QStringLiteral("80");
         m_session.ProxyFtp = false;
     } else {
@@ -250,7 +222,7 @@ void DownloadController::BeginDownload()
         // Missing or unreadable: ftp:// URLs go directly, as with the proxy off.
         m_session.ProxyFtp = m_settings.readIsOne(settings::kProxyFtp, QStringLiteral("0"));
     }
-    StartUpdate(m_view.urlText());
+    StartUpdate(url);
 
     const QString target = m_prompts.askSavePath(m_session.RemoteFileName, QStringLiteral("All Files|*.*"));
     m_session.TargetFile = target;
@@ -263,41 +235,29 @@ void DownloadController::BeginDownload()
     StartDownload(target);
 }
 
-void DownloadController::endSilentStart(const QString &url)
+void DownloadController::endSilentStart(const DownloadUrl &url)
 {
     // The transfer would wait on the same silence again: this time-out is the download's
     // one, ended with the words and cause the transfer gives a server that never answers.
     const TransferEnd end
-        = TransferEnd::silent(QUrl(url).host(), m_settings.timeoutSeconds(settings::kHttpTimeout))
-              .withNoPart();
+        = TransferEnd::silent(url.host(), m_settings.timeoutSeconds(settings::kHttpTimeout)).withNoPart();
     showStatus(kInterruptedText);
     m_prompts.showMessage(end.message, end.title, end.icon);
     emit transferFinished(end.outcome, end.message, end);
 }
 
-void DownloadController::StartUpdate(const QString &strURL)
+void DownloadController::StartUpdate(const DownloadUrl &strURL)
 {
     m_session.BytesReceived = 0;
     if (strURL.isEmpty())
         return;
     m_session.DownloadURL = strURL;
-    QString rest = http::WithoutFragment(strURL);
-    if (const qsizetype scheme = rest.indexOf(QStringLiteral("://")); scheme >= 0)
-        rest = rest.mid(scheme + 3);
-    const qsizetype firstSlash = rest.indexOf(QLatin1Char('/'));
-    if (firstSlash < 0) {
-        // "http://host": the host is all there is; the request asks for "/".
-        m_session.RemoteFileName.clear();
-        if (!m_session.UseProxy)
-            m_session.ServerHost = rest;
-        return;
-    }
-    QString last = rest.mid(rest.lastIndexOf(QLatin1Char('/')) + 1);
-    if (const qsizetype colon = last.indexOf(QLatin1Char(':')); colon >= 0)
-        last = last.left(colon);
-    m_session.RemoteFileName = last;
+    // The save dialog's proposal stops before a colon, as the program has always
+    // proposed it (an FTP port after the name is gone already).
+    const QString name = strURL.fileName();
+    m_session.RemoteFileName = name.left(name.indexOf(QLatin1Char(':')));
     if (!m_session.UseProxy)
-        m_session.ServerHost = rest.left(firstSlash);
+        m_session.ServerHost = strURL.hostAndPort();
 }
 
 bool DownloadController::TargetFileExists(const QString &path)
@@ -370,7 +330,7 @@ void DownloadController::StartDownload(const QString &sTargetFile)
         const qint16 rollbackAmount = m_settings.readInt16(settings::kRollbackAmount, QStringLiteral("1024"));
         planResume(rollback ? rollbackAmount : 0);
         // The version the partial file came from, when an earlier run kept it with the file.
-        m_session.Validators = platform::file::StoredValidators(sTargetFile, m_session.DownloadURL)
+        m_session.Validators = platform::file::StoredValidators(sTargetFile, m_session.DownloadURL.text())
                                    .value_or(platform::file::FileValidators {});
     }
     // An overwritten file is emptied by the transport once the server has answered (HTTP:
@@ -388,8 +348,7 @@ void DownloadController::StartDownload(const QString &sTargetFile)
     // Shown before the transport starts: the FTP driver runs to its end inside this call.
     m_view.showProgressBar();
     m_view.setStatusBarText(kDownloading);
-    const QString lower = m_view.urlText().toLower();
-    if (lower.startsWith(QStringLiteral("ftp://")) && !m_session.ProxyFtp) {
+    if (m_session.DownloadURL.isFtp() && !m_session.ProxyFtp) {
         m_session.FtpMode = true;
         runFtpDriver();
     } else {

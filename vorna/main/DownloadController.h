@@ -61,7 +61,7 @@ public:
     bool isButtonEnabled(const QString &key) const;
 
     void BeginDownload();
-    void StartUpdate(const QString &strURL);
+    void StartUpdate(const DownloadUrl &strURL);
     void StartDownload(const QString &sTargetFile);
     void Reset();
     void CloseSocket();
@@ -77,8 +77,7 @@ public:
     // word; the partial file stays.
     void Shutdown();
 
-    // The URL box: its text without outer blanks, and a drop that may start a download.
-    static QString TrimmedUrl(const QString &text);
+    // A drop on the URL box, which may start a download.
     void OnUrlDropped(const QString &text);
 
     // One tick of each progress timer (the timers call these; tests may too).
@@ -113,9 +112,9 @@ private:
     void restartFromScratch();
     // The received size as the file holds it, for every end.
     void showSizeOnDisk();
-    bool refuseUrl(const QString &url);
+    bool refuseUrl(const DownloadUrl &url);
     UrlCleaner::Outcome::Kind cleanUrlStep();
-    void endSilentStart(const QString &url);
+    void endSilentStart(const DownloadUrl &url);
 
     DownloadView &m_view;
     DownloadPrompts &m_prompts;

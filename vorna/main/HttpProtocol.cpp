@@ -1,7 +1,6 @@
 #include "HttpProtocol.h"
 
 #include <QList>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -52,42 +51,6 @@ int parseStatusCode(const QByteArray &header)
     return code >= 100 ? code : 0;
 }
 
-struct HostPort {
-    QString host;
-    std::optional<QString> port;
-    bool bracketed = false; // an IPv6 literal: ASCII already
-};
-
-// "[v6]:port", "name:port" or a bare host (a bare IPv6 literal has more than one colon).
-HostPort splitHostPort(const QString &text)
-{
-    if (text.startsWith(QLatin1Char('['))) {
-        const qsizetype close = text.indexOf(QLatin1Char(']'));
-        if (close > 0) {
-            const QString rest = text.mid(close + 1);
-            return { text.mid(1, close - 1),
-                rest.startsWith(QLatin1Char(':')) ? std::optional<QString>(rest.mid(1)) : std::nullopt,
-                true };
-        }
-    }
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0 && text.indexOf(QLatin1Char(':')) == colon)
-        return { text.left(colon), text.mid(colon + 1) };
-    return { text, std::nullopt };
-}
-
-// DNS and the Host line know only ASCII names: a name with other letters goes out in its
-// IDNA form. A name that has no such form is kept, so the lookup fails on the name the
-// user wrote.
-QString asciiHost(const QString &host)
-{
-    const bool ascii = std::all_of(host.begin(), host.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii)
-        return host;
-    const QByteArray ace = QUrl::toAce(host);
-    return ace.isEmpty() ? host : QString::fromLatin1(ace);
-}
-
 } // namespace
 
 QByteArray IfRangeValue(const platform::file::FileValidators &validators)
@@ -98,52 +61,14 @@ QByteArray IfRangeValue(const platform::file::FileValidators &validators)
     return printable ? value : QByteArray();
 }
 
-bool IsSecureUrl(const QString &url)
-{
-    return url.startsWith(QStringLiteral("https://"), Qt::CaseInsensitive);
-}
-
-bool HasControlCharacter(const QString &url)
-{
-    return std::any_of(
-        url.begin(), url.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-}
-
-QString WithoutFragment(const QString &url)
-{
-    // "#" cannot stand in a path or query as itself: the first one begins the fragment.
-    return url.left(url.indexOf(QLatin1Char('#')));
-}
-
-bool HasUserInfo(const QString &url)
-{
-    // Also an empty login ("http://@host/"), which QUrl keeps in the authority.
-    return QUrl(WithoutFragment(url)).authority(QUrl::FullyEncoded).contains(QLatin1Char('@'));
-}
-
 QByteArray BuildRequest(const DownloadSession &session)
 {
-    // The path and query that follow the URL's host, "/" when it names none (as every
-    // client asks); through the proxy, the whole URL.
-    const QString url = WithoutFragment(session.DownloadURL);
-    const qsizetype schemeEnd = url.indexOf(QStringLiteral("://"));
-    const QString afterScheme = schemeEnd < 0 ? url : url.mid(schemeEnd + 3);
-    qsizetype pathStart = 0;
-    while (pathStart < afterScheme.size() && afterScheme[pathStart] != QLatin1Char('/')
-        && afterScheme[pathStart] != QLatin1Char('?') && afterScheme[pathStart] != QLatin1Char('#'))
-        ++pathStart;
-    const QString authority = afterScheme.left(pathStart);
-    QString path = afterScheme.mid(pathStart);
-    if (!path.startsWith(QLatin1Char('/')))
-        path.prepend(QLatin1Char('/'));
-
-    QString target = path;
-    if (session.UseProxy) {
-        const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
-        target = url.left(schemeEnd < 0 ? 0 : schemeEnd + 3) + authority.left(at + 1)
-            + AsciiHostPort(authority.mid(at + 1)) + path;
-    }
-    const QByteArray host = AsciiHostPort(session.ServerHost).toUtf8();
+    // The path and query that follow the URL's host; through the proxy, the whole URL.
+    const DownloadUrl &url = session.DownloadURL;
+    const QString target = session.UseProxy ? url.absoluteTarget() : url.requestTarget();
+    // Without the proxy ServerHost is the URL's host and port; with it, the proxy's name.
+    const QByteArray host
+        = (session.UseProxy ? DownloadUrl::asciiHost(session.ServerHost) : url.asciiHostAndPort()).toUtf8();
     QByteArray request = "GET " + encodeTarget(target) + " HTTP/1.0\r\n";
     request += "Accept: *.*, */*\r\n";
     if (session.ResumeMode) {
@@ -161,20 +86,9 @@ QByteArray BuildRequest(const DownloadSession &session)
 Endpoint ConnectEndpoint(const DownloadSession &session)
 {
     if (session.UseProxy)
-        return { asciiHost(session.ServerHost), session.ServerPort };
-    const HostPort parts = splitHostPort(session.ServerHost);
-    return { parts.bracketed ? parts.host : asciiHost(parts.host), parts.port.value_or(session.ServerPort) };
-}
-
-QString AsciiHostPort(const QString &hostPort)
-{
-    const HostPort parts = splitHostPort(hostPort);
-    if (parts.bracketed)
-        return hostPort;
-    QString ascii = asciiHost(parts.host);
-    if (parts.port)
-        ascii += QLatin1Char(':') + *parts.port;
-    return ascii;
+        return { DownloadUrl::asciiHost(session.ServerHost), session.ServerPort };
+    const DownloadUrl &url = session.DownloadURL;
+    return { DownloadUrl::asciiHost(url.host()), url.port() };
 }
 
 ResponseHeaderReader::Result ResponseHeaderReader::feed(QByteArrayView data)

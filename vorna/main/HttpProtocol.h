@@ -26,32 +26,13 @@ QByteArray BuildRequest(const DownloadSession &session);
 // that has no place in a request line.
 QByteArray IfRangeValue(const platform::file::FileValidators &validators);
 
-// True for an https:// URL (the scheme in any letter case): the exchange runs over TLS.
-bool IsSecureUrl(const QString &url);
-
-// True when the URL holds a character that could end or inject a request line.
-bool HasControlCharacter(const QString &url);
-
-// The URL up to its "#fragment", which names a place inside the document for the one who
-// reads it and never goes to a server.
-QString WithoutFragment(const QString &url);
-
-// True when an http:// or https:// URL names a user (user:password@host). The program
-// does not log in to web servers: such a URL is refused, so that no part of the login
-// is taken for the host or sent anywhere.
-bool HasUserInfo(const QString &url);
-
-// Where the socket connects: the host of ServerHost (in its ASCII form) without a port it
-// may name, and that port, else ServerPort.
+// Where the socket connects: the URL's host (in its ASCII form) and port; through the
+// proxy, ServerHost and ServerPort.
 struct Endpoint {
     QString host;
     QString port;
 };
 Endpoint ConnectEndpoint(const DownloadSession &session);
-
-// "host" or "host:port" as it goes into the Host and Referer lines: the host in its ASCII
-// (IDNA) form, the port kept.
-QString AsciiHostPort(const QString &hostPort);
 
 // Collects the bytes of one response until its header is whole: everything up to the
 // first empty line, over as many reads as it takes. What follows is body data. Lines may

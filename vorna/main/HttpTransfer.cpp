@@ -154,7 +154,7 @@ bool HttpTransfer::takeHeader()
         m_session.ResumeOffset = 0;
         m_session.Validators = verdict.validators;
         // Where the file system keeps no attributes, a resume in a later run compares bytes only.
-        platform::file::StoreOrigin(m_target->path(), m_session.DownloadURL, verdict.validators);
+        platform::file::StoreOrigin(m_target->path(), m_session.DownloadURL.text(), verdict.validators);
     } else if (m_session.Validators.isEmpty()) {
         // A partial file of unknown version: the bytes compared decide whether this answer
         // continues it, and a failed comparison ends the transfer. Later resumes of this run

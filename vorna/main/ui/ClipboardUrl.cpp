@@ -1,12 +1,10 @@
 #include "ClipboardUrl.h"
 
-#include "DownloadController.h"
+#include "DownloadUrl.h"
 
 std::optional<QString> ClipboardUrl(const QString &clipboardText)
 {
-    if (!clipboardText.contains(QStringLiteral("http://"))
-        && !clipboardText.contains(QStringLiteral("https://"))
-        && !clipboardText.contains(QStringLiteral("ftp://")))
+    if (!DownloadUrl::mentionsAddress(clipboardText))
         return std::nullopt;
-    return DownloadController::TrimmedUrl(clipboardText);
+    return DownloadUrl::trimmed(clipboardText);
 }

@@ -1,6 +1,6 @@
 #include "UrlBox.h"
 
-#include "DownloadController.h"
+#include "DownloadUrl.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,7 +15,7 @@ UrlBox::UrlBox(QWidget *parent)
 
 void UrlBox::applyTrimRule(const QString &text)
 {
-    const QString trimmed = DownloadController::TrimmedUrl(text);
+    const QString trimmed = DownloadUrl::trimmed(text);
     // The same text set again raises no further change.
     if (trimmed != text)
         setText(trimmed);
