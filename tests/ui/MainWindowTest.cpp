@@ -94,7 +94,7 @@ const Place kPlaces[] = {
     { "Toolbar1", false, 0, 0, 8172, 504, nullptr },
     { "lblFromUrl", false, 120, 600, 972, 252, "From Url:" },
     { "txtURL", false, 1200, 600, 5772, 288, nullptr },
-    { "cmdGetURL", false, 7080, 600, 972, 372, "Clean URL" },
+    { "cmdGetURL", false, 7080, 600, 972, 360, "Clean URL" }, // ends where the frame begins
     { "fraDownloadProgress", false, 120, 960, 7932, 1932, "&File Download Progress" },
     { "Label7", true, 120, 360, -1, -1, "Saving To:" },
     { "lblSavingTo", true, 1560, 360, 6012, -1, "" },
