@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "UrlBox.h"
+#include "banner/ucAds.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
 #include "frmMain.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -330,4 +332,17 @@ TEST(MainWindowLoad, TakesAnAddressFromTheClipboardAsTheSettingSays)
         EXPECT_EQ(window.urlText(), QString::fromUtf8(c.box));
     }
     QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(MainWindowFixture, TheShippedBannerPageShowsWholeAtTheDesignSize)
+{
+    window.show();
+    auto *banner = window.ucAds1();
+    ASSERT_TRUE(banner->toPlainText().contains(QStringLiteral("VORNA")))
+        << "the page beside the program loads";
+    EXPECT_FALSE(banner->pageOverflows());
+    EXPECT_EQ(banner->horizontalScrollBar()->maximum(), 0) << "nothing of the page lies right of the banner";
+    EXPECT_EQ(banner->verticalScrollBar()->maximum(), 0) << "nothing of the page lies below the banner";
+    EXPECT_LE(banner->geometry().right(), window.centralWidget()->width() - 1)
+        << "the banner stands inside the window";
 }
