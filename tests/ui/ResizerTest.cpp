@@ -195,10 +195,11 @@ TEST(Resizer, EveryControlOfTheMainWindowStaysWholeAtEverySizeTheWindowTakes)
     window.show();
     const QSize design = window.size();
     // The design size and one pixel more, the size the cut was seen at, each axis alone,
-    // odd sizes that round every way, and screens up to 2560 by 1440.
-    const QList<QSize> sizes = { design, design + QSize(1, 1), QSize(1272, 792), QSize(1272, design.height()),
-        QSize(design.width(), 792), QSize(833, 517), QSize(1001, 677), QSize(1399, 899), QSize(1920, 1080),
-        QSize(2560, 1440), design };
+    // odd sizes that round every way (at 592x391 a size rounded apart from its place would
+    // reach a pixel past the place beside it), and screens up to 2560 by 1440.
+    const QList<QSize> sizes = { design, design + QSize(1, 1), QSize(592, 391), QSize(1272, 792),
+        QSize(1272, design.height()), QSize(design.width(), 792), QSize(833, 517), QSize(1001, 677),
+        QSize(1399, 899), QSize(1920, 1080), QSize(2560, 1440), design };
     for (const QSize size : sizes) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         window.resize(size);
