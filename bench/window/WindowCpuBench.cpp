@@ -31,7 +31,7 @@ public:
         : m_target(std::move(target))
     {
     }
-    ExistChoice askFileExists(const QString &) override { return Overwrite; }
+    ExistChoice askFileExists(const QString &, qint64) override { return Overwrite; }
     QString askSavePath(const QString &, const QString &) override { return m_target; }
     void showMessage(const QString &text, const QString &title, Icon) override { say(title, text); }
     bool askRetryCancel(const QString &text, const QString &title, Icon) override { return say(title, text); }

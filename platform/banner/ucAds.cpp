@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTextDocument>
 
 namespace platform::banner {
 
@@ -12,6 +13,9 @@ const QString kFileScheme = QStringLiteral("file://");
 
 // A banner page is small; anything larger is not one.
 constexpr qint64 kMaxPageBytes = 256 * 1024;
+// Each step draws the page's letters this much smaller, down to the least size.
+constexpr double kShrinkStep = 0.9;
+constexpr double kLeastPointSize = 5.0;
 
 } // namespace
 
@@ -103,7 +107,7 @@ void ucAds::reload()
                 showLocalPage();
             return;
         }
-        setHtml(QString::fromUtf8(page));
+        showPage(QString::fromUtf8(page));
         emit pageShown(remote);
     });
 }
@@ -124,8 +128,44 @@ void ucAds::showLocalPage()
     // Pictures beside the page are found relative to it.
     document()->setBaseUrl(page);
     setSearchPaths({ QUrl::fromLocalFile(path).adjusted(QUrl::RemoveFilename).toLocalFile() });
-    setHtml(QString::fromUtf8(file.readAll()));
+    showPage(QString::fromUtf8(file.readAll()));
     emit pageShown(page);
+}
+
+void ucAds::showPage(const QString &html)
+{
+    setHtml(html);
+    fitPage();
+}
+
+bool ucAds::pageOverflows() const
+{
+    const QTextDocument *page = document();
+    const QSize room = viewport()->size();
+    return page->size().height() > room.height() || page->idealWidth() > room.width();
+}
+
+void ucAds::fitPage()
+{
+    // Each page, and each new size, starts again from the banner's own letters. The page's
+    // relative sizes (<font size>) follow the default font; sizes it fixes itself do not.
+    QTextDocument *page = document();
+    QFont letters = font();
+    page->setDefaultFont(letters);
+    page->setTextWidth(viewport()->width());
+    if (viewport()->width() <= 0 || viewport()->height() <= 0 || letters.pointSizeF() <= 0)
+        return;
+    while (pageOverflows() && letters.pointSizeF() * kShrinkStep >= kLeastPointSize) {
+        letters.setPointSizeF(letters.pointSizeF() * kShrinkStep);
+        page->setDefaultFont(letters);
+    }
+}
+
+void ucAds::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    if (!document()->isEmpty())
+        fitPage();
 }
 
 } // namespace platform::banner

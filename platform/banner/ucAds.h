@@ -13,6 +13,8 @@ namespace platform::banner {
 // its display flag is on. The local page is the one shipped beside the program; a
 // remote page is fetched only when an address is set, and the local page stands in
 // whenever the remote one cannot be had, so an empty address never reaches a server.
+// A banner has no scroll bars: a page larger than the banner is drawn with smaller
+// letters until all of it shows (down to a legible least).
 class ucAds : public QTextBrowser {
     Q_OBJECT
 
@@ -37,11 +39,19 @@ public:
     // The file the local address names.
     static QString localPath(const QString &address);
 
+    // True when part of the page lies outside the banner.
+    bool pageOverflows() const;
+
 signals:
     // A page has been put on show (for tests and the curious).
     void pageShown(const QUrl &page);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void showPage(const QString &html);
+    void fitPage();
     void showLocalPage();
     void restartTimer();
 

@@ -138,10 +138,12 @@ bool SkinFrame::attach(
             window.resize(client + nonClient);
     }
 
-    m_caption = new CaptionBar(&window, m_captionStrip, *m_geometry, m_style, buttons, toolWindow, resizable);
+    m_maximize.emplace(window);
+    m_caption = new CaptionBar(
+        &window, m_captionStrip, *m_geometry, m_style, buttons, toolWindow, resizable, *m_maximize);
     m_caption->setProperty(kFramePartProperty, true);
     for (Qt::Edge edge : { Qt::TopEdge, Qt::LeftEdge, Qt::RightEdge, Qt::BottomEdge }) {
-        auto *part = new BorderEdge(&window, edge, m_borderStrip, *m_geometry, resizable);
+        auto *part = new BorderEdge(&window, edge, m_borderStrip, *m_geometry, resizable, *m_maximize);
         part->setProperty(kFramePartProperty, true);
         m_edges.append(part);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameMaximize.h"
 #include "SkinGeometry.h"
 #include "SkinStyle.h"
 
@@ -21,8 +22,9 @@ class BorderEdge;
 // Draws a top-level window's caption bar and border from two bitmaps instead of the
 // system's frame. The window becomes frameless; its contents move inside the frame, so
 // its client area keeps its size. Dragging the caption moves the window and dragging the
-// border resizes a resizable one, through the window system where it offers that (X11
-// with a window manager, Wayland) and by moving the window itself where it does not.
+// border resizes a resizable one, and its maximize button maximizes and restores it, through
+// the window system where it offers that (X11 with a window manager, Wayland) and by
+// moving and sizing the window itself where it does not.
 //
 // Where the platform gives no frameless windows, or the bitmaps cannot carry a frame,
 // attach refuses and the window keeps the system frame.
@@ -37,6 +39,8 @@ public:
     bool attach(QWidget &window, const QPixmap &caption, const QPixmap &border, const SkinNumbers &numbers);
     bool isAttached() const { return m_window != nullptr; }
     QWidget *window() const { return m_window; }
+    // Maximized by the window system or, where no window manager runs, by the frame.
+    bool isMaximized() const { return m_maximize && m_maximize->isMaximized(); }
 
     // The colour the frame was made for; the window's background takes it.
     QColor baseColour() const { return m_baseColour; }
@@ -77,6 +81,7 @@ private:
     QColor m_baseColour;
     SkinStyle m_style;
     std::optional<SkinGeometry> m_geometry;
+    std::optional<FrameMaximize> m_maximize;
     QPixmap m_captionStrip;
     QPixmap m_borderStrip;
     QPointer<CaptionBar> m_caption;

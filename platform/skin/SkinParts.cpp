@@ -56,11 +56,12 @@ bool ManualDrag::follow(QPoint globalPos)
 }
 
 CaptionBar::CaptionBar(QWidget *window, const QPixmap &strip, const SkinGeometry &geometry,
-    const SkinStyle &style, Buttons buttons, bool toolWindow, bool resizable)
+    const SkinStyle &style, Buttons buttons, bool toolWindow, bool resizable, FrameMaximize &maximize)
     : QWidget(window)
     , m_strip(strip)
     , m_geometry(geometry)
     , m_style(style)
+    , m_maximize(maximize)
     , m_buttons(buttons)
     , m_toolWindow(toolWindow)
     , m_resizable(resizable)
@@ -76,7 +77,7 @@ QList<QPair<CaptionButton, QRect>> CaptionBar::buttonPlaces() const
     if (m_buttons.close) {
         shown << CaptionButton::Close;
         if (m_buttons.maximize)
-            shown << (window()->isMaximized() ? CaptionButton::Restore : CaptionButton::Maximize);
+            shown << (m_maximize.isMaximized() ? CaptionButton::Restore : CaptionButton::Maximize);
         if (m_buttons.minimize)
             shown << CaptionButton::Minimize;
     }
@@ -159,7 +160,7 @@ void CaptionBar::mousePressEvent(QMouseEvent *event)
         update();
         return;
     }
-    if (window()->isMaximized())
+    if (m_maximize.isMaximized())
         return;
     QWindow *handle = window()->windowHandle();
     if (!handle || !handle->startSystemMove())
@@ -221,20 +222,18 @@ void CaptionBar::toggleMaximized()
 {
     if (!m_resizable || !isResizable(window()))
         return;
-    if (window()->isMaximized())
-        window()->showNormal();
-    else
-        window()->showMaximized();
+    m_maximize.toggle();
     update();
 }
 
-BorderEdge::BorderEdge(
-    QWidget *window, Qt::Edge edge, const QPixmap &strip, const SkinGeometry &geometry, bool resizable)
+BorderEdge::BorderEdge(QWidget *window, Qt::Edge edge, const QPixmap &strip, const SkinGeometry &geometry,
+    bool resizable, const FrameMaximize &maximize)
     : QWidget(window)
     , m_edge(edge)
     , m_strip(strip)
     , m_geometry(geometry)
     , m_resizable(resizable)
+    , m_maximize(maximize)
 {
     setObjectName(QStringLiteral("skinBorder%1").arg(int(edge)));
     setMouseTracking(resizable);
@@ -243,7 +242,7 @@ BorderEdge::BorderEdge(
 
 Qt::Edges BorderEdge::edgesAt(QPoint pos) const
 {
-    if (!m_resizable || !isResizable(window()) || window()->isMaximized())
+    if (!m_resizable || !isResizable(window()) || m_maximize.isMaximized())
         return {};
     // The corners: a border's thickness plus the caption's height along each side.
     const int reach = m_geometry.borderThickness() + m_geometry.captionHeight();

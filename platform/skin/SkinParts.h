@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameMaximize.h"
 #include "SkinGeometry.h"
 #include "SkinStyle.h"
 
@@ -43,7 +44,7 @@ public:
     };
 
     CaptionBar(QWidget *window, const QPixmap &strip, const SkinGeometry &geometry, const SkinStyle &style,
-        Buttons buttons, bool toolWindow, bool resizable);
+        Buttons buttons, bool toolWindow, bool resizable, FrameMaximize &maximize);
 
     const Buttons &buttons() const { return m_buttons; }
     // The buttons shown, right to left from the close button, with their places.
@@ -65,6 +66,7 @@ private:
     const QPixmap &m_strip;
     const SkinGeometry &m_geometry;
     const SkinStyle &m_style;
+    FrameMaximize &m_maximize;
     Buttons m_buttons;
     bool m_toolWindow;
     bool m_resizable;
@@ -78,8 +80,8 @@ class BorderEdge : public QWidget {
     Q_OBJECT
 
 public:
-    BorderEdge(
-        QWidget *window, Qt::Edge edge, const QPixmap &strip, const SkinGeometry &geometry, bool resizable);
+    BorderEdge(QWidget *window, Qt::Edge edge, const QPixmap &strip, const SkinGeometry &geometry,
+        bool resizable, const FrameMaximize &maximize);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -94,6 +96,7 @@ private:
     const QPixmap &m_strip;
     const SkinGeometry &m_geometry;
     bool m_resizable;
+    const FrameMaximize &m_maximize;
     ManualDrag m_drag;
 };
 

@@ -82,6 +82,50 @@ TEST_F(CleanUrl, TheStepAsksWithHeadAndOnlyTheTransferGetsTheFile)
     EXPECT_TRUE(files.requests().at(1).startsWith("GET /a.bin ")) << files.requests().at(1).toStdString();
 }
 
+// "File Exists!" shows the server's size where the step's answer for the final address
+// announced the whole file's length; nothing else is asked of the server for it.
+TEST_F(CleanUrl, FileExistsIsGivenTheSizeTheFinalAnswerAnnounced)
+{
+    struct Case {
+        const char *name;
+        QByteArray headAnswer; // to HEAD; the GET gets the same header and the body
+        qint64 shown;
+        int requests; // of the file's server, by the step alone
+    };
+    const Case cases[] = {
+        { "a length", ScriptedResponse::response("HTTP/1.1 200 OK", { "Content-Length: 5" }, ""), 5, 1 },
+        { "no length", ScriptedResponse::response("HTTP/1.0 200 OK", {}, ""), -1, 1 },
+        // HEAD refused: the step's GET, dropped after its header, tells the length.
+        { "HEAD refused",
+            ScriptedResponse::response("HTTP/1.1 405 Method Not Allowed", { "Content-Length: 0" }, ""), 5,
+            2 },
+        { "an empty file", ScriptedResponse::response("HTTP/1.1 200 OK", { "Content-Length: 0" }, ""), 0, 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray get = c.shown < 0 ? ScriptedResponse::response("HTTP/1.0 200 OK", {}, "12345")
+            : c.shown == 0 ? ScriptedResponse::response("HTTP/1.1 200 OK", { "Content-Length: 0" }, "")
+                           : ScriptedResponse::response("HTTP/1.1 200 OK", { "Content-Length: 5" }, "12345");
+        ScriptedHttpServer files([&](const QByteArray &request) {
+            return ScriptedResponse { { request.startsWith("HEAD ") ? c.headAnswer : get } };
+        });
+        ScriptedHttpServer redirector([&](const QByteArray &) {
+            return ScriptedResponse { { ScriptedResponse::response("HTTP/1.1 302 Found",
+                { "Location: http://" + files.hostAndPort().toLatin1() + "/a.bin", "Content-Length: 0" },
+                "") } };
+        });
+        writeFile(target(), "abc");
+        frontEnd.existRemoteSizes.clear();
+        frontEnd.existChoice = DownloadPrompts::Cancel;
+        outcomes.clear();
+        download("http://" + redirector.hostAndPort() + "/get", target());
+        ASSERT_TRUE(waitForOutcome());
+        EXPECT_EQ(frontEnd.existRemoteSizes, QList<qint64> { c.shown });
+        EXPECT_EQ(readFile(target()), QByteArray("abc")) << "Cancel leaves the file alone";
+        EXPECT_EQ(files.requests().size(), c.requests) << "nothing is asked for the size alone";
+    }
+}
+
 // Stop while the step waits on the server ends the start at once: no transfer connection
 // follows and the window is idle.
 TEST_F(CleanUrl, StopDuringTheStepEndsItWithoutAnotherConnection)

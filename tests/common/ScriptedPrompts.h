@@ -18,6 +18,7 @@ public:
 
     // What was asked.
     int existQuestions = 0;
+    QList<qint64> existRemoteSizes; // the server's size each "File Exists!" was given
     QStringList proposedNames; // the names the save dialog proposed
     QStringList messages; // showMessage
     QStringList questions; // askRetryCancel and askYesNo
@@ -28,9 +29,10 @@ public:
         return title + QStringLiteral(": ") + text;
     }
 
-    ExistChoice askFileExists(const QString &) override
+    ExistChoice askFileExists(const QString &, qint64 remoteSize) override
     {
         ++existQuestions;
+        existRemoteSizes << remoteSize;
         return existChoice;
     }
     QString askSavePath(const QString &proposedName, const QString &) override

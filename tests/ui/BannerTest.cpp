@@ -5,8 +5,10 @@
 #include "servers/ScriptedHttpServer.h"
 
 #include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -75,4 +77,46 @@ TEST(Banner, ARemotePageIsFetchedOnlyWhenSetAndTheLocalOneStandsInForIt)
         return !requests.isEmpty() && requests.constLast().startsWith("GET /missing ");
     }));
     EXPECT_TRUE(waitUntil([&] { return banner.toPlainText() == QStringLiteral("local banner"); }));
+}
+
+// The banner has no scroll bars: a page larger than it is drawn smaller until all of it
+// shows; one that fits keeps the banner's letters. (A word wider than the banner breaks
+// where it must, so only a page's height can overflow.)
+TEST(Banner, APageLargerThanTheBannerIsDrawnSmallerUntilAllOfItShows)
+{
+    struct Case {
+        const char *name;
+        QByteArray html;
+        bool shrinks;
+    };
+    const QByteArray words
+        = QByteArray("Downloads http://, https:// and ftp:// files, pauses and resumes them. ").repeated(16);
+    const Case cases[] = {
+        { "a page that fits", "<p align=center><font size=5><b>VORNA</b></font><br>Downloads files.</p>",
+            false },
+        { "more lines than the banner is high",
+            "<p align=center><font size=5><b>VORNA</b></font><br><font size=2>" + words + "</font></p>",
+            true },
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::banner::ucAds banner;
+        QFont letters(QStringLiteral("Verdana"));
+        letters.setPointSizeF(7.8);
+        banner.setFont(letters);
+        banner.resize(529, 81); // the main window's banner at its design size
+        banner.show();
+        banner.setLocalWebPage(
+            QStringLiteral("file://") + writePage(dir, QStringLiteral("page.html"), c.html));
+        banner.setDisplay(true);
+        EXPECT_FALSE(banner.pageOverflows());
+        EXPECT_EQ(banner.verticalScrollBar()->maximum(), 0) << "nothing below the banner's edge";
+        EXPECT_EQ(banner.horizontalScrollBar()->maximum(), 0) << "nothing right of it";
+        EXPECT_EQ(banner.document()->defaultFont().pointSizeF() < 7.8, c.shrinks);
+        // Larger, the letters come back as far as the room allows.
+        banner.resize(1058, 400);
+        EXPECT_FALSE(banner.pageOverflows());
+        EXPECT_DOUBLE_EQ(banner.document()->defaultFont().pointSizeF(), 7.8);
+    }
 }

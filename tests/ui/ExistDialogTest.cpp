@@ -18,8 +18,8 @@
 namespace {
 
 // Opens the dialog without blocking, as exec would show it, and ends it one way.
-DownloadPrompts::ExistChoice answerBy(const std::function<void(frmExist &)> &how,
-                                      DownloadPrompts::ExistChoice previous)
+DownloadPrompts::ExistChoice answerBy(
+    const std::function<void(frmExist &)> &how, DownloadPrompts::ExistChoice previous)
 {
     frmExist dialog;
     dialog.eResumeFile = previous;
@@ -63,16 +63,18 @@ TEST(ExistDialog, EachWayOutGivesItsAnswer)
         Choice previous;
         Choice expected;
     } cases[] = {
-        {"Overwrite", [](frmExist &d) { d.cmdOverwrite()->click(); }, DownloadPrompts::Cancel,
-         DownloadPrompts::Overwrite},
-        {"Resume", [](frmExist &d) { d.cmdResume()->click(); }, DownloadPrompts::Overwrite, DownloadPrompts::Resume},
-        {"New Name", [](frmExist &d) { d.cmdNewName()->click(); }, DownloadPrompts::Cancel,
-         DownloadPrompts::NewName},
-        {"Cancel", [](frmExist &d) { d.cmdCancel()->click(); }, DownloadPrompts::Resume, DownloadPrompts::Cancel},
+        { "Overwrite", [](frmExist &d) { d.cmdOverwrite()->click(); }, DownloadPrompts::Cancel,
+            DownloadPrompts::Overwrite },
+        { "Resume", [](frmExist &d) { d.cmdResume()->click(); }, DownloadPrompts::Overwrite,
+            DownloadPrompts::Resume },
+        { "New Name", [](frmExist &d) { d.cmdNewName()->click(); }, DownloadPrompts::Cancel,
+            DownloadPrompts::NewName },
+        { "Cancel", [](frmExist &d) { d.cmdCancel()->click(); }, DownloadPrompts::Resume,
+            DownloadPrompts::Cancel },
         // The close box and Escape never leave an earlier answer (Overwrite above all) in place.
-        {"close box", [](frmExist &d) { d.close(); }, DownloadPrompts::Overwrite, DownloadPrompts::Cancel},
-        {"Escape", [](frmExist &d) { QTest::keyClick(&d, Qt::Key_Escape); }, DownloadPrompts::Overwrite,
-         DownloadPrompts::Cancel},
+        { "close box", [](frmExist &d) { d.close(); }, DownloadPrompts::Overwrite, DownloadPrompts::Cancel },
+        { "Escape", [](frmExist &d) { QTest::keyClick(&d, Qt::Key_Escape); }, DownloadPrompts::Overwrite,
+            DownloadPrompts::Cancel },
     };
     for (const auto &c : cases)
         EXPECT_EQ(answerBy(c.how, c.previous), c.expected) << c.way;
@@ -95,13 +97,13 @@ TEST(ExistDialog, PromptsAskModallyOverTheOwnerAndReuseOneDialog)
         });
     };
     answerWhenShown("cmdResume");
-    EXPECT_EQ(prompts.askFileExists(QStringLiteral("/tmp/x")), DownloadPrompts::Resume);
+    EXPECT_EQ(prompts.askFileExists(QStringLiteral("/tmp/x"), -1), DownloadPrompts::Resume);
     frmExist *first = prompts.existDialog();
     EXPECT_EQ(first->parentWidget(), &owner);
     EXPECT_TRUE(first->isModal());
 
     answerWhenShown("cmdOverwrite");
-    EXPECT_EQ(prompts.askFileExists(QStringLiteral("/tmp/x")), DownloadPrompts::Overwrite);
+    EXPECT_EQ(prompts.askFileExists(QStringLiteral("/tmp/x"), -1), DownloadPrompts::Overwrite);
     EXPECT_EQ(prompts.existDialog(), first);
 }
 
@@ -131,7 +133,7 @@ TEST(ExistDialog, NamesTheFileWithItsSizeAndDateAndTheServersSizeWhereKnown)
         << frmExist::DetailsText(path, 2048).toStdString();
 }
 
-TEST(ExistDialog, PromptsNameTheFileAskedAbout)
+TEST(ExistDialog, PromptsNameTheFileAskedAboutAndTheServersSize)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.zip"));
@@ -148,6 +150,8 @@ TEST(ExistDialog, PromptsNameTheFileAskedAbout)
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
-    EXPECT_EQ(prompts.askFileExists(path), DownloadPrompts::Cancel);
-    EXPECT_TRUE(prompts.existDialog()->lblDetails()->text().startsWith(QStringLiteral("a.zip\n")));
+    EXPECT_EQ(prompts.askFileExists(path, 5), DownloadPrompts::Cancel);
+    const QString shown = prompts.existDialog()->lblDetails()->text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("a.zip\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("On the server: 5 Bytes"))) << shown.toStdString();
 }

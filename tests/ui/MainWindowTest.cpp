@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "UrlBox.h"
+#include "banner/ucAds.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
 #include "frmMain.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -94,7 +96,7 @@ const Place kPlaces[] = {
     { "Toolbar1", false, 0, 0, 8172, 504, nullptr },
     { "lblFromUrl", false, 120, 600, 972, 252, "From Url:" },
     { "txtURL", false, 1200, 600, 5772, 288, nullptr },
-    { "cmdGetURL", false, 7080, 600, 972, 372, "Clean URL" },
+    { "cmdGetURL", false, 7080, 600, 972, 360, "Clean URL" }, // ends where the frame begins
     { "fraDownloadProgress", false, 120, 960, 7932, 1932, "&File Download Progress" },
     { "Label7", true, 120, 360, -1, -1, "Saving To:" },
     { "lblSavingTo", true, 1560, 360, 6012, -1, "" },
@@ -330,4 +332,17 @@ TEST(MainWindowLoad, TakesAnAddressFromTheClipboardAsTheSettingSays)
         EXPECT_EQ(window.urlText(), QString::fromUtf8(c.box));
     }
     QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(MainWindowFixture, TheShippedBannerPageShowsWholeAtTheDesignSize)
+{
+    window.show();
+    auto *banner = window.ucAds1();
+    ASSERT_TRUE(banner->toPlainText().contains(QStringLiteral("VORNA")))
+        << "the page beside the program loads";
+    EXPECT_FALSE(banner->pageOverflows());
+    EXPECT_EQ(banner->horizontalScrollBar()->maximum(), 0) << "nothing of the page lies right of the banner";
+    EXPECT_EQ(banner->verticalScrollBar()->maximum(), 0) << "nothing of the page lies below the banner";
+    EXPECT_LE(banner->geometry().right(), window.centralWidget()->width() - 1)
+        << "the banner stands inside the window";
 }

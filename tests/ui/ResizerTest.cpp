@@ -1,5 +1,6 @@
 // Proportional resizing: controls follow the window by the proportions taken at load, a frame's
-// controls by the same factors, layouts keep what they place, and nothing drifts.
+// controls by the same factors, layouts keep what they place, nothing drifts, and no control is
+// ever cut off.
 
 #include "DownloadController.h"
 #include "EventLogWindow.h"
@@ -8,6 +9,7 @@
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
 #include "frmMain.h"
+#include "skin/SkinFrame.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -160,4 +162,65 @@ TEST(Resizer, TheMainWindowKeepsItsControlsInProportionAndItsDesignSizeAsMinimum
     window.resize(design);
     for (const QString &name : names)
         EXPECT_EQ(window.findChild<QWidget *>(name)->geometry(), before[name]) << name.toStdString();
+}
+
+namespace {
+
+// The window's own controls the user can see: named, shown, and not part of the skin frame
+// or of a widget's own make-up.
+bool isShownControl(const QWidget *widget, const QWidget &window)
+{
+    const QString name = widget->objectName();
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !widget->isVisibleTo(&window))
+        return false;
+    for (const QWidget *w = widget; w && w != &window; w = w->parentWidget()) {
+        if (platform::skin::SkinFrame::isFramePart(w))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Resizer, EveryControlOfTheMainWindowStaysWholeAtEverySizeTheWindowTakes)
+{
+    TempConfigHome config;
+    ScriptedPrompts prompts;
+    frmMain window;
+    EventLogWindow log { &window };
+    RegistrySettings settings;
+    DownloadController controller { window, prompts, log, settings };
+    window.attach(controller);
+    window.Form_Load();
+    window.show();
+    const QSize design = window.size();
+    // The design size and one pixel more, the size the cut was seen at, each axis alone,
+    // odd sizes that round every way (at 592x391 a size rounded apart from its place would
+    // reach a pixel past the place beside it), and screens up to 2560 by 1440.
+    const QList<QSize> sizes = { design, design + QSize(1, 1), QSize(592, 391), QSize(1272, 792),
+        QSize(1272, design.height()), QSize(design.width(), 792), QSize(833, 517), QSize(1001, 677),
+        QSize(1399, 899), QSize(1920, 1080), QSize(2560, 1440), design };
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        window.resize(size);
+        ASSERT_EQ(window.size(), size);
+        QList<QWidget *> controls;
+        for (QWidget *widget : window.findChildren<QWidget *>()) {
+            if (isShownControl(widget, window))
+                controls << widget;
+        }
+        ASSERT_GT(controls.size(), 20);
+        for (const QWidget *control : std::as_const(controls)) {
+            const QString name = control->objectName();
+            EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()))
+                << name.toStdString() << " leaves its container";
+            // Nothing stands over any part of it.
+            for (const QWidget *other : std::as_const(controls)) {
+                if (other != control && other->parentWidget() == control->parentWidget()) {
+                    EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+                        << name.toStdString() << " and " << other->objectName().toStdString() << " overlap";
+                }
+            }
+        }
+    }
 }

@@ -140,7 +140,7 @@ void TerminalFrontEnd::finishProgressLine()
     }
 }
 
-DownloadPrompts::ExistChoice TerminalFrontEnd::askFileExists(const QString &targetFile)
+DownloadPrompts::ExistChoice TerminalFrontEnd::askFileExists(const QString &targetFile, qint64)
 {
     if (m_answers.whenFileExists == Cancel)
         sayError(

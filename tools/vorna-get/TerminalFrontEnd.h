@@ -44,7 +44,7 @@ public:
     void setBusyCursor(bool) override { }
 
     // DownloadPrompts
-    ExistChoice askFileExists(const QString &targetFile) override;
+    ExistChoice askFileExists(const QString &targetFile, qint64 remoteSize) override;
     QString askSavePath(const QString &proposedName, const QString &filter) override;
     void showMessage(const QString &text, const QString &title, Icon icon) override;
     bool askRetryCancel(const QString &text, const QString &title, Icon icon) override;

@@ -31,6 +31,8 @@ constexpr DispId kProxy = 0x68030010;
 constexpr DispId kCAFile = 0x68030011;
 constexpr DispId kCancel = 0x6003001C;
 constexpr std::int32_t kLbrReady = 0;
+constexpr std::int32_t kLbrContentLength = 1;
+constexpr std::int32_t kLbrStatusCode = 5;
 constexpr std::int32_t kLbrRedirections = 15;
 // The internet layer's codes for a wait past its time-out and for a cancelled call.
 constexpr std::int32_t kInternetTimeout = 12002;
@@ -125,9 +127,24 @@ UrlCleaner::Outcome LumbroUrlCleaner::clean(const QString &url)
     if (m_lumbro->get(kStatus).toInt32() != kLbrReady)
         return { Outcome::Kind::Failed, std::nullopt, {} };
     return { Outcome::Kind::Cleaned,
-        Result { m_lumbro->get(kFileURL).toText(),
-            m_lumbro->call(kGetFileInfo, { Variant(kLbrRedirections) }).toText() },
-        {} };
+        Result { m_lumbro->get(kFileURL).toText(), fileInfo(kLbrRedirections), announcedSize() }, {} };
+}
+
+std::optional<qint64> LumbroUrlCleaner::announcedSize()
+{
+    // A partial or any other answer announces the length of something else.
+    if (fileInfo(kLbrStatusCode).trimmed() != QLatin1String("200"))
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 length = fileInfo(kLbrContentLength).trimmed().toLongLong(&isNumber);
+    if (!isNumber || length < 0)
+        return std::nullopt;
+    return length;
+}
+
+QString LumbroUrlCleaner::fileInfo(std::int32_t level)
+{
+    return m_lumbro->call(kGetFileInfo, { Variant(level) }).toText();
 }
 
 void LumbroUrlCleaner::cancel()

@@ -2,7 +2,9 @@
 
 #include "UrlCleaner.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 class SettingsStore;
 
@@ -17,7 +19,9 @@ class SimpleControlSite;
 // registration, and registered from the application folder when it is not yet (or when
 // the registered copy is one the program cannot use). It goes through the transfer's
 // proxy and trusts what the transfer trusts; "HTTP Timeout" bounds each of its waits,
-// connect retries included, so a silent server costs one time-out.
+// connect retries included, so a silent server costs one time-out. The final answer's
+// length comes back with the address, so "File Exists!" shows the server's size without
+// a request of its own.
 class LumbroUrlCleaner : public UrlCleaner {
 public:
     explicit LumbroUrlCleaner(const SettingsStore &settings);
@@ -34,6 +38,10 @@ public:
 
 private:
     void applySettings();
+    // What the control's last fetch learnt, by info level.
+    QString fileInfo(std::int32_t level);
+    // The length the final answer announced for the whole file, or none.
+    std::optional<qint64> announcedSize();
 
     const SettingsStore &m_settings;
     std::unique_ptr<platform::automation::SimpleControlSite> m_site;

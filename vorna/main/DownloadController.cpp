@@ -134,6 +134,7 @@ UrlCleaner::Outcome::Kind DownloadController::cleanUrlStep()
 {
     using Kind = UrlCleaner::Outcome::Kind;
     m_cleanedRedirections.clear();
+    m_cleanedSize = {};
     const QString url = m_view.urlText();
     if (url.isEmpty() || !m_cleaner)
         return Kind::Failed;
@@ -146,6 +147,7 @@ UrlCleaner::Outcome::Kind DownloadController::cleanUrlStep()
         if (cleaned.result) {
             m_view.setUrlText(cleaned.result->finalUrl);
             m_cleanedRedirections = redirectionsText(url, *cleaned.result);
+            m_cleanedSize = { cleaned.result->finalUrl, cleaned.result->size.value_or(-1) };
         } else if (kind == Kind::Unavailable) {
             m_cleanedRedirections
                 = QStringLiteral("Clean URL skipped: the tragget control cannot be used (%1). "
@@ -304,7 +306,9 @@ void DownloadController::StartDownload(const QString &sTargetFile)
 
     DownloadPrompts::ExistChoice choice = DownloadPrompts::Overwrite;
     if (TargetFileExists(sTargetFile)) {
-        choice = m_prompts.askFileExists(sTargetFile);
+        // The server's size where the Clean URL step just heard it for this very address.
+        const qint64 remoteSize = m_cleanedSize.url == m_view.urlText() ? m_cleanedSize.size : -1;
+        choice = m_prompts.askFileExists(sTargetFile, remoteSize);
         if (choice == DownloadPrompts::NewName) {
             choice = DownloadPrompts::Overwrite;
             m_session.TargetFile = FreeFileName(sTargetFile);

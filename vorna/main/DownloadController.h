@@ -124,6 +124,11 @@ private:
     // What the last Clean URL has for the event log: the redirections it followed, or why
     // it could not run.
     QString m_cleanedRedirections;
+    // The size the last Clean URL's final answer announced, with the address it belongs to.
+    struct CleanedSize {
+        QString url;
+        qint64 size = -1;
+    } m_cleanedSize;
     bool m_cleaning = false; // the Clean URL step waits for the server
     bool m_stopWhileCleaning = false;
 

@@ -14,7 +14,8 @@ public:
     virtual ~DownloadPrompts() = default;
 
     // The answer for an existing target file; closing the dialog answers Cancel.
-    virtual ExistChoice askFileExists(const QString &targetFile) = 0;
+    // remoteSize: the file's size as the server announced it before the question, or -1.
+    virtual ExistChoice askFileExists(const QString &targetFile, qint64 remoteSize) = 0;
     // The chosen path, or empty text when the user cancelled.
     virtual QString askSavePath(const QString &proposedName, const QString &filter) = 0;
     // A modal message with an OK button.

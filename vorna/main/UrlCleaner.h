@@ -14,6 +14,9 @@ public:
         // The redirections followed to it: for each, its status line and its Location
         // field, each line ended by CR LF; empty when the address was final already.
         QString redirections;
+        // The length the final answer announced for the whole file (200 with a
+        // Content-Length), or none.
+        std::optional<qint64> size;
     };
 
     // How a clean ended: with the final address, or why not.

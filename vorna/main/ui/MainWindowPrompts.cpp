@@ -55,10 +55,10 @@ frmExist *MainWindowPrompts::existDialog()
     return m_frmExist;
 }
 
-DownloadPrompts::ExistChoice MainWindowPrompts::askFileExists(const QString &targetFile)
+DownloadPrompts::ExistChoice MainWindowPrompts::askFileExists(const QString &targetFile, qint64 remoteSize)
 {
     frmExist *dialog = existDialog();
-    dialog->setFile(targetFile);
+    dialog->setFile(targetFile, remoteSize);
     return dialog->ask();
 }
 
@@ -73,7 +73,7 @@ QString MainWindowPrompts::askSavePath(const QString &proposedName, const QStrin
     // The toolkit's own dialog, so it wears the program's frame where no window manager
     // gives it one.
     QFileDialog dialog(m_owner, QStringLiteral("Save As"), QDir(m_lastFolder).filePath(proposedName),
-                       FileDialogFilter(filter));
+        FileDialogFilter(filter));
     dialog.setObjectName(QStringLiteral("saveAsDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -94,8 +94,8 @@ void MainWindowPrompts::showMessage(const QString &text, const QString &title, I
 
 bool MainWindowPrompts::askRetryCancel(const QString &text, const QString &title, Icon icon)
 {
-    QMessageBox box(messageIcon(icon), titleOrApplication(title), text, QMessageBox::Retry | QMessageBox::Cancel,
-                    m_owner);
+    QMessageBox box(messageIcon(icon), titleOrApplication(title), text,
+        QMessageBox::Retry | QMessageBox::Cancel, m_owner);
     SkinDialog(box);
     return box.exec() == QMessageBox::Retry;
 }

@@ -253,8 +253,12 @@ void frmMain::buildToolbar()
 
 void frmMain::buildControls(QWidget *client)
 {
-    placeOnClient(newLabel(client, "Label1", QStringLiteral("Enter the url in which the file is located:")),
-        0, 0, 3216, 192);
+    // Its place lies under the toolbar, where it was never seen: hidden, it is no control cut
+    // off at the client's top edge.
+    QLabel *label1
+        = newLabel(client, "Label1", QStringLiteral("Enter the url in which the file is located:"));
+    placeOnClient(label1, 0, 0, 3216, 192);
+    label1->hide();
     placeOnClient(newLabel(client, "lblFromUrl", QStringLiteral("From Url:")), 120, 600, 972, 252);
 
     m_txtURL = new UrlBox(client);
@@ -264,7 +268,9 @@ void frmMain::buildControls(QWidget *client)
 
     m_cmdGetURL = new QPushButton(QStringLiteral("Clean URL"), client);
     m_cmdGetURL->setObjectName(QStringLiteral("cmdGetURL"));
-    placeOnClient(m_cmdGetURL, 7080, 600, 972, 372);
+    // 360 high, not 372: its lower edge ends where the frame below begins. Reaching 12 twips
+    // into the frame, it was cut off by it, the more the larger the window.
+    placeOnClient(m_cmdGetURL, 7080, 600, 972, 360);
 
     m_fraDownloadProgress = new QGroupBox(QStringLiteral("&File Download Progress"), client);
     m_fraDownloadProgress->setObjectName(QStringLiteral("fraDownloadProgress"));

@@ -6,59 +6,25 @@
 
 namespace {
 
-enum Property { Left, Top, Width, Height };
-
-bool isHorizontal(Property property)
-{
-    return property == Left || property == Width;
-}
-
 // The window's extent along one axis: its inner area (inside its frame), or where that is
 // empty its outer size; none when both are.
-std::optional<int> extent(const QWidget &window, Property property)
+std::optional<int> extent(const QWidget &window, Qt::Orientation axis)
 {
     const QSize inner = window.contentsRect().size();
     const QSize outer = window.frameGeometry().size();
-    const int innerValue = isHorizontal(property) ? inner.width() : inner.height();
-    if (innerValue > 0)
+    const bool horizontal = axis == Qt::Horizontal;
+    if (const int innerValue = horizontal ? inner.width() : inner.height(); innerValue > 0)
         return innerValue;
-    const int outerValue = isHorizontal(property) ? outer.width() : outer.height();
-    if (outerValue > 0)
+    if (const int outerValue = horizontal ? outer.width() : outer.height(); outerValue > 0)
         return outerValue;
     return std::nullopt;
 }
 
-int valueOf(const QRect &geometry, Property property)
+// One edge's place at the current extent. The same design edge always lands on the same
+// pixel, so edges that meet keep meeting and an order of edges is never reversed.
+int scaled(int edge, int design, int current)
 {
-    switch (property) {
-    case Left:
-        return geometry.x();
-    case Top:
-        return geometry.y();
-    case Width:
-        return geometry.width();
-    case Height:
-        return geometry.height();
-    }
-    return 0;
-}
-
-void setValue(QRect &geometry, Property property, int value)
-{
-    switch (property) {
-    case Left:
-        geometry.moveLeft(value);
-        break;
-    case Top:
-        geometry.moveTop(value);
-        break;
-    case Width:
-        geometry.setWidth(value);
-        break;
-    case Height:
-        geometry.setHeight(value);
-        break;
-    }
+    return qRound(double(edge) * current / design);
 }
 
 bool layoutHolds(const QLayout &layout, const QWidget *widget)
@@ -104,17 +70,11 @@ void clsResizer::PrepareClass(QWidget &window)
 
 void clsResizer::RecordPositions()
 {
+    m_design = { extent(*m_window, Qt::Horizontal), extent(*m_window, Qt::Vertical) };
     QList<Entry> entries;
     for (QWidget *widget : m_window->findChildren<QWidget *>()) {
-        if (!isControl(widget))
-            continue;
-        Entry entry { widget, {} };
-        const QRect geometry = widget->geometry();
-        for (Property property : { Left, Top, Width, Height }) {
-            if (const std::optional<int> reference = extent(*m_window, property))
-                entry.ratio[property] = float(double(valueOf(geometry, property)) / *reference);
-        }
-        entries.append(entry);
+        if (isControl(widget))
+            entries.append({ widget, widget->geometry() });
     }
     if (!entries.isEmpty())
         m_table = entries;
@@ -124,16 +84,24 @@ void clsResizer::ResizeControls()
 {
     if (!m_window || !m_table)
         return;
+    const std::optional<int> width = extent(*m_window, Qt::Horizontal);
+    const std::optional<int> height = extent(*m_window, Qt::Vertical);
     for (const Entry &entry : std::as_const(*m_table)) {
         // A control that went, or one its layout places, is left as it is; the others go on.
         QWidget *control = entry.control;
         if (!control || placedByLayout(control))
             continue;
         QRect geometry = control->geometry();
-        for (Property property : { Left, Top, Width, Height }) {
-            const std::optional<int> reference = extent(*m_window, property);
-            if (entry.ratio[property] && reference)
-                setValue(geometry, property, qRound(double(*entry.ratio[property]) * *reference));
+        const QRect &d = entry.design;
+        if (width && m_design.horizontal) {
+            const int left = scaled(d.x(), *m_design.horizontal, *width);
+            const int right = scaled(d.x() + d.width(), *m_design.horizontal, *width);
+            geometry.setRect(left, geometry.y(), right - left, geometry.height());
+        }
+        if (height && m_design.vertical) {
+            const int top = scaled(d.y(), *m_design.vertical, *height);
+            const int bottom = scaled(d.y() + d.height(), *m_design.vertical, *height);
+            geometry.setRect(geometry.x(), top, geometry.width(), bottom - top);
         }
         control->setGeometry(geometry);
     }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <optional>
@@ -11,6 +12,10 @@
 // drifts. A window's controls are its named widgets below it (a frame's children too, scaled
 // by the window's factors as their frame is), except the skin frame and the parts a widget
 // is built of; a control placed by a layout (a tool bar, a status bar) keeps its place.
+//
+// Each edge of a control is scaled, not its size: two controls whose edges meet in the
+// design meet at every size, and one that stands clear of another, or inside its frame,
+// stays so, whatever the rounding to whole pixels.
 class clsResizer {
 public:
     // Remembers the window and records the proportions of all its controls.
@@ -25,13 +30,19 @@ public:
 private:
     struct Entry {
         QPointer<QWidget> control;
-        // Left, top, width, height as shares of the window's width or height; none where it
-        // could not be taken.
-        std::optional<float> ratio[4];
+        // Its place in the design layout, relative to its container.
+        QRect design;
+    };
+    // The window's design extent along each axis; none where it could not be taken, and
+    // then that axis is left as it is.
+    struct Extents {
+        std::optional<int> horizontal;
+        std::optional<int> vertical;
     };
 
     void RecordPositions();
 
     QPointer<QWidget> m_window;
+    Extents m_design;
     std::optional<QList<Entry>> m_table;
 };
