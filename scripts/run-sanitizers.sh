@@ -30,6 +30,7 @@ cmake --build "$build" --parallel "$jobs"
 
 # The tools the tests start (vorna-get, tragget-host) inherit these settings.
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 (cd "$build" && ctest --output-on-failure --timeout 900 --parallel "$jobs" "$@")

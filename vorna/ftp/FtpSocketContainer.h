@@ -16,9 +16,9 @@ public:
     platform::net::SocketControl &sckControl() { return m_control; }
     platform::net::SocketControl &sckData() { return m_data; }
 
-    // Bounds what the disk has not taken yet, and sizes each read: below the allocator's
-    // 128 KiB mapping threshold, one read's buffers are reused by the next.
-    static constexpr qint64 kDataReadBufferSize = 64 * 1024;
+    // Bounds what the disk has not taken yet. Each piece read yields to the event loop
+    // once, so pieces far smaller than this cost more in events than they save in copies.
+    static constexpr qint64 kDataReadBufferSize = 1024 * 1024;
 
 private:
     static void closeAfterPeer(platform::net::SocketControl &socket);
