@@ -131,17 +131,32 @@ TEST(Resizer, AControlALayoutPlacesOrOneThatWentNeverStopsTheOthers)
     EXPECT_EQ(panel->geometry(), placedByLayout) << "the layout's place stays";
 }
 
-TEST(Resizer, TheMainWindowKeepsItsControlsInProportionAndItsDesignSizeAsMinimum)
-{
+namespace {
+
+// The main window as the program shows it, loaded (the resizer records the design layout
+// at load) and on screen.
+struct ShownMainWindow {
     TempConfigHome config;
     ScriptedPrompts prompts;
     frmMain window;
     EventLogWindow log { &window };
     RegistrySettings settings;
     DownloadController controller { window, prompts, log, settings };
-    window.attach(controller);
-    window.Form_Load(); // the resizer records the design layout at load
-    window.show();
+
+    ShownMainWindow()
+    {
+        window.attach(controller);
+        window.Form_Load();
+        window.show();
+    }
+};
+
+} // namespace
+
+TEST(Resizer, TheMainWindowKeepsItsControlsInProportionAndItsDesignSizeAsMinimum)
+{
+    ShownMainWindow shown;
+    frmMain &window = shown.window;
     const QSize design = window.size();
     EXPECT_EQ(window.minimumSize(), design);
 
@@ -184,15 +199,8 @@ bool isShownControl(const QWidget *widget, const QWidget &window)
 
 TEST(Resizer, EveryControlOfTheMainWindowStaysWholeAtEverySizeTheWindowTakes)
 {
-    TempConfigHome config;
-    ScriptedPrompts prompts;
-    frmMain window;
-    EventLogWindow log { &window };
-    RegistrySettings settings;
-    DownloadController controller { window, prompts, log, settings };
-    window.attach(controller);
-    window.Form_Load();
-    window.show();
+    ShownMainWindow shown;
+    frmMain &window = shown.window;
     const QSize design = window.size();
     // The design size and one pixel more, the size the cut was seen at, each axis alone,
     // odd sizes that round every way (at 592x391 a size rounded apart from its place would
