@@ -41,7 +41,6 @@ quint16 portNumber(const QString &text)
     return quint16(port);
 }
 
-// The system's trust store, and the authorities of caFile beside it.
 // Qt finds the system's authorities on demand only while none is added: with a CA file
 // they are listed whole, and parsing them costs about a quarter of a second, so a run
 // reads them once.
@@ -51,6 +50,7 @@ const QList<QSslCertificate> &systemAuthorities()
     return authorities;
 }
 
+// The system's trust store, and the authorities of caFile beside it.
 QSslConfiguration tlsConfiguration(const QString &caFile)
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();

@@ -68,6 +68,12 @@ std::unique_ptr<QSettings> openHiveFile(Root root)
     return settings;
 }
 
+long writeOut(QSettings &hive)
+{
+    hive.sync();
+    return hive.status() == QSettings::NoError ? Success : AccessDenied;
+}
+
 // The hives with an open WriteBatch on this thread, each with the settings object that
 // keeps its writes.
 thread_local std::array<std::unique_ptr<QSettings>, 3> tBatches;
@@ -91,10 +97,7 @@ public:
     // Writes what was changed; a batch writes when it commits.
     long flush()
     {
-        if (m_batch)
-            return Success;
-        m_own->sync();
-        return m_own->status() == QSettings::NoError ? Success : AccessDenied;
+        return m_batch ? Success : writeOut(*m_own);
     }
 
 private:
@@ -282,8 +285,7 @@ long WriteBatch::commit()
     if (!std::exchange(m_open, false))
         return Success;
     const std::unique_ptr<QSettings> settings = std::move(batchOf(m_root));
-    settings->sync();
-    return settings->status() == QSettings::NoError ? Success : AccessDenied;
+    return writeOut(*settings);
 }
 
 } // namespace platform::registry
