@@ -6,7 +6,7 @@
 #include "DownloadController.h"
 #include "DownloadPrompts.h"
 #include "EventLogWindow.h"
-#include "FtpDownloadDriver.h"
+#include "FtpTransport.h"
 #include "SettingsStore.h"
 #include "frmMain.h"
 
@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
     EventLogWindow log(&window);
     const FixedSettings settings;
     DownloadController controller(window, prompts, log, settings);
-    FtpDownloadDriver::attachTo(controller, prompts, log, settings);
+    FtpTransport::attachTo(controller.download(), prompts, log, settings);
     window.attach(controller);
     window.attachEventLog(log);
     window.show();

@@ -1,7 +1,7 @@
 #include "FaultMatrix.h"
 
 #include "DownloadController.h"
-#include "FtpDownloadDriver.h"
+#include "FtpTransport.h"
 #include "LumbroUrlCleaner.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -118,7 +118,7 @@ Result runInWindow(const QString &url, const QString &path, const Before &setup)
     RecordingFrontEnd frontEnd;
     frontEnd.existChoice = setup.resume ? DownloadPrompts::Resume : DownloadPrompts::Overwrite;
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
-    FtpDownloadDriver::attachTo(controller, frontEnd, frontEnd, settings);
+    FtpTransport::attachTo(controller.download(), frontEnd, frontEnd, settings);
     std::optional<TempConfigHome> home; // the control registers itself there, as on a first run
     std::optional<LumbroUrlCleaner> cleaner;
     if (setup.cleanUrl) {
@@ -143,7 +143,7 @@ Result runInWindow(const QString &url, const QString &path, const Before &setup)
     QObject::connect(&controller, &DownloadController::transferFinished,
         [&](TransferOutcome outcome, const QString &) { outcomes << outcome; });
     Result run;
-    // The FTP driver runs inside the start command: the cut-off comes from a timer.
+    // The cut-off comes from a timer, as the user's click would.
     QElapsedTimer sinceStart;
     sinceStart.start();
     QTimer watch;

@@ -2,7 +2,7 @@
 // server whose first transfer breaks off in the middle of the file.
 
 #include "AutoResume.h"
-#include "FtpDownloadDriver.h"
+#include "FtpTransport.h"
 #include "FtpError.h"
 #include "main/DownloadFixture.h"
 #include "net/SocketControl.h"
@@ -30,7 +30,7 @@ class FtpAutoResume : public DownloadFixture {
 protected:
     FtpAutoResume()
     {
-        FtpDownloadDriver::attachTo(controller, frontEnd, frontEnd, settings);
+        FtpTransport::attachTo(controller.download(), frontEnd, frontEnd, settings);
         controller.autoResume().setSecondLength(5ms);
         settings.set(settings::kFtpTimeout, "1");
     }

@@ -1,6 +1,6 @@
 // The download window's commands on FTP transfers: start, pause, resume and stop through
 // the window's logic and the FTP driver, against the real FTP server.
-#include "FtpDownloadDriver.h"
+#include "FtpTransport.h"
 #include "TextFormats.h"
 #include "common/FileHash.h"
 #include "main/DownloadFixture.h"
@@ -17,7 +17,7 @@ protected:
         source = RealServers::ftpRoot() + "/pub/big100.bin";
     }
 
-    // Presses a toolbar button from inside the driver's waits once bytes have arrived.
+    // Presses a toolbar button once bytes have arrived, while the transfer runs on.
     void pressWhenReceived(qint64 bytes, const QString &key)
     {
         auto *timer = new QTimer(&controller);
@@ -32,7 +32,7 @@ protected:
         timer->start();
     }
 
-    FtpDownloadDriver &driver = FtpDownloadDriver::attachTo(controller, frontEnd, frontEnd, settings);
+    FtpTransport &driver = FtpTransport::attachTo(controller.download(), frontEnd, frontEnd, settings);
     QString url;
     QString source;
 };
@@ -45,7 +45,7 @@ TEST_F(FtpWindowCommands, DownloadsInPassiveAndActiveMode)
         outcomes.clear();
         frontEnd.log.clear();
         download(url, target());
-        ASSERT_FALSE(outcomes.isEmpty()) << pasv; // the driver runs inside the start command
+        ASSERT_TRUE(waitForOutcome()) << pasv;
         EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << pasv;
         EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source)) << pasv;
         EXPECT_TRUE(frontEnd.log.contains(QByteArray(pasv) == "1" ? "PASV" : "PORT ")) << pasv;
@@ -57,6 +57,7 @@ TEST_F(FtpWindowCommands, PauseAndResumeContinueTheFile)
 {
     pressWhenReceived(20 * 1024 * 1024, "Pause");
     download(url, target());
+    ASSERT_TRUE(waitUntil([this] { return controller.isPaused() || !outcomes.isEmpty(); }, 20000));
     EXPECT_TRUE(outcomes.isEmpty());
     EXPECT_TRUE(controller.isPaused());
     EXPECT_EQ(frontEnd.statusLabel, "Download Paused");
@@ -67,7 +68,8 @@ TEST_F(FtpWindowCommands, PauseAndResumeContinueTheFile)
     EXPECT_GT(partial, 20 * 1024 * 1024);
     EXPECT_LT(partial, 100 * 1024 * 1024);
 
-    controller.onToolbarButton("Pause"); // resume: the driver runs to the end
+    controller.onToolbarButton("Pause"); // resume
+    ASSERT_TRUE(waitForOutcome());
     ASSERT_EQ(outcomes.size(), 1);
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
     EXPECT_TRUE(frontEnd.log.contains(QStringLiteral("REST %1\r\n").arg(partial - 65536)));
@@ -78,7 +80,7 @@ TEST_F(FtpWindowCommands, StopAbortsAndKeepsThePartialFile)
 {
     pressWhenReceived(5 * 1024 * 1024, "Stop");
     download(url, target());
-    ASSERT_FALSE(outcomes.isEmpty());
+    ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Aborted);
     EXPECT_EQ(frontEnd.statusLabel, "Download Aborted");
     EXPECT_TRUE(frontEnd.buttons["Download"]);
@@ -94,7 +96,7 @@ TEST_F(FtpWindowCommands, StopEndsAPausedTransferAndShowsWhatIsOnDisk)
 {
     pressWhenReceived(5 * 1024 * 1024, "Pause");
     download(url, target());
-    ASSERT_TRUE(controller.isPaused());
+    ASSERT_TRUE(waitUntil([this] { return controller.isPaused(); }, 20000));
     frontEnd.labels[DownloadView::Label::Received].clear();
     controller.onToolbarButton("Stop");
     ASSERT_EQ(outcomes.value(0), TransferOutcome::Aborted);
@@ -110,20 +112,21 @@ TEST_F(FtpWindowCommands, ANewDownloadAfterStopStarts)
 {
     pressWhenReceived(5 * 1024 * 1024, "Stop");
     download(url, target());
+    ASSERT_TRUE(waitForOutcome());
     ASSERT_EQ(outcomes.value(0), TransferOutcome::Aborted);
 
     outcomes.clear();
     frontEnd.existChoice = DownloadPrompts::Overwrite;
     download(url, target());
-    ASSERT_FALSE(outcomes.isEmpty());
+    ASSERT_TRUE(waitForOutcome());
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
     EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source));
 }
 
 TEST_F(FtpWindowCommands, ShutdownEndsARunningTransferAtOnce)
 {
-    // Exit from inside the driver's wait: the transfer ends there, with the correct prefix
-    // on disk, instead of downloading on behind a hidden window.
+    // Exit while the transfer runs: it ends there, with the correct prefix on disk,
+    // instead of downloading on behind a hidden window.
     qint64 atShutdown = 0;
     auto *timer = new QTimer(&controller);
     timer->setInterval(1);
@@ -136,8 +139,8 @@ TEST_F(FtpWindowCommands, ShutdownEndsARunningTransferAtOnce)
     });
     timer->start();
     download(url, target());
-    ASSERT_GT(atShutdown, 0);
-    EXPECT_EQ(driver.connection(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return atShutdown > 0; }, 20000));
+    EXPECT_FALSE(driver.isRunning());
     EXPECT_FALSE(controller.isTransferring());
     const qint64 kept = QFileInfo(target()).size();
     EXPECT_LT(kept, 100 * 1024 * 1024);

@@ -7,9 +7,9 @@
 
 using namespace httpanswers;
 
-class Download : public DownloadFixture { };
+class WindowDownload : public DownloadFixture { };
 
-TEST_F(Download, NewFileArrivesWhole)
+TEST_F(WindowDownload, NewFileArrivesWhole)
 {
     const QByteArray content = body(5000);
     ScriptedHttpServer server(
@@ -36,7 +36,7 @@ TEST_F(Download, NewFileArrivesWhole)
     EXPECT_EQ(controller.session().BytesReceived, 0); // Reset
 }
 
-TEST_F(Download, ATransferCompletesWhenItsLengthIsInThoughTheServerStaysConnected)
+TEST_F(WindowDownload, ATransferCompletesWhenItsLengthIsInThoughTheServerStaysConnected)
 {
     const QByteArray content = body(5000);
     ScriptedHttpServer server([&](const QByteArray &) {
@@ -53,7 +53,21 @@ TEST_F(Download, ATransferCompletesWhenItsLengthIsInThoughTheServerStaysConnecte
     EXPECT_EQ(readFile(target()), content);
 }
 
-TEST_F(Download, HeaderSplitOverReadsAndBodyThatLooksLikeAHeader)
+TEST_F(WindowDownload, TheTimeItTookStaysOnShowOnceItCompletes)
+{
+    // Three pieces 700 ms apart: the time-left timer counts at least one second.
+    const QByteArray content = body(3000);
+    ScriptedHttpServer server(
+        [&](const QByteArray &) { return ScriptedResponse::inPieces(okResponse(content), 1100, 700); });
+    download("http://" + server.hostAndPort() + "/a.zip", target());
+    ASSERT_TRUE(waitForOutcome());
+    ASSERT_EQ(outcomes.first(), TransferOutcome::Completed);
+    const QString elapsed = frontEnd.labels[DownloadView::Label::Elapsed];
+    EXPECT_TRUE(elapsed.startsWith("00:00:0")) << elapsed.toStdString();
+    EXPECT_NE(elapsed, "00:00:00");
+}
+
+TEST_F(WindowDownload, HeaderSplitOverReadsAndBodyThatLooksLikeAHeader)
 {
     // The body holds "content-type:" and a blank line; none of it may be taken for a header.
     const QByteArray content = "line one\r\ncontent-type: text/evil\r\n\r\nafter the blank line";
@@ -65,7 +79,7 @@ TEST_F(Download, HeaderSplitOverReadsAndBodyThatLooksLikeAHeader)
     EXPECT_EQ(readFile(target()), content);
 }
 
-TEST_F(Download, ResumeWithRollbackRewritesTheTailInPlace)
+TEST_F(WindowDownload, ResumeWithRollbackRewritesTheTailInPlace)
 {
     const QByteArray content = body(12000);
     QByteArray partial = content.left(10000);
@@ -82,7 +96,7 @@ TEST_F(Download, ResumeWithRollbackRewritesTheTailInPlace)
     EXPECT_EQ(readFile(target()), content);
 }
 
-TEST_F(Download, RollbackSettingsDecideTheResumeOffset)
+TEST_F(WindowDownload, RollbackSettingsDecideTheResumeOffset)
 {
     struct Case {
         const char *why;
@@ -116,7 +130,7 @@ TEST_F(Download, RollbackSettingsDecideTheResumeOffset)
     }
 }
 
-TEST_F(Download, RefusalsLeaveTheFileAsItWas)
+TEST_F(WindowDownload, RefusalsLeaveTheFileAsItWas)
 {
     struct Case {
         const char *why;
@@ -168,7 +182,7 @@ TEST_F(Download, RefusalsLeaveTheFileAsItWas)
     }
 }
 
-TEST_F(Download, EarlyCloseIsInterruptedAndAResumeFinishesIt)
+TEST_F(WindowDownload, EarlyCloseIsInterruptedAndAResumeFinishesIt)
 {
     settings.set(settings::kAutoResume, "0"); // the user resumes, not the program
     const QByteArray content = body(20000);
@@ -204,7 +218,7 @@ TEST_F(Download, EarlyCloseIsInterruptedAndAResumeFinishesIt)
     EXPECT_EQ(readFile(target()), content);
 }
 
-TEST_F(Download, PauseAndResumeInTheMiddleOfASlowTransfer)
+TEST_F(WindowDownload, PauseAndResumeInTheMiddleOfASlowTransfer)
 {
     const QByteArray content = body(64 * 1024);
     ScriptedHttpServer server(rangeServer(content, 4096, 40));
@@ -231,7 +245,7 @@ TEST_F(Download, PauseAndResumeInTheMiddleOfASlowTransfer)
     EXPECT_EQ(readFile(target()), content);
 }
 
-TEST_F(Download, StopKeepsTheBytesReceived)
+TEST_F(WindowDownload, StopKeepsTheBytesReceived)
 {
     const QByteArray content = body(64 * 1024);
     ScriptedHttpServer server(rangeServer(content, 4096, 40));
@@ -248,7 +262,7 @@ TEST_F(Download, StopKeepsTheBytesReceived)
     EXPECT_EQ(kept, content.left(kept.size()));
 }
 
-TEST_F(Download, ExistingFileAnswers)
+TEST_F(WindowDownload, ExistingFileAnswers)
 {
     const QByteArray old = QByteArray(3000, 'o');
     const QByteArray fresh = "short new content";
@@ -271,7 +285,7 @@ TEST_F(Download, ExistingFileAnswers)
     EXPECT_EQ(readFile(target()), fresh); // nothing of the longer old file is left
 }
 
-TEST_F(Download, ConnectionFailuresAreReportedAndEndTheTransfer)
+TEST_F(WindowDownload, ConnectionFailuresAreReportedAndEndTheTransfer)
 {
     const quint16 port = closedPort();
     struct Case {
@@ -297,7 +311,7 @@ TEST_F(Download, ConnectionFailuresAreReportedAndEndTheTransfer)
     }
 }
 
-TEST_F(Download, UnsafeOrUnsupportedUrlsAreRefusedBeforeAnythingIsSent)
+TEST_F(WindowDownload, UnsafeOrUnsupportedUrlsAreRefusedBeforeAnythingIsSent)
 {
     ScriptedHttpServer server([&](const QByteArray &) { return ScriptedResponse { { okResponse("x") } }; });
     const QString urls[] = {
@@ -319,7 +333,7 @@ TEST_F(Download, UnsafeOrUnsupportedUrlsAreRefusedBeforeAnythingIsSent)
     EXPECT_FALSE(QFile::exists(target()));
 }
 
-TEST_F(Download, TheSchemeChoosesPortTlsAndWhetherTheProxyCarriesTheRequestOrATunnel)
+TEST_F(WindowDownload, TheSchemeChoosesPortTlsAndWhetherTheProxyCarriesTheRequestOrATunnel)
 {
     struct Case {
         const char *url;
@@ -357,7 +371,7 @@ TEST_F(Download, TheSchemeChoosesPortTlsAndWhetherTheProxyCarriesTheRequestOrATu
     EXPECT_TRUE(frontEnd.messages.isEmpty()) << frontEnd.messages.join("\n").toStdString();
 }
 
-TEST_F(Download, ProxyCarriesTheWholeUrl)
+TEST_F(WindowDownload, ProxyCarriesTheWholeUrl)
 {
     ScriptedHttpServer proxy(
         [&](const QByteArray &) { return ScriptedResponse { { okResponse("via proxy") } }; });
@@ -372,7 +386,7 @@ TEST_F(Download, ProxyCarriesTheWholeUrl)
     EXPECT_EQ(readFile(target()), QByteArray("via proxy"));
 }
 
-TEST_F(Download, AQueryRightAfterTheHostIsAskedOfThatHost)
+TEST_F(WindowDownload, AQueryRightAfterTheHostIsAskedOfThatHost)
 {
     ScriptedHttpServer server(
         [&](const QByteArray &) { return ScriptedResponse { { okResponse("queried") } }; });
@@ -384,7 +398,7 @@ TEST_F(Download, AQueryRightAfterTheHostIsAskedOfThatHost)
     EXPECT_EQ(readFile(target()), QByteArray("queried"));
 }
 
-TEST_F(Download, SaveDialogCancelledStartsNothing)
+TEST_F(WindowDownload, SaveDialogCancelledStartsNothing)
 {
     frontEnd.url = "http://127.0.0.1:1/a.zip";
     frontEnd.savePath.clear();
@@ -395,7 +409,7 @@ TEST_F(Download, SaveDialogCancelledStartsNothing)
     EXPECT_EQ(controller.downloadSocket().State(), platform::net::sckClosed);
 }
 
-TEST_F(Download, UnknownSizeCompletesWhenTheServerCloses)
+TEST_F(WindowDownload, UnknownSizeCompletesWhenTheServerCloses)
 {
     const QByteArray content = body(3000);
     ScriptedHttpServer server([&](const QByteArray &) {
@@ -410,40 +424,32 @@ TEST_F(Download, UnknownSizeCompletesWhenTheServerCloses)
     EXPECT_TRUE(frontEnd.buttons["Download"]);
 }
 
-TEST(StartUpdate, SplitsHostAndFileName)
+TEST(StartUpdate, ProposesTheFileName)
 {
     struct Case {
         const char *url;
-        bool proxy;
-        const char *expectedHost;
         const char *expectedFile;
     };
     const Case cases[] = {
-        { "http://example.org/pub/a.zip", false, "example.org", "a.zip" },
-        { "http://example.org/", false, "example.org", "" },
-        { "http://example.org:8080/a.zip", false, "example.org:8080", "a.zip" },
-        { "http://example.org/a.zip:extra", false, "example.org", "a.zip" },
-        { "http://example.org/pub/a.zip", true, "proxy", "a.zip" },
-        { "http://example.org", false, "example.org", "" }, // no path: the host is all there is
-        { "http://example.org:8080", false, "example.org:8080", "" },
-        { "http://example.org/pub/a.zip#part", false, "example.org", "a.zip" }, // a fragment names no file
-        { "http://example.org#top", false, "example.org", "" },
-        { "http://example.org/a#b/c.zip", false, "example.org", "a" },
-        { "http://example.org?q=1", false, "example.org", "" }, // the query is no part of the host
-        { "http://example.org/get.php?file=a.zip", false, "example.org", "get.php" },
-        { "http://example.org/my%20file.zip", false, "example.org", "my file.zip" },
-        { "ftp://u:p@example.org/pub/a.zip:2121", false, "example.org", "a.zip" },
+        { "http://example.org/pub/a.zip", "a.zip" },
+        { "http://example.org/", "" },
+        { "http://example.org/a.zip:extra", "a.zip" },
+        { "http://example.org", "" },
+        { "http://example.org/pub/a.zip#part", "a.zip" }, // a fragment names no file
+        { "http://example.org#top", "" },
+        { "http://example.org/a#b/c.zip", "a" },
+        { "http://example.org?q=1", "" },
+        { "http://example.org/get.php?file=a.zip", "get.php" },
+        { "http://example.org/my%20file.zip", "my file.zip" },
+        { "ftp://u:p@example.org/pub/a.zip:2121", "a.zip" },
     };
     for (const Case &c : cases) {
         RecordingFrontEnd frontEnd;
         const FixedSettings settings;
         DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
-        controller.session().UseProxy = c.proxy;
-        controller.session().ServerHost = c.proxy ? "proxy" : "previous";
         controller.session().RemoteFileName = "previous";
         controller.session().BytesReceived = 77;
         controller.StartUpdate(DownloadUrl::parse(c.url));
-        EXPECT_EQ(controller.session().ServerHost, QString(c.expectedHost)) << c.url;
         EXPECT_EQ(controller.session().RemoteFileName, QString(c.expectedFile)) << c.url;
         EXPECT_EQ(controller.session().DownloadURL.text(), QString(c.url));
         EXPECT_EQ(controller.session().BytesReceived, 0);
@@ -494,7 +500,7 @@ TEST(ProgressTicks, LabelsTimeLeftAndElapsedRollover)
     EXPECT_EQ(frontEnd.labels[DownloadView::Label::Size], "Unknown");
 }
 
-TEST_F(Download, EachAnswersHeaderStandsOnItsOwn)
+TEST_F(WindowDownload, EachAnswersHeaderStandsOnItsOwn)
 {
     // Two early closes in a row: the second answer's length decides, not the first's.
     const QByteArray content = body(20000);
@@ -521,7 +527,7 @@ TEST_F(Download, EachAnswersHeaderStandsOnItsOwn)
     EXPECT_TRUE(frontEnd.messages.last().contains("after 16000 of 20000 bytes"));
 }
 
-TEST_F(Download, AResumedTransfersSizeIsItsOffsetAndTheAnswersLength)
+TEST_F(WindowDownload, AResumedTransfersSizeIsItsOffsetAndTheAnswersLength)
 {
     const QByteArray content = body(5000);
     writeFile(target(), content.left(3000));
@@ -540,7 +546,7 @@ TEST_F(Download, AResumedTransfersSizeIsItsOffsetAndTheAnswersLength)
     EXPECT_EQ(readFile(target()), content.left(4500));
 }
 
-TEST_F(Download, AUrlWithoutAPathAsksForTheRoot)
+TEST_F(WindowDownload, AUrlWithoutAPathAsksForTheRoot)
 {
     ScriptedHttpServer server(
         [&](const QByteArray &) { return ScriptedResponse { { okResponse("root page") } }; });
@@ -551,7 +557,7 @@ TEST_F(Download, AUrlWithoutAPathAsksForTheRoot)
     EXPECT_TRUE(server.requests().value(0).contains("\r\nHost: " + server.hostAndPort().toLatin1() + "\r\n"));
 }
 
-TEST_F(Download, AStalledProxyEndsTheTransferAfterTheHttpTimeout)
+TEST_F(WindowDownload, AStalledProxyEndsTheTransferAfterTheHttpTimeout)
 {
     ScriptedHttpServer proxy([&](const QByteArray &) { return ScriptedResponse::stalledAfter({}); });
     settings = FixedSettings { { settings::kProxyUse, "1" }, { settings::kProxyIP, "127.0.0.1" },
@@ -565,7 +571,7 @@ TEST_F(Download, AStalledProxyEndsTheTransferAfterTheHttpTimeout)
     EXPECT_FALSE(QFile::exists(target())); // nothing came, nothing is left
 }
 
-TEST_F(Download, AChangedServerFileIsDownloadedAgainWhenTheUserSaysYes)
+TEST_F(WindowDownload, AChangedServerFileIsDownloadedAgainWhenTheUserSaysYes)
 {
     const QByteArray old = body(100000);
     QByteArray changed = old;
@@ -585,7 +591,7 @@ TEST_F(Download, AChangedServerFileIsDownloadedAgainWhenTheUserSaysYes)
     EXPECT_EQ(readFile(target()), changed);
 }
 
-TEST_F(Download, ASecondDownloadIntoTheSameFileIsRefused)
+TEST_F(WindowDownload, ASecondDownloadIntoTheSameFileIsRefused)
 {
     const QByteArray content = body(64 * 1024);
     ScriptedHttpServer server(rangeServer(content, 4096, 40));
@@ -613,7 +619,7 @@ TEST_F(Download, ASecondDownloadIntoTheSameFileIsRefused)
     EXPECT_EQ(readFile(target()), content);
 }
 
-TEST_F(Download, TheTimersRunOnlyWhileATransferRuns)
+TEST_F(WindowDownload, TheTimersRunOnlyWhileATransferRuns)
 {
     EXPECT_FALSE(controller.isProgressTimerActive());
     EXPECT_FALSE(controller.isTimeLeftTimerActive());
@@ -627,7 +633,7 @@ TEST_F(Download, TheTimersRunOnlyWhileATransferRuns)
     EXPECT_FALSE(controller.isTimeLeftTimerActive());
 }
 
-TEST_F(Download, AFailureAfterACompletedDownloadShowsNothingOfIt)
+TEST_F(WindowDownload, AFailureAfterACompletedDownloadShowsNothingOfIt)
 {
     const QByteArray content = body(5000);
     ScriptedHttpServer server([&](const QByteArray &request) {
@@ -651,7 +657,7 @@ TEST_F(Download, AFailureAfterACompletedDownloadShowsNothingOfIt)
     EXPECT_EQ(frontEnd.statusLabel, "Download Failed");
 }
 
-TEST_F(Download, APausedTransferResumesOnlyTheVersionItBegan)
+TEST_F(WindowDownload, APausedTransferResumesOnlyTheVersionItBegan)
 {
     // Changed while paused only in its first bytes, far before the span a resume compares:
     // the tag is all that tells the versions apart.
@@ -685,7 +691,7 @@ TEST_F(Download, APausedTransferResumesOnlyTheVersionItBegan)
     EXPECT_EQ(readFile(target()), second);
 }
 
-TEST_F(Download, TheSpeedShownFallsWhileNothingComes)
+TEST_F(WindowDownload, TheSpeedShownFallsWhileNothingComes)
 {
     const QByteArray content = body(100'000);
     ScriptedHttpServer server(

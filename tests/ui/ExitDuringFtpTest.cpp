@@ -1,13 +1,14 @@
-// The window's two ends during an FTP transfer: the driver waits deep in the start
-// command, and "E&xit" or the tray's "&Exit" from inside that wait ends it there.
+// The window's two ends during an FTP transfer: "E&xit" or the tray's "&Exit" while the
+// transfer runs on its thread ends it there.
 
 #include "DownloadController.h"
 #include "EventLogWindow.h"
-#include "FtpDownloadDriver.h"
+#include "FtpTransport.h"
 #include "SettingsStore.h"
 #include "common/FileHash.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
+#include "common/Wait.h"
 #include "frmMain.h"
 #include "servers/RealServers.h"
 
@@ -19,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ExitDuringFtp, EitherEndStopsTheDriverAtOnceAndKeepsACorrectPart)
+TEST(ExitDuringFtp, EitherEndStopsTheTransferAtOnceAndKeepsACorrectPart)
 {
     ASSERT_NE(RealServers::ftpPort(), 0) << "the real_ftp fixture did not run";
     const QString source = RealServers::ftpRoot() + "/pub/big100.bin";
@@ -33,7 +34,7 @@ TEST(ExitDuringFtp, EitherEndStopsTheDriverAtOnceAndKeepsACorrectPart)
         EventLogWindow log(&window);
         const FixedSettings settings;
         DownloadController controller(window, prompts, log, settings);
-        FtpDownloadDriver &driver = FtpDownloadDriver::attachTo(controller, prompts, log, settings);
+        FtpTransport &transport = FtpTransport::attachTo(controller.download(), prompts, log, settings);
         window.attach(controller);
         window.attachEventLog(log);
         window.Form_Load();
@@ -52,12 +53,11 @@ TEST(ExitDuringFtp, EitherEndStopsTheDriverAtOnceAndKeepsACorrectPart)
         });
         press.start();
         window.setUrlText(QStringLiteral("ftp://127.0.0.1:%1/pub/big100.bin").arg(RealServers::ftpPort()));
-        // The driver runs inside the start command; it returns when the transfer has ended.
         window.toolbarAction(QStringLiteral("Download"))->trigger();
 
-        ASSERT_GT(atExit, 0);
+        ASSERT_TRUE(waitUntil([&] { return atExit > 0; }, 20000));
         EXPECT_EQ(ended.size(), 1);
-        EXPECT_EQ(driver.connection(), nullptr);
+        EXPECT_FALSE(transport.isRunning());
         EXPECT_FALSE(controller.isTransferring());
         const qint64 kept = QFileInfo(prompts.savePath).size();
         EXPECT_LT(kept, 100 * 1024 * 1024) << "the transfer went on after the end";

@@ -5,7 +5,7 @@
 #include "DownloadController.h"
 #include "DownloadUrl.h"
 #include "ExitStatus.h"
-#include "FtpDownloadDriver.h"
+#include "FtpTransport.h"
 #include "InterruptWatch.h"
 #include "RedirectStep.h"
 #include "ResumeHint.h"
@@ -84,7 +84,7 @@ int runDownload(const Options &options)
     const RegistrySettings settings;
     TerminalFrontEnd frontEnd(answers);
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
-    FtpDownloadDriver::attachTo(controller, frontEnd, frontEnd, settings);
+    FtpTransport::attachTo(controller.download(), frontEnd, frontEnd, settings);
     RedirectStep redirects(options.clean, controller, settings);
     if (options.autoResumeSecondMs > 0)
         controller.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));

@@ -3,7 +3,7 @@
 #include "DownloadController.h"
 #include "EventLogWindow.h"
 #include "FocusMarkStyle.h"
-#include "FtpDownloadDriver.h"
+#include "FtpTransport.h"
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
 #include "OptionsWindow.h"
@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     // URL did not run.
     LumbroUrlCleaner urlCleaner(settings);
     controller.setUrlCleaner(&urlCleaner);
-    FtpDownloadDriver::attachTo(controller, prompts, log, settings);
+    FtpTransport::attachTo(controller.download(), prompts, log, settings);
     window.attach(controller);
     window.attachEventLog(log);
     // The settings window loads hidden with the main window's load, which looks at its

@@ -121,6 +121,11 @@ void CFtpConnection::settleError(const char *procedure, const NumberedError &err
         QStringLiteral("CFtpConnection.") + QString::fromLatin1(procedure), error.description());
 }
 
+int CFtpConnection::LastReplyCode() const
+{
+    return ftpreply::code(m_lastServerResponse);
+}
+
 int CFtpConnection::GetReplyCode(const QByteArray &text) const
 {
     return ftpreply::code(text);

@@ -51,6 +51,8 @@ public:
     qint32 FtpGetLastError() const { return m_errorCode; }
     QString CurrentDirectory() const { return m_currentDirectory; }
     QString GetLastServerResponse() const;
+    // The code of the server's last reply; 0 before the first one or when it had none.
+    int LastReplyCode() const;
     qint32 TransferMode() const { return m_transferMode; }
     void setTransferMode(qint32 NewValue);
     bool PassiveMode() const { return m_passiveMode; }

@@ -2,7 +2,6 @@
 
 #include "AutoResume.h"
 #include "CFtpConnection.h"
-#include "DownloadController.h"
 #include "DownloadPrompts.h"
 #include "DownloadSession.h"
 #include "DownloadWriter.h"
@@ -12,7 +11,6 @@
 #include "ResumePlan.h"
 #include "Settings.h"
 #include "SettingsStore.h"
-#include "TextFormats.h"
 
 #include "file/FileOrigin.h"
 #include "file/TargetFile.h"
@@ -80,15 +78,6 @@ FtpDownloadDriver::~FtpDownloadDriver()
 {
     if (m_client)
         m_client->BreakeConnection();
-}
-
-FtpDownloadDriver &FtpDownloadDriver::attachTo(
-    DownloadController &controller, DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings)
-{
-    auto driver = std::make_unique<FtpDownloadDriver>(controller.session(), prompts, log, settings);
-    FtpDownloadDriver &attached = *driver;
-    controller.setFtpDriver(std::move(driver));
-    return attached;
 }
 
 bool FtpDownloadDriver::ended() const
@@ -169,7 +158,7 @@ TransferEnd FtpDownloadDriver::download(
     };
     // The server's reply code when the failure is its answer, not a broken connection.
     const auto replyCode
-        = [&]() { return failure.isEmpty() ? client.GetLastServerResponse().left(3).toInt() : 0; };
+        = [&]() { return failure.isEmpty() ? client.LastReplyCode() : 0; };
 
     while (!ended()) {
         if (attempt([&] { return client.Connect(url.host, url.port); }, &failure))
@@ -194,6 +183,7 @@ TransferEnd FtpDownloadDriver::download(
     if (!ended()) {
         m_session.StartTime = sessionClock();
         m_session.FtpCompleted = false;
+        emit sessionChanged();
     }
 
     // The version of the file, where the server tells it: a resume continues only the one
@@ -223,6 +213,7 @@ TransferEnd FtpDownloadDriver::download(
         m_session.ResumeOffset = plan.writeFrom;
         m_session.RequestOffset = plan.requestFrom;
         m_session.BytesReceived = plan.writeFrom;
+        emit sessionChanged();
 
         DownloadWriter writer(target, plan.requestFrom, plan.writeFrom);
         m_writer = &writer;
@@ -266,7 +257,7 @@ TransferEnd FtpDownloadDriver::download(
         // What came before the failure is correct and stays: a retry continues it.
         if (writer.writtenEnd() > plan.writeFrom)
             resume = true;
-        if (failure.isEmpty() && client.GetLastServerResponse().left(3) == QLatin1String("504")) {
+        if (failure.isEmpty() && client.LastReplyCode() == 504) {
             m_prompts.showMessage(QStringLiteral("Server did not accept resuming."),
                 QStringLiteral("No Resuming Support"), DownloadPrompts::Icon::Error);
             resume = false;
@@ -322,8 +313,10 @@ bool FtpDownloadDriver::breakConnection()
 
 void FtpDownloadDriver::onStateChanged(qint32 state)
 {
-    if (state == CFtpConnection::FTP_TRANSFER_STARTING)
+    if (state == CFtpConnection::FTP_TRANSFER_STARTING) {
         m_session.TransferBegun = true;
+        emit sessionChanged();
+    }
     const QString name = CFtpConnection::stateName(state);
     if (!name.isEmpty())
         m_log.addText(name + QStringLiteral("\r\n"));
@@ -339,11 +332,13 @@ void FtpDownloadDriver::onDownloadProgress(qint64 bytes)
     // The client counts from its restart point; the bytes it compared are not new ones.
     m_session.BytesReceived = m_writer ? m_writer->writtenEnd() : bytes;
     m_session.TransferSpeed = measuredSpeed(m_session);
+    emit sessionChanged();
 }
 
 void FtpDownloadDriver::onTotalSizeFound(qint64 size)
 {
     m_session.TotalSize = size;
+    emit sessionChanged();
     // A full disk shows before the first byte: the writer refuses the transfer then.
     if (m_target && m_writer && size > 0 && !m_target->reserve(size))
         m_writer->refuse(m_target->cannotWriteText());

@@ -1,29 +1,32 @@
 #pragma once
 
 #include "CFtpConnection.h"
-#include "FtpDriver.h"
+#include "TransferOutcome.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <optional>
 
-class DownloadController;
 class DownloadPrompts;
 class DownloadWriter;
 class EventLog;
 class SettingsStore;
 struct DownloadSession;
 struct FtpAddress;
+namespace platform::file {
+class TargetFile;
+}
 
-// The download window's FTP driver: one CFtpConnection per run, logged in with the
+// The FTP download driver: one CFtpConnection per run, logged in with the
 // URL's user (or anonymously), in the URL's directory, downloading the file into the
 // target from the restart offset. A failure of the server or the connection asks Retry or
 // Cancel, unless a new connection may cure it and downloads resume by themselves: then the
 // run ends as retryable and the window resumes it. A failure of the file itself (the disk,
 // a server file that changed) ends the run.
-// The client's dialogue goes to the event log and its progress into the session.
-class FtpDownloadDriver : public QObject, public FtpDriver {
+// The client's dialogue goes to the event log and its progress into the session. The driver
+// blocks its thread for the run, as the client does; the FTP transport gives it one of its own.
+class FtpDownloadDriver : public QObject {
     Q_OBJECT
 
 public:
@@ -31,17 +34,24 @@ public:
         const SettingsStore &settings, QObject *parent = nullptr);
     ~FtpDownloadDriver() override;
 
-    // Gives controller a driver on its own session, owned by the controller. prompts, log
-    // and settings must outlive the controller.
-    static FtpDownloadDriver &attachTo(DownloadController &controller, DownloadPrompts &prompts,
-        EventLog &log, const SettingsStore &settings);
-
-    TransferEnd run(platform::file::TargetFile &target) override;
-    void cancelTransfer() override;
-    bool breakConnection() override;
+    // Downloads the session's DownloadURL into target (open and held by the caller),
+    // resuming it when the session's ResumeMode says so, and returns how it ended. Events of
+    // this thread are dispatched while it waits. A run ended by cancelTransfer or
+    // breakConnection returns TransferEnd::endedByUser().
+    TransferEnd run(platform::file::TargetFile &target);
+    // Both return with every byte that came on disk and no later one written, so the caller
+    // may close the target at once. They act on the running run's connection, when one
+    // exists: CancelTransfer for a pause, BreakeConnection for a stop (which says whether
+    // there was one).
+    void cancelTransfer();
+    bool breakConnection();
 
     // The running transfer's connection, or null between runs.
     CFtpConnection *connection() const { return m_client; }
+
+signals:
+    // The run has changed the session's progress fields.
+    void sessionChanged();
 
 private:
     void settleWriter();

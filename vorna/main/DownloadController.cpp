@@ -1,8 +1,6 @@
 #include "DownloadController.h"
 
 #include "EventLog.h"
-#include "FtpDriver.h"
-#include "ResumePlan.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "TextFormats.h"
@@ -46,15 +44,13 @@ DownloadController::DownloadController(DownloadView &view, DownloadPrompts &prom
     , m_prompts(prompts)
     , m_log(log)
     , m_settings(settings)
-    , m_http(m_session, m_sckDownload, log, [this](const TransferEnd &end) { endTransfer(end); })
+    , m_download(prompts, log, settings)
 {
-    m_sckDownload.setReadBufferSize(kDownloadReadBufferSize);
-    connect(&m_sckDownload, &platform::net::SocketControl::Connected, this, [this] { m_http.onConnected(); });
-    connect(
-        &m_sckDownload, &platform::net::SocketControl::DataArrival, this, [this] { m_http.onDataArrival(); });
-    connect(&m_sckDownload, &platform::net::SocketControl::Closed, this, [this] { m_http.onClosed(); });
-    connect(&m_sckDownload, &platform::net::SocketControl::Error, this,
-        [this](int number, const QString &description) { m_http.onError(number, description); });
+    connect(&m_download, &Download::reconnecting, this, &DownloadController::showReconnecting);
+    connect(&m_download, &Download::waitingToResume, this, &DownloadController::showWaitToResume);
+    connect(&m_download, &Download::restarting, this, &DownloadController::showRestart);
+    connect(&m_download, &Download::settling, this, &DownloadController::showSettling);
+    connect(&m_download, &Download::finished, this, &DownloadController::showEnd);
 
     // Idle: nothing to run, pause or stop before the first transfer.
     setButton(kRun, false);
@@ -68,17 +64,11 @@ DownloadController::DownloadController(DownloadView &view, DownloadPrompts &prom
     connect(&m_tmrUpdateProgress, &QTimer::timeout, this, &DownloadController::UpdateProgressTick);
     m_tmrTimeLeft.setInterval(1000);
     connect(&m_tmrTimeLeft, &QTimer::timeout, this, &DownloadController::TimeLeftTick);
-    connect(&m_autoResume, &AutoResume::attemptDue, this, &DownloadController::resumeAutomatically);
 }
 
 DownloadController::~DownloadController()
 {
     Shutdown();
-}
-
-void DownloadController::setFtpDriver(std::unique_ptr<FtpDriver> driver)
-{
-    m_ftpDriver = std::move(driver);
 }
 
 void DownloadController::setButton(const QString &key, bool enabled)
@@ -197,7 +187,7 @@ void DownloadController::BeginDownload()
         endSilentStart(given);
         return;
     }
-    m_session.RedirectChain = m_cleanedRedirections;
+    session().RedirectChain = m_cleanedRedirections;
     // The address Clean URL ended at, or the one given: read once for the whole download.
     const DownloadUrl url = DownloadUrl::parse(m_view.urlText());
     if (url.isEmpty() || refuseUrl(url)) {
@@ -206,28 +196,11 @@ void DownloadController::BeginDownload()
         return;
     }
 
-    const bool proxyOn = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
-    // The proxy carries http:// and ftp:// requests itself; an https:// connection only
-    // passes through it (CONNECT), and the exchange inside the tunnel is the direct one.
-    m_session.Secure = url.isSecure();
-    m_session.UseProxy = proxyOn && !m_session.Secure;
-    m_session.Tunnel = proxyOn && m_session.Secure;
-    m_session.TunnelHost = m_session.Tunnel ? m_settings.read(settings::kProxyIP, QString()) : QString();
-    m_session.TunnelPort = m_session.Tunnel ? m_settings.read(settings::kProxyPort, QString()) : QString();
-    if (!m_session.UseProxy) {
-        m_session.ServerHost = url.text();
-        m_session.ServerPort = m_session.Secure ? QStringLiteral("443") : QStringLiteral("80");
-        m_session.ProxyFtp = false;
-    } else {
-        m_session.ServerHost = m_settings.read(settings::kProxyIP, QString());
-        m_session.ServerPort = m_settings.read(settings::kProxyPort, QString());
-        // Missing or unreadable: ftp:// URLs go directly, as with the proxy off.
-        m_session.ProxyFtp = m_settings.readIsOne(settings::kProxyFtp, QStringLiteral("0"));
-    }
+    m_download.setAddress(url);
     StartUpdate(url);
 
-    const QString target = m_prompts.askSavePath(m_session.RemoteFileName, QStringLiteral("All Files|*.*"));
-    m_session.TargetFile = target;
+    const QString target = m_prompts.askSavePath(session().RemoteFileName, QStringLiteral("All Files|*.*"));
+    session().TargetFile = target;
     if (target.isEmpty()) {
         const TransferEnd end = TransferEnd::nothingStarted(TransferCause::ByUser);
         emit transferFinished(end.outcome, end.message, end);
@@ -250,16 +223,14 @@ void DownloadController::endSilentStart(const DownloadUrl &url)
 
 void DownloadController::StartUpdate(const DownloadUrl &strURL)
 {
-    m_session.BytesReceived = 0;
+    session().BytesReceived = 0;
     if (strURL.isEmpty())
         return;
-    m_session.DownloadURL = strURL;
+    session().DownloadURL = strURL;
     // The save dialog's proposal stops before a colon, as the program has always
     // proposed it (an FTP port after the name is gone already).
     const QString name = strURL.fileName();
-    m_session.RemoteFileName = name.left(name.indexOf(QLatin1Char(':')));
-    if (!m_session.UseProxy)
-        m_session.ServerHost = strURL.hostAndPort();
+    session().RemoteFileName = name.left(name.indexOf(QLatin1Char(':')));
 }
 
 bool DownloadController::TargetFileExists(const QString &path)
@@ -268,41 +239,14 @@ bool DownloadController::TargetFileExists(const QString &path)
     return info.exists() && info.isFile();
 }
 
-bool DownloadController::openTarget(const QString &path)
-{
-    m_createdTarget = !QFileInfo::exists(path);
-    if (m_target.openCreatingLater(path))
-        return true;
-    m_createdTarget = false;
-    endTransfer(TransferEnd::failed(TransferCause::LocalFile, m_target.cannotWriteText()));
-    return false;
-}
-
-void DownloadController::planResume(qint64 rollbackAmount)
-{
-    const ResumePlan plan = ResumePlan::make(m_target.length(), rollbackAmount,
-        m_settings.readIsNonZero(settings::kVerifyResume, QStringLiteral("1")));
-    m_session.ResumeMode = true;
-    m_session.ResumeOffset = plan.writeFrom;
-    m_session.RequestOffset = plan.requestFrom;
-}
-
 void DownloadController::StartDownload(const QString &sTargetFile)
 {
     setButton(kPause, true);
     setButton(kStop, true);
     setButton(kDownload, false);
-    // Every start begins unpaused, whatever ended the transfer before it, and "Run" no
-    // longer names the file of the transfer before.
-    m_session.Paused = false;
+    // "Run" no longer names the file of the transfer before.
     setButton(kRun, false);
-    m_session.ResumeMode = false;
-    m_session.ResumeOffset = 0;
-    m_session.RequestOffset = 0;
-    m_session.TargetFile = sTargetFile;
-    m_session.TransferBegun = false;
-    m_session.Validators = {};
-    m_autoResume.restart();
+    session().TargetFile = sTargetFile;
 
     DownloadPrompts::ExistChoice choice = DownloadPrompts::Overwrite;
     if (TargetFileExists(sTargetFile)) {
@@ -311,8 +255,8 @@ void DownloadController::StartDownload(const QString &sTargetFile)
         choice = m_prompts.askFileExists(sTargetFile, remoteSize);
         if (choice == DownloadPrompts::NewName) {
             choice = DownloadPrompts::Overwrite;
-            m_session.TargetFile = FreeFileName(sTargetFile);
-            m_view.setLabelText(DownloadView::Label::SavingTo, m_session.TargetFile);
+            session().TargetFile = FreeFileName(sTargetFile);
+            m_view.setLabelText(DownloadView::Label::SavingTo, session().TargetFile);
         }
         if (choice == DownloadPrompts::Cancel) {
             setButton(kPause, false);
@@ -325,185 +269,100 @@ void DownloadController::StartDownload(const QString &sTargetFile)
             return;
         }
     }
-    // The lock is taken before anything is changed: a second download into a file that
-    // one is writing is refused with the file as it was.
-    if (!openTarget(m_session.TargetFile))
+    if (!m_download.hold(choice == DownloadPrompts::Resume))
         return;
-    if (choice == DownloadPrompts::Resume) {
-        const bool rollback = m_settings.readIsNonZero(settings::kRollback, QStringLiteral("1"));
-        const qint16 rollbackAmount = m_settings.readInt16(settings::kRollbackAmount, QStringLiteral("1024"));
-        planResume(rollback ? rollbackAmount : 0);
-        // The version the partial file came from, when an earlier run kept it with the file.
-        m_session.Validators = platform::file::StoredValidators(sTargetFile, m_session.DownloadURL.text())
-                                   .value_or(platform::file::FileValidators {});
-    }
-    // An overwritten file is emptied by the transport once the server has answered (HTTP:
-    // the answer accepted; FTP: the transfer about to start), so a refused or unreachable
-    // download leaves it as it was.
 
     // Nothing of the transfer before stays on show beside this one.
     for (const DownloadView::Label label : { DownloadView::Label::Received, DownloadView::Label::Size,
              DownloadView::Label::Speed, DownloadView::Label::Remaining, DownloadView::Label::Elapsed })
         m_view.setLabelText(label, QString());
-    m_session.FtpMode = false;
     m_shownProgress = { -1, -1 };
     m_tmrUpdateProgress.start();
     m_tmrTimeLeft.start();
-    // Shown before the transport starts: the FTP driver runs to its end inside this call.
     m_view.showProgressBar();
     m_view.setStatusBarText(kDownloading);
-    if (m_session.DownloadURL.isFtp() && !m_session.ProxyFtp) {
-        m_session.FtpMode = true;
-        runFtpDriver();
-    } else {
-        connectDownloadSocket();
-    }
+    m_download.begin();
 }
 
-void DownloadController::connectDownloadSocket()
-{
-    const http::Endpoint endpoint = http::ConnectEndpoint(m_session);
-    m_http.begin(m_target, m_settings.timeoutSeconds(settings::kHttpTimeout));
-    m_sckDownload.setSecure(m_session.Secure);
-    m_sckDownload.setCaFile(m_session.Secure ? m_settings.caFile() : QString());
-    if (m_session.Tunnel)
-        m_sckDownload.setTunnelProxy(m_session.TunnelHost, m_session.TunnelPort, http::kUserAgent);
-    else
-        m_sckDownload.clearTunnelProxy();
-    try {
-        m_sckDownload.Connect(endpoint.host, endpoint.port);
-    } catch (const platform::net::SocketError &error) {
-        m_http.onError(error.number(), error.description());
-    }
-}
-
-void DownloadController::runFtpDriver()
-{
-    if (!m_ftpDriver) {
-        endTransfer(TransferEnd::failed(
-            TransferCause::BadUrl, QStringLiteral("FTP downloads are not available in this build.")));
-        return;
-    }
-    const TransferEnd end = m_ftpDriver->run(m_target);
-    // Pause and Stop have put the window in their own state already.
-    if (end.outcome != TransferOutcome::Aborted)
-        endTransfer(end);
-}
-
-void DownloadController::endTransfer(const TransferEnd &reported)
-{
-    if (reported.outcome == TransferOutcome::Completed) {
-        finishCompleted();
-        return;
-    }
-    // Only a part that exists is said to be kept.
-    TransferEnd end = m_target.isOpen() && m_target.length() > 0 ? reported : reported.withNoPart();
-    if (end.retryable && waitToResume(end))
-        return;
-    if (end.retryable && m_autoResume.attemptsMade() > 0)
-        end.message += QStringLiteral("\r\n\r\nAutomatic resume gave up after %1 attempts.")
-                           .arg(m_autoResume.attemptsMade());
-    CloseSocket();
-    m_http.abandon();
-    showSizeOnDisk();
-    // The window says how it ended before the message about why comes up.
-    showStatus(end.outcome == TransferOutcome::Interrupted ? kInterruptedText : kFailedText);
-    if (end.offerRestart) {
-        const QString question = end.message + QStringLiteral("\r\n\r\nDownload it again from the start?");
-        if (m_prompts.askYesNo(question, end.title, DownloadPrompts::Icon::Question)) {
-            // Out of the handler that reported the change: the new connection starts afresh.
-            QMetaObject::invokeMethod(this, &DownloadController::restartFromScratch, Qt::QueuedConnection);
-            return;
-        }
-    } else if (!end.alreadyShown && !end.message.isEmpty()) {
-        m_prompts.showMessage(end.message, end.title, end.icon);
-    }
-    // A file this transfer created and never wrote to is not left behind.
-    if (m_createdTarget && m_target.isOnDisk() && m_target.length() == 0)
-        QFile::remove(m_target.path());
-    Reset();
-    emit transferFinished(end.outcome, end.message, end);
-}
-
-bool DownloadController::waitToResume(const TransferEnd &end)
-{
-    const std::optional<QString> announced
-        = m_autoResume.scheduleNext(AutoResume::attemptsAllowed(m_settings));
-    if (!announced)
-        return false;
-    // The file stays held through the wait; Stop ends the wait as it ends a transfer.
-    CloseSocket();
-    m_tmrTimeLeft.stop();
-    m_log.addText(end.message + QStringLiteral("\r\n") + *announced + QStringLiteral("\r\n"));
-    showStatus(*announced);
-    return true;
-}
-
-void DownloadController::resumeAutomatically()
-{
-    // A pause, a stop or the end of the program cancels the wait; this guards the rest.
-    if (!isTransferring() || m_session.Paused)
-        return;
-    continueFromFile();
-}
-
-void DownloadController::continueFromFile()
+void DownloadController::showReconnecting()
 {
     // Resumed only once bytes come again; until then it is an attempt.
     m_view.setStatusBarText(kReconnectingText);
-    m_bytesAtReconnect = m_session.BytesReceived;
+    m_bytesAtReconnect = session().BytesReceived;
     m_tmrTimeLeft.start();
     m_view.showProgressBar();
-    // The file's bytes stay; the transfer continues from its length, checked as every
-    // resume is. With nothing on disk it starts afresh: a server that ignores ranges would
-    // refuse a resume that has nothing to continue.
-    if (m_target.length() > 0) {
-        planResume(0);
-    } else {
-        m_session.ResumeMode = false;
-        m_session.ResumeOffset = 0;
-        m_session.RequestOffset = 0;
-    }
-    if (m_session.FtpMode)
-        runFtpDriver();
-    else
-        connectDownloadSocket();
 }
 
-void DownloadController::restartFromScratch()
+void DownloadController::showWaitToResume(const QString &announcement)
 {
-    m_session.ResumeMode = false;
-    m_session.ResumeOffset = 0;
-    m_session.RequestOffset = 0;
-    m_session.BytesReceived = 0;
-    m_session.TotalSize = 0;
+    m_tmrTimeLeft.stop();
+    showStatus(announcement);
+}
+
+void DownloadController::showRestart()
+{
     m_view.drawProgressBar(0);
     m_view.showProgressBar();
     m_view.setStatusBarText(kDownloading);
-    if (m_session.FtpMode)
-        runFtpDriver();
-    else
-        connectDownloadSocket();
+}
+
+void DownloadController::showSettling(const TransferEnd &end)
+{
+    if (end.outcome == TransferOutcome::Completed) {
+        // The last piece may have come after the last fast tick: the final figures show.
+        UpdateProgressTick();
+        m_view.setLabelText(DownloadView::Label::Speed, QStringLiteral("0"));
+        m_view.setLabelText(DownloadView::Label::Elapsed,
+            textformats::ElapsedText(session().ElapsedHours, session().ElapsedMinutes, session().ElapsedSeconds));
+    }
+    showSizeOnDisk();
+    // The window says how it ended before the message about why comes up.
+    if (end.outcome == TransferOutcome::Interrupted)
+        showStatus(kInterruptedText);
+    else if (end.outcome == TransferOutcome::Failed)
+        showStatus(kFailedText);
+}
+
+void DownloadController::showEnd(const TransferEnd &end)
+{
+    switch (end.outcome) {
+    case TransferOutcome::Completed:
+        showCompleted();
+        break;
+    case TransferOutcome::Aborted:
+    case TransferOutcome::Cancelled:
+        showStatus(kAbortedText);
+        break;
+    case TransferOutcome::Interrupted:
+    case TransferOutcome::Failed:
+        // A changed file's question has said it all already, whatever the answer.
+        if (!end.offerRestart && !end.alreadyShown && !end.message.isEmpty())
+            m_prompts.showMessage(end.message, end.title, end.icon);
+        break;
+    }
+    Reset();
+    QString text = end.message;
+    if (end.outcome == TransferOutcome::Completed)
+        text = kCompletedText;
+    else if (end.outcome == TransferOutcome::Aborted)
+        text = kAbortedText;
+    emit transferFinished(end.outcome, text, end);
+}
+
+void DownloadController::showCompleted()
+{
+    // Every byte is on disk: the file can be run.
+    m_view.bringToFront();
+    m_completedFile = session().TargetFile;
+    setButton(kRun, true);
+    showStatus(kCompletedText);
 }
 
 void DownloadController::Reset()
 {
-    m_autoResume.cancel();
-    CloseSocket();
-    m_http.abandon();
-    m_target.close();
+    m_download.stop();
     m_tmrUpdateProgress.stop();
     m_tmrTimeLeft.stop();
-    m_session.PercentDone = 0;
-    m_session.StartTime = 0;
-    m_session.BytesReceived = 0;
-    m_session.TotalSize = 0;
-    m_session.ResponseHeader.clear();
-    m_session.ResumeMode = false;
-    m_session.Paused = false;
-    m_session.ElapsedHours = 0;
-    m_session.ElapsedMinutes = 0;
-    m_session.ElapsedSeconds = 0;
     m_view.drawProgressBar(0);
     setButton(kDownload, true);
     setButton(kPause, false);
@@ -513,86 +372,54 @@ void DownloadController::Reset()
         setPausedLook(false);
 }
 
-void DownloadController::CloseSocket()
-{
-    // Closing is immediate here, so one pass suffices.
-    if (m_sckDownload.State() != platform::net::sckClosed) {
-        m_sckDownload.Close();
-        m_sckDownload.setLocalPort(0);
-    }
-}
-
-void DownloadController::finishCompleted()
-{
-    // The last piece may have come after the last fast tick; show the final sizes.
-    UpdateProgressTick();
-    CloseSocket();
-    m_http.abandon();
-    showSizeOnDisk();
-    // Only a file whose every byte reached the disk is complete.
-    if (!m_target.close()) {
-        endTransfer(TransferEnd::failed(TransferCause::LocalFile, m_target.cannotWriteText()));
-        return;
-    }
-    m_view.bringToFront();
-    m_view.setLabelText(DownloadView::Label::Speed, QStringLiteral("0"));
-    m_view.setLabelText(DownloadView::Label::Elapsed,
-        textformats::ElapsedText(m_session.ElapsedHours, m_session.ElapsedMinutes, m_session.ElapsedSeconds));
-    m_completedFile = m_session.TargetFile;
-    setButton(kRun, true);
-    showStatus(kCompletedText);
-    Reset();
-    emit transferFinished(TransferOutcome::Completed, kCompletedText, TransferEnd::completed());
-}
-
 void DownloadController::UpdateProgressTick()
 {
     // A tick that finds nothing new draws nothing, and the ticks slow down until something
     // changes: a stalled or paced transfer wakes the program a few times a second.
-    const std::pair progress { m_session.BytesReceived, m_session.TotalSize };
+    const std::pair progress { session().BytesReceived, session().TotalSize };
     const bool moved = std::exchange(m_shownProgress, progress) != progress;
     const int pace = moved ? kFastTickMs : kQuietTickMs;
     if (m_tmrUpdateProgress.interval() != pace)
         m_tmrUpdateProgress.setInterval(pace);
-    if (m_session.BytesReceived <= 0 || !moved)
+    if (session().BytesReceived <= 0 || !moved)
         return;
-    if (m_bytesAtReconnect && *m_bytesAtReconnect != m_session.BytesReceived) {
+    if (m_bytesAtReconnect && *m_bytesAtReconnect != session().BytesReceived) {
         m_bytesAtReconnect.reset();
         m_view.setStatusBarText(kResumedText);
     }
-    m_view.setLabelText(DownloadView::Label::Received, textformats::SizeText(m_session.BytesReceived));
-    if (m_session.TotalSize == 0) {
+    m_view.setLabelText(DownloadView::Label::Received, textformats::SizeText(session().BytesReceived));
+    if (session().TotalSize == 0) {
         m_view.setLabelText(DownloadView::Label::Size, QStringLiteral("Unknown"));
         return;
     }
-    m_view.setLabelText(DownloadView::Label::Size, textformats::SizeText(m_session.TotalSize));
-    m_session.PercentDone = textformats::PercentOf(m_session.BytesReceived, m_session.TotalSize);
-    m_view.drawProgressBar(m_session.PercentDone);
+    m_view.setLabelText(DownloadView::Label::Size, textformats::SizeText(session().TotalSize));
+    session().PercentDone = textformats::PercentOf(session().BytesReceived, session().TotalSize);
+    m_view.drawProgressBar(session().PercentDone);
 }
 
 void DownloadController::TimeLeftTick()
 {
     // The transport measures as bytes come; while none come, the speed shown falls here.
-    if (m_session.StartTime > 0)
-        m_session.TransferSpeed = measuredSpeed(m_session);
+    if (session().StartTime > 0)
+        session().TransferSpeed = measuredSpeed(session());
     // Completion is decided by the transfer that checked the bytes, never by a count here.
-    if (m_session.TotalSize <= 0 || m_session.BytesReceived <= 0 || m_session.TransferSpeed <= 0
-        || m_session.TotalSize <= m_session.BytesReceived)
+    if (session().TotalSize <= 0 || session().BytesReceived <= 0 || session().TransferSpeed <= 0
+        || session().TotalSize <= session().BytesReceived)
         return;
-    if (++m_session.ElapsedSeconds == 60) {
-        m_session.ElapsedSeconds = 0;
-        if (++m_session.ElapsedMinutes == 60) {
-            m_session.ElapsedMinutes = 0;
-            ++m_session.ElapsedHours;
+    if (++session().ElapsedSeconds == 60) {
+        session().ElapsedSeconds = 0;
+        if (++session().ElapsedMinutes == 60) {
+            session().ElapsedMinutes = 0;
+            ++session().ElapsedHours;
         }
     }
     setButton(kRun, false);
     m_view.setLabelText(DownloadView::Label::Elapsed,
-        textformats::ElapsedText(m_session.ElapsedHours, m_session.ElapsedMinutes, m_session.ElapsedSeconds));
+        textformats::ElapsedText(session().ElapsedHours, session().ElapsedMinutes, session().ElapsedSeconds));
     const double remaining
-        = double(m_session.TotalSize - m_session.BytesReceived) / 1024.0 / m_session.TransferSpeed;
+        = double(session().TotalSize - session().BytesReceived) / 1024.0 / session().TransferSpeed;
     m_view.setLabelText(DownloadView::Label::Remaining, textformats::ConvertTime(std::floor(remaining)));
-    m_view.setLabelText(DownloadView::Label::Speed, textformats::SpeedText(m_session.TransferSpeed));
+    m_view.setLabelText(DownloadView::Label::Speed, textformats::SpeedText(session().TransferSpeed));
 }
 
 void DownloadController::PauseResume()
@@ -603,30 +430,17 @@ void DownloadController::PauseResume()
     setButton(kDownload, false);
 
     if (!m_pauseShowsResume) {
-        m_autoResume.cancel();
         // Stop stays: it ends the paused transfer as it ends a running one.
         setPausedLook(true);
-        m_session.Paused = true;
+        m_download.pause();
         m_tmrTimeLeft.stop();
         showStatus(kPausedText);
-        if (m_session.FtpMode) {
-            if (m_ftpDriver)
-                m_ftpDriver->cancelTransfer();
-            return;
-        }
-        m_http.abandon();
-        m_session.StartTime = 0;
-        m_session.ResponseHeader.clear();
-        CloseSocket();
         return;
     }
 
     setButton(kStop, true);
     setPausedLook(false);
-    m_session.Paused = false;
-    // The user's resume is a fresh start for the automatic attempts too.
-    m_autoResume.restart();
-    continueFromFile();
+    m_download.resume();
 }
 
 void DownloadController::StopDownload()
@@ -642,12 +456,8 @@ void DownloadController::StopDownload()
         return;
     }
     if (isTransferring()) {
-        if (m_session.FtpMode && m_ftpDriver)
-            m_ftpDriver->breakConnection();
-        m_http.abandon();
-        showSizeOnDisk();
-        showStatus(kAbortedText);
-        Reset();
+        m_download.stop(); // its end shows and resets the window
+        return;
     }
     setButton(kDownload, true);
     emit transferFinished(TransferOutcome::Aborted, kAbortedText, TransferEnd::endedByUser());
@@ -655,12 +465,7 @@ void DownloadController::StopDownload()
 
 void DownloadController::Shutdown()
 {
-    m_autoResume.cancel();
-    if (m_session.FtpMode && m_ftpDriver)
-        m_ftpDriver->breakConnection();
-    m_http.abandon();
-    CloseSocket();
-    m_target.close();
+    m_download.shutdown();
     m_tmrUpdateProgress.stop();
     m_tmrTimeLeft.stop();
 }
@@ -674,9 +479,7 @@ void DownloadController::showSizeOnDisk()
 {
     // The counts may lag the file by what came after the last tick; the file is the truth.
     m_bytesAtReconnect.reset();
-    if (!m_target.isOpen())
-        return;
-    const qint64 onDisk = m_target.length();
+    const qint64 onDisk = m_download.sizeOnDisk();
     if (onDisk > 0)
         m_view.setLabelText(DownloadView::Label::Received, textformats::SizeText(onDisk));
 }

@@ -1,34 +1,25 @@
 #pragma once
 
-#include "AutoResume.h"
+#include "Download.h"
 #include "DownloadPrompts.h"
-#include "DownloadSession.h"
 #include "DownloadView.h"
-#include "HttpTransfer.h"
 #include "TransferOutcome.h"
 #include "UrlCleaner.h"
-#include "file/TargetFile.h"
-#include "net/SocketControl.h"
 
 #include <QObject>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 #include <utility>
 
 class EventLog;
-class FtpDriver;
 class SettingsStore;
 
 // The logic of the download window: the start command, pause, resume and stop, the
-// toolbar, the URL box's rules and the two progress timers, on one DownloadSession. It
+// toolbar, the URL box's rules and the two progress timers, showing one Download. It
 // shows and asks through the view and prompts it is given and reads the settings it is
-// given, so it runs without widgets.
-//
-// A transfer holds its target file open and locked from its start to its end (pauses
-// included), and every way it ends goes through one place that shows the cause and puts
-// the window back to idle.
+// given, so it runs without widgets. Every way a transfer ends comes through one place
+// that shows the cause and puts the window back to idle.
 class DownloadController : public QObject {
     Q_OBJECT
 
@@ -44,17 +35,14 @@ public:
         const SettingsStore &settings, QObject *parent = nullptr);
     ~DownloadController() override;
 
-    // Optional collaborators; without them "Clean URL" leaves the box alone and ftp://
-    // URLs are refused with a message. The FTP driver works on this controller's session
-    // and target, so the controller owns it: it ends before them, never after.
+    // Optional; without it "Clean URL" leaves the box alone.
     void setUrlCleaner(UrlCleaner *cleaner) { m_cleaner = cleaner; }
-    void setFtpDriver(std::unique_ptr<FtpDriver> driver);
 
-    DownloadSession &session() { return m_session; }
-    const DownloadSession &session() const { return m_session; }
-    platform::net::SocketControl &downloadSocket() { return m_sckDownload; }
-    // The automatic resume after a dropped connection (tests shorten its seconds).
-    AutoResume &autoResume() { return m_autoResume; }
+    Download &download() { return m_download; }
+    DownloadSession &session() { return m_download.session(); }
+    const DownloadSession &session() const { return m_download.session(); }
+    platform::net::SocketControl &downloadSocket() { return m_download.httpTransport().socket(); }
+    AutoResume &autoResume() { return m_download.autoResume(); }
 
     // Toolbar click by key; unknown keys and disabled buttons do nothing.
     void onToolbarButton(const QString &key);
@@ -64,7 +52,6 @@ public:
     void StartUpdate(const DownloadUrl &strURL);
     void StartDownload(const QString &sTargetFile);
     void Reset();
-    void CloseSocket();
     static bool TargetFileExists(const QString &path);
     // The first of "name (1).ext", "name (2).ext", ... beside path that does not exist.
     static QString FreeFileName(const QString &path);
@@ -87,7 +74,7 @@ public:
     bool isProgressTimerActive() const { return m_tmrUpdateProgress.isActive(); }
     bool isPaused() const { return m_pauseShowsResume; }
     // A transfer runs or is paused: its target file is held.
-    bool isTransferring() const { return m_target.isOpen(); }
+    bool isTransferring() const { return m_download.isHeld(); }
 
 signals:
     // A transfer has ended, or a start ended without starting one; end tells why, for a
@@ -100,16 +87,12 @@ private:
     void setButton(const QString &key, bool enabled);
     void setPausedLook(bool paused);
     void showStatus(const QString &text);
-    bool openTarget(const QString &path);
-    void planResume(qint64 rollbackAmount);
-    void connectDownloadSocket();
-    void runFtpDriver();
-    void endTransfer(const TransferEnd &reported);
-    bool waitToResume(const TransferEnd &end);
-    void resumeAutomatically();
-    void continueFromFile();
-    void finishCompleted();
-    void restartFromScratch();
+    void showReconnecting();
+    void showWaitToResume(const QString &announcement);
+    void showRestart();
+    void showSettling(const TransferEnd &end);
+    void showEnd(const TransferEnd &end);
+    void showCompleted();
     // The received size as the file holds it, for every end.
     void showSizeOnDisk();
     bool refuseUrl(const DownloadUrl &url);
@@ -132,23 +115,10 @@ private:
     bool m_cleaning = false; // the Clean URL step waits for the server
     bool m_stopWhileCleaning = false;
 
-    DownloadSession m_session;
-    platform::file::TargetFile m_target;
-    bool m_createdTarget = false; // the target did not exist before this transfer
+    Download m_download;
     QString m_completedFile; // what "Run" opens: the last download that completed
-    // Bytes the disk has not taken yet stay bounded: past this the socket stops reading
-    // and TCP holds the server back, however far the disk lags. It also sizes each read
-    // (and the TLS layer's copy of it): below the allocator's 128 KiB mapping threshold,
-    // the buffers of one read are reused by the next instead of being mapped, faulted in
-    // page by page and handed back every time, which cost HTTPS four times curl's CPU.
-    static constexpr qint64 kDownloadReadBufferSize = 64 * 1024;
-    platform::net::SocketControl m_sckDownload;
-    HttpTransfer m_http;
     QTimer m_tmrUpdateProgress;
     QTimer m_tmrTimeLeft;
-    AutoResume m_autoResume;
-    // Declared after the session and the target it uses, so it is destroyed before them.
-    std::unique_ptr<FtpDriver> m_ftpDriver;
 
     QMap<QString, bool> m_buttons;
     bool m_pauseShowsResume = false; // the "Pause" button shows its resume picture

@@ -1,7 +1,6 @@
 #include "HttpTransfer.h"
 
 #include "EventLog.h"
-#include "TextFormats.h"
 #include "file/FileOrigin.h"
 #include "file/TargetFile.h"
 #include "net/SocketControl.h"

@@ -50,3 +50,16 @@ QString RegistrySettings::read(const QString &name, const QString &defaultValue)
 {
     return settings::read(name, defaultValue);
 }
+
+FixedSettings snapshotOf(const SettingsStore &settings, const QStringList &names)
+{
+    // No stored text holds a NUL, so this default says "not stored".
+    const QString notStored(1, QChar(u'\0'));
+    FixedSettings copy;
+    for (const QString &name : names) {
+        const QString value = settings.read(name, notStored);
+        if (value != notStored)
+            copy.set(name, value);
+    }
+    return copy;
+}

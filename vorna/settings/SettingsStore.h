@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 // The program's settings as the transfer logic reads them. The program passes the one
 // that reads the registry hive; a test passes the values it means, so two controllers in
@@ -51,3 +52,8 @@ public:
 private:
     QMap<QString, QString> m_values;
 };
+
+// The values of names as the settings hold them now, for a reader on another thread: the
+// hive is read on the thread that asks, and the copy is read anywhere. Names not stored
+// read as their readers' defaults, as they would have.
+FixedSettings snapshotOf(const SettingsStore &settings, const QStringList &names);

@@ -1,0 +1,134 @@
+// Downloads without a window: two at once, one over HTTP on this thread and one over FTP
+// on its transport's thread, each to its own file.
+#include "Download.h"
+#include "EventLog.h"
+#include "FtpTransport.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+#include "common/FileHash.h"
+#include "common/ScriptedPrompts.h"
+#include "common/Wait.h"
+#include "main/HttpAnswers.h"
+#include "servers/RealServers.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+QByteArray sha1Of(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+struct NoLog : EventLog {
+    void addText(const QString &) override {}
+    void replaceAll(const QString &) override {}
+};
+
+// One download and how it ended.
+struct Job {
+    Job(const SettingsStore &settings, const QString &url, const QString &path)
+        : download(prompts, log, settings)
+    {
+        FtpTransport::attachTo(download, prompts, log, settings);
+        QObject::connect(&download, &Download::finished, [this](const TransferEnd &end) { this->end = end; });
+        download.setAddress(DownloadUrl::parse(url));
+        download.session().TargetFile = path;
+    }
+    void start()
+    {
+        ASSERT_TRUE(download.hold(false));
+        download.begin();
+    }
+    bool ended() const { return end.has_value(); }
+
+    ScriptedPrompts prompts;
+    NoLog log;
+    Download download;
+    std::optional<TransferEnd> end;
+};
+
+} // namespace
+
+class TwoDownloads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(RealServers::ftpPort(), 0) << "the real_ftp fixture did not run";
+        ftpSource = RealServers::ftpRoot() + "/pub/big100.bin";
+    }
+
+    QTemporaryDir dir;
+    const FixedSettings settings { { settings::kAutoResume, "0" } };
+    // 4 MiB in 64 KiB pieces 20 ms apart: about a second and a half, so it runs while the
+    // FTP transfer does.
+    const QByteArray httpContent = httpanswers::body(4 << 20);
+    ScriptedHttpServer http { httpanswers::rangeServer(httpContent, 64 * 1024, 20) };
+    QString ftpSource;
+
+    QString httpUrl() const { return QStringLiteral("http://%1/file.bin").arg(http.hostAndPort()); }
+    QString ftpUrl() const
+    {
+        return QStringLiteral("ftp://127.0.0.1:%1/pub/big100.bin").arg(RealServers::ftpPort());
+    }
+};
+
+TEST_F(TwoDownloads, RunAtOnceAndEachArrivesWhole)
+{
+    Job overHttp(settings, httpUrl(), dir.filePath("http.bin"));
+    Job overFtp(settings, ftpUrl(), dir.filePath("ftp.bin"));
+    overFtp.start();
+    overHttp.start();
+    // Both make progress before either ends: neither waits for the other.
+    ASSERT_TRUE(waitUntil([&] {
+        return overHttp.download.session().BytesReceived > 0 && overFtp.download.session().BytesReceived > 0;
+    }, 20000));
+    EXPECT_FALSE(overHttp.ended() || overFtp.ended());
+
+    ASSERT_TRUE(waitUntil([&] { return overHttp.ended() && overFtp.ended(); }, 120000));
+    EXPECT_EQ(overHttp.end->outcome, TransferOutcome::Completed) << overHttp.end->message.toStdString();
+    EXPECT_EQ(overFtp.end->outcome, TransferOutcome::Completed) << overFtp.end->message.toStdString();
+    EXPECT_EQ(sha1OfFile(dir.filePath("http.bin")), sha1Of(httpContent));
+    EXPECT_EQ(sha1OfFile(dir.filePath("ftp.bin")), sha1OfFile(ftpSource));
+}
+
+TEST_F(TwoDownloads, AStopOfOneLeavesTheOtherRunning)
+{
+    for (const bool stopFtp : { true, false }) {
+        SCOPED_TRACE(stopFtp ? "FTP stopped" : "HTTP stopped");
+        Job overHttp(settings, httpUrl(), dir.filePath("http.bin"));
+        Job overFtp(settings, ftpUrl(), dir.filePath("ftp.bin"));
+        Job &stopped = stopFtp ? overFtp : overHttp;
+        Job &other = stopFtp ? overHttp : overFtp;
+        overFtp.start();
+        overHttp.start();
+        ASSERT_TRUE(waitUntil([&] {
+            return overHttp.download.session().BytesReceived > 0 && overFtp.download.session().BytesReceived > 0;
+        }, 20000));
+
+        stopped.download.stop();
+        ASSERT_TRUE(stopped.ended()); // told at once, with the file released
+        EXPECT_EQ(stopped.end->outcome, TransferOutcome::Aborted);
+        EXPECT_FALSE(stopped.download.isHeld());
+        ASSERT_FALSE(other.ended());
+        const qint64 otherAtStop = other.download.session().BytesReceived;
+
+        ASSERT_TRUE(waitUntil([&] { return other.ended(); }, 120000));
+        EXPECT_EQ(other.end->outcome, TransferOutcome::Completed) << other.end->message.toStdString();
+        EXPECT_GT(QFileInfo(other.download.session().TargetFile).size(), otherAtStop);
+        // Whole where it ran on; where it was stopped, a correct part.
+        const qint64 httpKept = QFileInfo(dir.filePath("http.bin")).size();
+        EXPECT_EQ(sha1OfFile(dir.filePath("http.bin")), sha1Of(httpContent.left(httpKept)));
+        EXPECT_EQ(httpKept == httpContent.size(), stopFtp);
+        const qint64 ftpKept = QFileInfo(dir.filePath("ftp.bin")).size();
+        EXPECT_EQ(sha1OfFile(dir.filePath("ftp.bin")), sha1OfFile(ftpSource, ftpKept));
+        EXPECT_EQ(ftpKept == QFileInfo(ftpSource).size(), !stopFtp);
+        QFile::remove(dir.filePath("http.bin"));
+        QFile::remove(dir.filePath("ftp.bin"));
+    }
+}

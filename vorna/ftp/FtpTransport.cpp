@@ -1,0 +1,214 @@
+#include "FtpTransport.h"
+
+#include "Download.h"
+#include "FtpDownloadDriver.h"
+#include "FtpSettings.h"
+#include "Settings.h"
+
+#include <QMetaObject>
+#include <QMutex>
+#include <QSemaphore>
+
+#include <atomic>
+#include <optional>
+
+namespace {
+
+// Every setting an FTP run reads, taken on the owning thread when the run starts.
+QStringList settingsOfARun()
+{
+    return { settings::kFtpTimeout, settings::kFtpPasv, settings::kVerifyResume, settings::kAutoResume,
+        ftpsettings::kUrlAnonymousPassword };
+}
+
+} // namespace
+
+// The transport's side on its thread: the driver and the copy of the session it works on.
+class FtpWorker : public QObject {
+public:
+    explicit FtpWorker(FtpTransport &transport)
+        : m_transport(transport)
+        , m_driver(m_session, transport.m_relay, transport.m_relay, m_settings, this)
+    {
+        connect(&m_driver, &FtpDownloadDriver::sessionChanged, this, &FtpWorker::publishProgress);
+    }
+
+    // Runs the attempt, or keeps it for when the one below this call returns: a run starts
+    // from an event, and the events of a halted run that still unwinds may be where it
+    // was posted.
+    void requestRun(quint64 run, const DownloadSession &session, const FixedSettings &settings,
+        platform::file::TargetFile *target)
+    {
+        m_pending = Job { run, session, settings, target };
+        if (m_inRun)
+            return;
+        m_inRun = true;
+        while (std::optional<Job> job = std::exchange(m_pending, std::nullopt)) {
+            m_session = job->session;
+            m_settings = job->settings;
+            m_run = job->run;
+            const TransferEnd end = m_driver.run(*job->target);
+            QMetaObject::invokeMethod(
+                &m_transport,
+                [transport = &m_transport, run = job->run, after = m_session,
+                    end] { transport->onRunEnded(run, after, end); },
+                Qt::QueuedConnection);
+        }
+        m_inRun = false;
+    }
+
+    // Ends the running attempt; returns the session as it ended.
+    DownloadSession halt(bool breakConnection)
+    {
+        m_pending.reset();
+        if (breakConnection)
+            m_driver.breakConnection();
+        else
+            m_driver.cancelTransfer();
+        return m_session;
+    }
+
+private:
+    struct Job {
+        quint64 run;
+        DownloadSession session;
+        FixedSettings settings;
+        platform::file::TargetFile *target;
+    };
+
+    // Hands the latest figures over, at most one hand-over waiting at a time however
+    // fast the blocks come.
+    void publishProgress()
+    {
+        {
+            const QMutexLocker lock(&m_progressMutex);
+            m_progress = m_session;
+        }
+        if (m_progressPosted.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            &m_transport,
+            [this, run = m_run] {
+                m_progressPosted = false;
+                DownloadSession latest;
+                {
+                    const QMutexLocker lock(&m_progressMutex);
+                    latest = m_progress;
+                }
+                if (m_transport.m_running && run == m_transport.m_run)
+                    m_transport.takeProgress(latest);
+            },
+            Qt::QueuedConnection);
+    }
+
+    FtpTransport &m_transport;
+    DownloadSession m_session;
+    FixedSettings m_settings;
+    FtpDownloadDriver m_driver;
+    std::optional<Job> m_pending;
+    bool m_inRun = false;
+    quint64 m_run = 0;
+    QMutex m_progressMutex;
+    DownloadSession m_progress;
+    std::atomic<bool> m_progressPosted { false };
+};
+
+FtpTransport::FtpTransport(
+    DownloadSession &session, DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings, QObject *parent)
+    : Transport(parent)
+    , m_session(session)
+    , m_settings(settings)
+    , m_relay(*this, prompts, log)
+{
+    m_thread.setObjectName(QStringLiteral("FTP transfer"));
+}
+
+FtpTransport::~FtpTransport()
+{
+    halt(true);
+    m_relay.abandon();
+    m_thread.quit();
+    m_thread.wait();
+    delete m_worker;
+}
+
+FtpTransport &FtpTransport::attachTo(
+    Download &download, DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings)
+{
+    auto transport = std::make_unique<FtpTransport>(download.session(), prompts, log, settings);
+    FtpTransport &attached = *transport;
+    download.setFtpTransport(std::move(transport));
+    return attached;
+}
+
+bool FtpTransport::isRunning() const
+{
+    return m_running;
+}
+
+void FtpTransport::start(platform::file::TargetFile &target)
+{
+    halt(true);
+    if (!m_worker) {
+        m_worker = new FtpWorker(*this);
+        m_worker->moveToThread(&m_thread);
+        m_thread.start();
+    }
+    m_relay.reopen();
+    m_running = true;
+    const quint64 run = ++m_run;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, run, session = m_session, settings = snapshotOf(m_settings, settingsOfARun()),
+            target = &target] { worker->requestRun(run, session, settings, target); },
+        Qt::QueuedConnection);
+}
+
+void FtpTransport::halt(bool breakConnection)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    ++m_run;
+    // A question the run waits on is answered Cancel: the run is not left waiting for a
+    // thread that waits for it.
+    m_relay.abandon();
+    // The run's thread takes the request inside its next wait (every wait of the client
+    // dispatches its events) or at once when it is idle, and answers when every byte that
+    // came is on disk.
+    QSemaphore done;
+    DownloadSession after;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [worker = m_worker, breakConnection, &after, &done] {
+            after = worker->halt(breakConnection);
+            done.release();
+        },
+        Qt::QueuedConnection);
+    done.acquire();
+    takeProgress(after);
+    m_session.Validators = after.Validators;
+}
+
+void FtpTransport::takeProgress(const DownloadSession &run)
+{
+    m_session.BytesReceived = run.BytesReceived;
+    m_session.TotalSize = run.TotalSize;
+    m_session.TransferSpeed = run.TransferSpeed;
+    m_session.StartTime = run.StartTime;
+    m_session.TransferBegun = run.TransferBegun;
+}
+
+void FtpTransport::onRunEnded(quint64 run, const DownloadSession &after, const TransferEnd &end)
+{
+    if (!m_running || run != m_run)
+        return; // halted: its end is the pause's or the stop's
+    m_running = false;
+    takeProgress(after);
+    m_session.Validators = after.Validators;
+    m_session.ResumeMode = after.ResumeMode;
+    m_session.ResumeOffset = after.ResumeOffset;
+    m_session.RequestOffset = after.RequestOffset;
+    m_session.FtpCompleted = after.FtpCompleted;
+    emit ended(end);
+}

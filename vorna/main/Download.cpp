@@ -1,0 +1,278 @@
+#include "Download.h"
+
+#include "DownloadPrompts.h"
+#include "EventLog.h"
+#include "ResumePlan.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+Download::Download(DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings, QObject *parent)
+    : QObject(parent)
+    , m_prompts(prompts)
+    , m_log(log)
+    , m_settings(settings)
+    , m_http(m_session, log, settings)
+{
+    connect(&m_http, &Transport::ended, this, &Download::onEnded);
+    connect(&m_autoResume, &AutoResume::attemptDue, this, &Download::resumeAutomatically);
+}
+
+Download::~Download()
+{
+    shutdown();
+}
+
+void Download::setFtpTransport(std::unique_ptr<Transport> transport)
+{
+    if (m_ftp && m_transport == m_ftp.get())
+        halt();
+    m_ftp = std::move(transport);
+    if (m_ftp)
+        connect(m_ftp.get(), &Transport::ended, this, &Download::onEnded);
+}
+
+qint64 Download::sizeOnDisk()
+{
+    return m_held && !m_transport ? m_target.length() : -1;
+}
+
+void Download::setAddress(const DownloadUrl &url)
+{
+    m_session.DownloadURL = url;
+    const bool proxyOn = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
+    // The proxy carries http:// and ftp:// requests itself; an https:// connection only
+    // passes through it (CONNECT), and the exchange inside the tunnel is the direct one.
+    m_session.Secure = url.isSecure();
+    m_session.UseProxy = proxyOn && !m_session.Secure;
+    m_session.Tunnel = proxyOn && m_session.Secure;
+    m_session.TunnelHost = m_session.Tunnel ? m_settings.read(settings::kProxyIP, QString()) : QString();
+    m_session.TunnelPort = m_session.Tunnel ? m_settings.read(settings::kProxyPort, QString()) : QString();
+    if (!m_session.UseProxy) {
+        m_session.ServerHost = url.hostAndPort();
+        m_session.ServerPort = m_session.Secure ? QStringLiteral("443") : QStringLiteral("80");
+        m_session.ProxyFtp = false;
+    } else {
+        m_session.ServerHost = m_settings.read(settings::kProxyIP, QString());
+        m_session.ServerPort = m_settings.read(settings::kProxyPort, QString());
+        // Missing or unreadable: ftp:// URLs go directly, as with the proxy off.
+        m_session.ProxyFtp = m_settings.readIsOne(settings::kProxyFtp, QStringLiteral("0"));
+    }
+}
+
+bool Download::hold(bool resume)
+{
+    // Every start begins unpaused, whatever ended the transfer before it.
+    m_session.Paused = false;
+    m_session.ResumeMode = false;
+    m_session.ResumeOffset = 0;
+    m_session.RequestOffset = 0;
+    m_session.TransferBegun = false;
+    m_session.Validators = {};
+    m_autoResume.restart();
+    // The lock is taken before anything is changed: a second download into a file that
+    // one is writing is refused with the file as it was.
+    m_createdTarget = !QFileInfo::exists(m_session.TargetFile);
+    if (!m_target.openCreatingLater(m_session.TargetFile)) {
+        m_createdTarget = false;
+        onEnded(TransferEnd::failed(TransferCause::LocalFile, m_target.cannotWriteText()));
+        return false;
+    }
+    m_held = true;
+    if (resume) {
+        const bool rollback = m_settings.readIsNonZero(settings::kRollback, QStringLiteral("1"));
+        const qint16 rollbackAmount = m_settings.readInt16(settings::kRollbackAmount, QStringLiteral("1024"));
+        planResume(rollback ? rollbackAmount : 0);
+        // The version the partial file came from, when an earlier run kept it with the file.
+        m_session.Validators = platform::file::StoredValidators(m_session.TargetFile, m_session.DownloadURL.text())
+                                   .value_or(platform::file::FileValidators {});
+    }
+    // An overwritten file is emptied by the transport once the server has answered (HTTP:
+    // the answer accepted; FTP: the transfer about to start), so a refused or unreachable
+    // download leaves it as it was.
+    return true;
+}
+
+void Download::begin()
+{
+    startTransport();
+}
+
+void Download::planResume(qint64 rollbackAmount)
+{
+    const ResumePlan plan = ResumePlan::make(m_target.length(), rollbackAmount,
+        m_settings.readIsNonZero(settings::kVerifyResume, QStringLiteral("1")));
+    m_session.ResumeMode = true;
+    m_session.ResumeOffset = plan.writeFrom;
+    m_session.RequestOffset = plan.requestFrom;
+}
+
+void Download::startTransport()
+{
+    const bool ftp = m_session.DownloadURL.isFtp() && !m_session.ProxyFtp;
+    m_transport = ftp ? m_ftp.get() : &m_http;
+    if (!m_transport) {
+        onEnded(TransferEnd::failed(
+            TransferCause::BadUrl, QStringLiteral("FTP downloads are not available in this build.")));
+        return;
+    }
+    m_transport->start(m_target);
+}
+
+void Download::halt()
+{
+    if (Transport *running = std::exchange(m_transport, nullptr))
+        running->stop();
+}
+
+void Download::onEnded(const TransferEnd &reported)
+{
+    // The transport has let go of the file: it may be read here again.
+    m_transport = nullptr;
+    if (reported.outcome == TransferOutcome::Completed) {
+        complete();
+        return;
+    }
+    // Only a part that exists is said to be kept.
+    TransferEnd end = m_target.isOpen() && m_target.length() > 0 ? reported : reported.withNoPart();
+    if (end.retryable && waitToResume(end))
+        return;
+    if (end.retryable && m_autoResume.attemptsMade() > 0)
+        end.message += QStringLiteral("\r\n\r\nAutomatic resume gave up after %1 attempts.")
+                           .arg(m_autoResume.attemptsMade());
+    emit settling(end);
+    if (end.offerRestart) {
+        const QString question = end.message + QStringLiteral("\r\n\r\nDownload it again from the start?");
+        if (m_prompts.askYesNo(question, end.title, DownloadPrompts::Icon::Question)) {
+            // Out of the handler that reported the change: the new connection starts afresh.
+            QMetaObject::invokeMethod(this, &Download::restartFromScratch, Qt::QueuedConnection);
+            return;
+        }
+    }
+    // A file this transfer created and never wrote to is not left behind.
+    if (m_createdTarget && m_target.isOnDisk() && m_target.length() == 0)
+        QFile::remove(m_target.path());
+    release();
+    emit finished(end);
+}
+
+bool Download::waitToResume(const TransferEnd &end)
+{
+    const std::optional<QString> announced
+        = m_autoResume.scheduleNext(AutoResume::attemptsAllowed(m_settings));
+    if (!announced)
+        return false;
+    // The file stays held through the wait; a stop ends the wait as it ends a transfer.
+    m_log.addText(end.message + QStringLiteral("\r\n") + *announced + QStringLiteral("\r\n"));
+    emit waitingToResume(*announced);
+    return true;
+}
+
+void Download::resumeAutomatically()
+{
+    // A pause, a stop or the end of the program cancels the wait; this guards the rest.
+    if (!m_held || m_session.Paused)
+        return;
+    continueFromFile();
+}
+
+void Download::continueFromFile()
+{
+    emit reconnecting();
+    // The file's bytes stay; the transfer continues from its length, checked as every
+    // resume is. With nothing on disk it starts afresh: a server that ignores ranges would
+    // refuse a resume that has nothing to continue.
+    if (m_target.length() > 0) {
+        planResume(0);
+    } else {
+        m_session.ResumeMode = false;
+        m_session.ResumeOffset = 0;
+        m_session.RequestOffset = 0;
+    }
+    startTransport();
+}
+
+void Download::restartFromScratch()
+{
+    if (!m_held)
+        return; // stopped or ended meanwhile
+    m_session.ResumeMode = false;
+    m_session.ResumeOffset = 0;
+    m_session.RequestOffset = 0;
+    m_session.BytesReceived = 0;
+    m_session.TotalSize = 0;
+    emit restarting();
+    startTransport();
+}
+
+void Download::complete()
+{
+    emit settling(TransferEnd::completed());
+    // Only a file whose every byte reached the disk is complete.
+    if (!m_target.close()) {
+        onEnded(TransferEnd::failed(TransferCause::LocalFile, m_target.cannotWriteText()));
+        return;
+    }
+    release();
+    emit finished(TransferEnd::completed());
+}
+
+void Download::pause()
+{
+    if (!m_held || m_session.Paused)
+        return;
+    m_autoResume.cancel();
+    if (Transport *running = std::exchange(m_transport, nullptr))
+        running->pause();
+    m_session.Paused = true;
+    m_session.StartTime = 0;
+    m_session.ResponseHeader.clear();
+}
+
+void Download::resume()
+{
+    if (!m_held || !m_session.Paused)
+        return;
+    m_session.Paused = false;
+    // The user's resume is a fresh start for the automatic attempts too.
+    m_autoResume.restart();
+    continueFromFile();
+}
+
+void Download::stop()
+{
+    if (!m_held)
+        return;
+    halt();
+    emit settling(TransferEnd::endedByUser());
+    release();
+    emit finished(TransferEnd::endedByUser());
+}
+
+void Download::shutdown()
+{
+    halt();
+    m_autoResume.cancel();
+    m_target.close();
+    m_held = false;
+}
+
+void Download::release()
+{
+    m_autoResume.cancel();
+    halt();
+    m_target.close();
+    m_held = false;
+    m_session.PercentDone = 0;
+    m_session.StartTime = 0;
+    m_session.BytesReceived = 0;
+    m_session.TotalSize = 0;
+    m_session.ResponseHeader.clear();
+    m_session.ResumeMode = false;
+    m_session.Paused = false;
+    m_session.ElapsedHours = 0;
+    m_session.ElapsedMinutes = 0;
+    m_session.ElapsedSeconds = 0;
+}

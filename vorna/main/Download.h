@@ -1,0 +1,101 @@
+#pragma once
+
+#include "AutoResume.h"
+#include "DownloadSession.h"
+#include "HttpTransport.h"
+#include "TransferOutcome.h"
+#include "file/TargetFile.h"
+
+#include <QObject>
+
+#include <memory>
+
+class DownloadPrompts;
+class EventLog;
+class SettingsStore;
+
+// One download, without any window: the session's address into its target file, held
+// open and locked from the start to the end (pauses and the waits of automatic resume
+// included), through the transport its address needs, resumed by itself after an end a new
+// connection may cure, and ended once through one place. Front ends show it and drive it;
+// the questions it must ask itself go to the prompts it is given.
+class Download : public QObject {
+    Q_OBJECT
+
+public:
+    Download(DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings, QObject *parent = nullptr);
+    ~Download() override;
+
+    // Without one, ftp:// addresses are refused with a message.
+    void setFtpTransport(std::unique_ptr<Transport> transport);
+
+    DownloadSession &session() { return m_session; }
+    const DownloadSession &session() const { return m_session; }
+    // The automatic resume after a dropped connection (tests shorten its seconds).
+    AutoResume &autoResume() { return m_autoResume; }
+    HttpTransport &httpTransport() { return m_http; }
+
+    // The address to fetch, and the way there the settings give it: directly, through the
+    // HTTP proxy, or through its tunnel.
+    void setAddress(const DownloadUrl &url);
+    // Takes the session's TargetFile for a transfer of the session's address: emptied once
+    // the server has answered, or continued from its length (less the rollback) when
+    // resume holds. False when the file cannot be held; finished() has told why then.
+    bool hold(bool resume);
+    // Starts the transfer into the file that hold() took.
+    void begin();
+    // A pause keeps the file held; resume continues it from its length, checked as every
+    // resume is.
+    void pause();
+    void resume();
+    // Ends the transfer as the user's stop: the part on disk stays; finished() tells.
+    void stop();
+    // The program is ending: whatever runs ends at once, without a word.
+    void shutdown();
+
+    bool isHeld() const { return m_held; }
+    bool isPaused() const { return m_session.Paused; }
+    // The length of the held file, which may be ahead of the session's count; -1 when none
+    // is held or a transfer may still be writing to it.
+    qint64 sizeOnDisk();
+
+signals:
+    // A new connection continues the file after a pause or a wait.
+    void reconnecting();
+    // The transfer ended for a cause a new connection may cure; the next attempt follows
+    // after the wait the announcement names.
+    void waitingToResume(const QString &announcement);
+    // The server's file changed and the user chose to download it again from the start.
+    void restarting();
+    // The transfer has ended and the file is still held: the last figures can be read.
+    void settling(const TransferEnd &end);
+    // The transfer has ended and the file is released.
+    void finished(const TransferEnd &end);
+
+private:
+    void planResume(qint64 rollbackAmount);
+    void startTransport();
+    void onEnded(const TransferEnd &reported);
+    bool waitToResume(const TransferEnd &end);
+    void resumeAutomatically();
+    void continueFromFile();
+    void complete();
+    void restartFromScratch();
+    void halt();
+    // Closes the file and puts the session back to idle.
+    void release();
+
+    DownloadPrompts &m_prompts;
+    EventLog &m_log;
+    const SettingsStore &m_settings;
+    DownloadSession m_session;
+    platform::file::TargetFile m_target;
+    // Read here, never from the file, while a transport on another thread may write to it.
+    bool m_held = false;
+    bool m_createdTarget = false; // the target did not exist before this transfer
+    AutoResume m_autoResume;
+    HttpTransport m_http;
+    // Declared after the session and the target it uses, so it is destroyed before them.
+    std::unique_ptr<Transport> m_ftp;
+    Transport *m_transport = nullptr; // the running transfer's
+};

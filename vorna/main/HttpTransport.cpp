@@ -1,0 +1,50 @@
+#include "HttpTransport.h"
+
+#include "DownloadSession.h"
+#include "HttpProtocol.h"
+#include "Settings.h"
+#include "SettingsStore.h"
+
+HttpTransport::HttpTransport(
+    DownloadSession &session, EventLog &log, const SettingsStore &settings, QObject *parent)
+    : Transport(parent)
+    , m_session(session)
+    , m_settings(settings)
+    , m_http(session, m_socket, log, [this](const TransferEnd &end) { emit ended(end); })
+{
+    using platform::net::SocketControl;
+    m_socket.setReadBufferSize(kReadBufferSize);
+    connect(&m_socket, &SocketControl::Connected, this, [this] { m_http.onConnected(); });
+    connect(&m_socket, &SocketControl::DataArrival, this, [this] { m_http.onDataArrival(); });
+    connect(&m_socket, &SocketControl::Closed, this, [this] { m_http.onClosed(); });
+    connect(&m_socket, &SocketControl::Error, this,
+        [this](int number, const QString &description) { m_http.onError(number, description); });
+}
+
+void HttpTransport::start(platform::file::TargetFile &target)
+{
+    halt();
+    const http::Endpoint endpoint = http::ConnectEndpoint(m_session);
+    m_http.begin(target, m_settings.timeoutSeconds(settings::kHttpTimeout));
+    m_socket.setSecure(m_session.Secure);
+    m_socket.setCaFile(m_session.Secure ? m_settings.caFile() : QString());
+    if (m_session.Tunnel)
+        m_socket.setTunnelProxy(m_session.TunnelHost, m_session.TunnelPort, http::kUserAgent);
+    else
+        m_socket.clearTunnelProxy();
+    try {
+        m_socket.Connect(endpoint.host, endpoint.port);
+    } catch (const platform::net::SocketError &error) {
+        m_http.onError(error.number(), error.description());
+    }
+}
+
+void HttpTransport::halt()
+{
+    // Nothing more is read, written or reported for the attempt; closing is immediate here.
+    m_http.abandon();
+    if (m_socket.State() != platform::net::sckClosed) {
+        m_socket.Close();
+        m_socket.setLocalPort(0);
+    }
+}
