@@ -3,12 +3,9 @@
 // checks the downloaded file's length; it judges nothing.
 // Usage: vorna-window-bench URL TARGET [IDLE_SECONDS]
 
-#include "DownloadController.h"
 #include "DownloadPrompts.h"
-#include "EventLogWindow.h"
-#include "FtpTransport.h"
+#include "Program.h"
 #include "SettingsStore.h"
-#include "frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,14 +86,11 @@ int main(int argc, char *argv[])
     const QString target = QString::fromLocal8Bit(argv[2]);
     const int idleSeconds = argc > 3 ? std::atoi(argv[3]) : 20;
 
-    frmMain window;
     BenchPrompts prompts(target);
-    EventLogWindow log(&window);
     const FixedSettings settings;
-    DownloadController controller(window, prompts, log, settings);
-    FtpTransport::attachTo(controller.download(), prompts, log, settings);
-    window.attach(controller);
-    window.attachEventLog(log);
+    Program program(settings, { &prompts, false });
+    frmMain &window = program.window();
+    DownloadController &controller = program.controller();
     window.show();
 
     QElapsedTimer clock;

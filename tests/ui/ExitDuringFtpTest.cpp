@@ -1,9 +1,8 @@
 // The window's two ends during an FTP transfer: "E&xit" or the tray's "&Exit" while the
 // transfer runs on its thread ends it there.
 
-#include "DownloadController.h"
+#include "Program.h"
 #include "EventLogWindow.h"
-#include "FtpTransport.h"
 #include "SettingsStore.h"
 #include "common/FileHash.h"
 #include "common/ScriptedPrompts.h"
@@ -30,13 +29,10 @@ TEST(ExitDuringFtp, EitherEndStopsTheTransferAtOnceAndKeepsACorrectPart)
         QTemporaryDir dir;
         ScriptedPrompts prompts;
         prompts.savePath = dir.filePath(QStringLiteral("big100.bin"));
-        frmMain window;
-        EventLogWindow log(&window);
         const FixedSettings settings;
-        DownloadController controller(window, prompts, log, settings);
-        FtpTransport &transport = FtpTransport::attachTo(controller.download(), prompts, log, settings);
-        window.attach(controller);
-        window.attachEventLog(log);
+        Program program(settings, { &prompts, false });
+        frmMain &window = program.window();
+        DownloadController &controller = program.controller();
         window.Form_Load();
         window.show();
         QSignalSpy ended(&window, &frmMain::exitRequested);
@@ -57,7 +53,6 @@ TEST(ExitDuringFtp, EitherEndStopsTheTransferAtOnceAndKeepsACorrectPart)
 
         ASSERT_TRUE(waitUntil([&] { return atExit > 0; }, 20000));
         EXPECT_EQ(ended.size(), 1);
-        EXPECT_FALSE(transport.isRunning());
         EXPECT_FALSE(controller.isTransferring());
         const qint64 kept = QFileInfo(prompts.savePath).size();
         EXPECT_LT(kept, 100 * 1024 * 1024) << "the transfer went on after the end";

@@ -2,7 +2,7 @@
 // tray), "&Show", the tray's events and popups, the delayed about window, the keyboard,
 // and the two ways the program ends, also in the middle of a transfer.
 
-#include "DownloadController.h"
+#include "Program.h"
 #include "ElidedLabel.h"
 #include "EventLogWindow.h"
 #include "OptionsWindow.h"
@@ -46,19 +46,14 @@ void tick(QTimer &timer)
 struct LifeCycleFixture : ::testing::Test {
     TempConfigHome config;
     ScriptedPrompts prompts;
-    frmMain window;
-    EventLogWindow log { &window };
-    OptionsWindow options { &window, &log };
     RegistrySettings settings;
-    DownloadController controller { window, prompts, log, settings };
+    Program program { settings, { &prompts, false } };
+    frmMain &window = program.window();
+    EventLogWindow &log = program.log();
+    OptionsWindow &options = program.options();
+    DownloadController &controller = program.controller();
     QSignalSpy ended { &window, &frmMain::exitRequested };
 
-    LifeCycleFixture()
-    {
-        window.attach(controller);
-        window.attachEventLog(log);
-        window.attachOptions(options);
-    }
     ~LifeCycleFixture() override
     {
         if (frmAbout *about = window.aboutWindow())

@@ -1,7 +1,7 @@
 // The whole window at work: a real controller downloads from a scripted server on
 // loopback through the window's toolbar, with scripted answers instead of dialogs.
 
-#include "DownloadController.h"
+#include "Program.h"
 #include "EventLogWindow.h"
 #include "ProgressPicture.h"
 #include "SettingsStore.h"
@@ -63,12 +63,10 @@ TEST(MainWindowDownload, DownloadsThroughTheToolbarAndRunsTheFile)
 
     ScriptedPrompts prompts;
     prompts.savePath = dir.filePath(QStringLiteral("data.bin"));
-    frmMain window;
-    EventLogWindow log(&window);
     const FixedSettings settings;
-    DownloadController controller(window, prompts, log, settings);
-    window.attach(controller);
-    window.attachEventLog(log);
+    Program program(settings, { &prompts, false });
+    frmMain &window = program.window();
+    EventLogWindow &log = program.log();
     window.show();
 
     window.setUrlText(QStringLiteral("  http://%1/files/data.bin").arg(server.hostAndPort()));
@@ -143,11 +141,10 @@ TEST(MainWindowDownload, StopLeavesThePartialFileAndAResumeFinishesIt)
 
     ScriptedPrompts prompts;
     prompts.savePath = dir.filePath(QStringLiteral("part.bin"));
-    frmMain window;
-    EventLogWindow log(&window);
     const FixedSettings settings;
-    DownloadController controller(window, prompts, log, settings);
-    window.attach(controller);
+    Program program(settings, { &prompts, false });
+    frmMain &window = program.window();
+    DownloadController &controller = program.controller();
     window.setUrlText(QStringLiteral("http://%1/part.bin").arg(server.hostAndPort()));
 
     window.toolbarAction(QStringLiteral("Download"))->trigger();

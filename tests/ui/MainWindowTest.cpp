@@ -1,6 +1,6 @@
 // The main window's controls, toolbar, menus and URL box rules.
 
-#include "DownloadController.h"
+#include "Program.h"
 #include "EventLogWindow.h"
 #include "OptionsWindow.h"
 #include "Settings.h"
@@ -41,17 +41,15 @@ int px(int twips)
 struct MainWindowFixture : ::testing::Test {
     TempConfigHome config;
     ScriptedPrompts prompts;
-    frmMain window;
-    EventLogWindow log { &window };
-    OptionsWindow options { &window, &log };
     RegistrySettings settings;
-    DownloadController controller { window, prompts, log, settings };
+    Program program { settings, { &prompts, false } };
+    frmMain &window = program.window();
+    EventLogWindow &log = program.log();
+    OptionsWindow &options = program.options();
+    DownloadController &controller = program.controller();
 
     MainWindowFixture()
     {
-        window.attach(controller);
-        window.attachEventLog(log);
-        window.attachOptions(options);
         window.Form_Load();
     }
 

@@ -2,7 +2,7 @@
 // controls by the same factors, layouts keep what they place, nothing drifts, and no control is
 // ever cut off.
 
-#include "DownloadController.h"
+#include "Program.h"
 #include "EventLogWindow.h"
 #include "SettingsStore.h"
 #include "clsResizer.h"
@@ -138,14 +138,12 @@ namespace {
 struct ShownMainWindow {
     TempConfigHome config;
     ScriptedPrompts prompts;
-    frmMain window;
-    EventLogWindow log { &window };
     RegistrySettings settings;
-    DownloadController controller { window, prompts, log, settings };
+    Program program { settings, { &prompts, false } };
+    frmMain &window = program.window();
 
     ShownMainWindow()
     {
-        window.attach(controller);
         window.Form_Load();
         window.show();
     }

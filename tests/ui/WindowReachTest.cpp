@@ -2,7 +2,7 @@
 // minimized, a command that cannot open anything says what and why, the dialogs wear the
 // program's frame, and the File menu's entry into the tray.
 
-#include "DownloadController.h"
+#include "Program.h"
 #include "EventLogWindow.h"
 #include "MainWindowPrompts.h"
 #include "OpenOrSay.h"
@@ -31,17 +31,15 @@ namespace {
 struct WindowReach : ::testing::Test {
     TempConfigHome config;
     ScriptedPrompts prompts;
-    frmMain window;
-    EventLogWindow log { &window };
-    OptionsWindow options { &window, &log };
     RegistrySettings settings;
-    DownloadController controller { window, prompts, log, settings };
+    Program program { settings, { &prompts, false } };
+    frmMain &window = program.window();
+    EventLogWindow &log = program.log();
+    OptionsWindow &options = program.options();
+    DownloadController &controller = program.controller();
 
     WindowReach()
     {
-        window.attach(controller);
-        window.attachEventLog(log);
-        window.attachOptions(options);
         window.cSysTray1()->setAvailabilityProbe([] { return false; });
         window.Form_Load();
         window.show();

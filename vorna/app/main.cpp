@@ -1,17 +1,11 @@
 // VORNA: the download manager's window.
 
-#include "DownloadController.h"
-#include "EventLogWindow.h"
 #include "FocusMarkStyle.h"
-#include "FtpTransport.h"
-#include "LumbroUrlCleaner.h"
-#include "MainWindowPrompts.h"
-#include "OptionsWindow.h"
+#include "Program.h"
 #include "ProgramIcon.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "VornaVersion.h"
-#include "frmMain.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
@@ -28,22 +22,9 @@ int main(int argc, char *argv[])
     // Hidden in the tray, the program still runs; it ends with its main window.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    frmMain window;
-    MainWindowPrompts prompts(&window);
-    EventLogWindow log(&window);
     const RegistrySettings settings;
-    DownloadController controller(window, prompts, log, settings);
-    // Also without a usable control: each download then says in the event log why Clean
-    // URL did not run.
-    LumbroUrlCleaner urlCleaner(settings);
-    controller.setUrlCleaner(&urlCleaner);
-    FtpTransport::attachTo(controller.download(), prompts, log, settings);
-    window.attach(controller);
-    window.attachEventLog(log);
-    // The settings window loads hidden with the main window's load, which looks at its
-    // start-up box.
-    OptionsWindow options(&window, &log);
-    window.attachOptions(options);
+    Program program(settings);
+    frmMain &window = program.window();
     // The program ends at once: every loop, a dialog's included, stops.
     QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
 

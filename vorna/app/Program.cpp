@@ -1,0 +1,25 @@
+#include "Program.h"
+
+#include "FtpTransport.h"
+#include "MainWindowPrompts.h"
+
+Program::Program(const SettingsStore &settings, Options options)
+    : m_windowPrompts(options.prompts ? nullptr : std::make_unique<MainWindowPrompts>(&m_window))
+    , m_prompts(options.prompts ? *options.prompts : *m_windowPrompts)
+    , m_log(&m_window)
+    , m_controller(m_window, m_prompts, m_log, settings)
+    , m_options(&m_window, &m_log)
+{
+    // Also without a usable control: each download then says in the event log why Clean
+    // URL did not run.
+    if (options.cleanUrl) {
+        m_cleaner.emplace(settings);
+        m_controller.setUrlCleaner(&*m_cleaner);
+    }
+    FtpTransport::attachTo(m_controller.download(), m_prompts, m_log, settings);
+    m_window.attach(m_controller);
+    m_window.attachEventLog(m_log);
+    // The settings window loads hidden with the main window's load, which looks at its
+    // start-up box.
+    m_window.attachOptions(m_options);
+}
