@@ -38,7 +38,7 @@ struct Job {
         FtpTransport::attachTo(download, prompts, log, settings);
         QObject::connect(&download, &Download::finished, [this](const TransferEnd &end) { this->end = end; });
         download.setAddress(DownloadUrl::parse(url));
-        download.session().TargetFile = path;
+        download.setTargetFile(path);
     }
     void start()
     {
@@ -120,7 +120,7 @@ TEST_F(TwoDownloads, AStopOfOneLeavesTheOtherRunning)
 
         ASSERT_TRUE(waitUntil([&] { return other.ended(); }, 120000));
         EXPECT_EQ(other.end->outcome, TransferOutcome::Completed) << other.end->message.toStdString();
-        EXPECT_GT(QFileInfo(other.download.session().TargetFile).size(), otherAtStop);
+        EXPECT_GT(QFileInfo(other.download.request().TargetFile).size(), otherAtStop);
         // Whole where it ran on; where it was stopped, a correct part.
         const qint64 httpKept = QFileInfo(dir.filePath("http.bin")).size();
         EXPECT_EQ(sha1OfFile(dir.filePath("http.bin")), sha1Of(httpContent.left(httpKept)));

@@ -38,8 +38,7 @@ protected:
     {
         ASSERT_NE(RealServers::ftpPort(), 0) << "the real_ftp fixture did not run";
         ASSERT_TRUE(dir.isValid());
-        session.TargetFile = dir.filePath(QStringLiteral("target.bin"));
-        session.FtpMode = true;
+        request.TargetFile = dir.filePath(QStringLiteral("target.bin"));
     }
 
     QString url(const QString &path, const QString &login = {}) const
@@ -52,12 +51,12 @@ protected:
     // Runs the driver as the start command does, on the target file held for the run.
     TransferEnd start(const QString &address)
     {
-        session.DownloadURL = DownloadUrl::parse(address);
+        request.DownloadURL = DownloadUrl::parse(address);
         session.FtpCompleted = false;
         platform::file::TargetFile target;
-        if (!target.open(session.TargetFile))
+        if (!target.open(request.TargetFile))
             return TransferEnd::failed(TransferCause::LocalFile, target.errorString());
-        return driver.run(target);
+        return driver.run(request, target);
     }
 
     // Calls action once, inside the driver's waits, when the session has passed bytes.
@@ -77,6 +76,7 @@ protected:
 
     QTemporaryDir dir;
     FixedSettings settings { { settings::kFtpTimeout, QStringLiteral("10") } };
+    DownloadRequest request;
     DownloadSession session;
     ScriptedPrompts prompts;
     RecordingLog log;
@@ -87,12 +87,12 @@ TEST_F(FtpDriverTest, AnonymousPassiveAndActiveDownloadsAreByteIdentical)
 {
     for (const bool passive : { true, false }) {
         settings.set(settings::kFtpPasv, passive ? QStringLiteral("1") : QStringLiteral("0"));
-        QFile::remove(session.TargetFile);
+        QFile::remove(request.TargetFile);
         log.text.clear();
         const TransferEnd end = start(url(QStringLiteral("/pub/big100.bin")));
         ASSERT_EQ(end.outcome, TransferOutcome::Completed) << passive << end.message.toStdString();
         EXPECT_TRUE(session.FtpCompleted);
-        EXPECT_EQ(sha1OfFile(session.TargetFile), sha1OfFile(served(QStringLiteral("/pub/big100.bin"))));
+        EXPECT_EQ(sha1OfFile(request.TargetFile), sha1OfFile(served(QStringLiteral("/pub/big100.bin"))));
         EXPECT_EQ(session.TotalSize, 100 * 1024 * 1024);
         EXPECT_EQ(session.BytesReceived, 100 * 1024 * 1024);
         EXPECT_GT(session.TransferSpeed, 0);
@@ -118,10 +118,10 @@ TEST_F(FtpDriverTest, UserAndPasswordFromTheUrlAndBothPortForms)
     EXPECT_TRUE(log.text.contains(QStringLiteral("USER ") + RealServers::ftpUser() + "\r\n"));
     EXPECT_FALSE(log.text.contains(RealServers::ftpPassword()));
 
-    QFile::remove(session.TargetFile);
+    QFile::remove(request.TargetFile);
     ASSERT_EQ(start(QStringLiteral("ftp://127.0.0.1/pub/small.bin:%1").arg(RealServers::ftpPort())).outcome,
         TransferOutcome::Completed);
-    EXPECT_EQ(sha1OfFile(session.TargetFile), sha1OfFile(served(QStringLiteral("/pub/small.bin"))));
+    EXPECT_EQ(sha1OfFile(request.TargetFile), sha1OfFile(served(QStringLiteral("/pub/small.bin"))));
 }
 
 // Pause (CancelTransfer) in the middle, then resume from the file's length.
@@ -134,20 +134,20 @@ TEST_F(FtpDriverTest, PauseThenResumeCompletesTheFile)
     EXPECT_EQ(start(url(QStringLiteral("/pub/big100.bin"))).outcome, TransferOutcome::Aborted);
     EXPECT_FALSE(session.FtpCompleted);
     EXPECT_TRUE(prompts.questions.isEmpty()); // a failure while paused asks nothing
-    const qint64 partial = QFileInfo(session.TargetFile).size();
+    const qint64 partial = QFileInfo(request.TargetFile).size();
     ASSERT_GT(partial, 20 * 1024 * 1024);
     ASSERT_LT(partial, 100 * 1024 * 1024);
     EXPECT_TRUE(log.text.contains(QStringLiteral("ABOR\r\n")));
 
     session.Paused = false;
-    session.ResumeMode = true;
+    request.ResumeMode = true;
     log.text.clear();
     ASSERT_EQ(start(url(QStringLiteral("/pub/big100.bin"))).outcome, TransferOutcome::Completed);
     // The restart point is the file's length, less the span that proves the file unchanged.
     EXPECT_TRUE(log.text.contains(QStringLiteral("REST %1\r\n").arg(partial - 65536)));
     EXPECT_TRUE(log.text.contains(
         QStringLiteral("Resume check: the 65536 bytes before offset %1 match").arg(partial)));
-    EXPECT_EQ(sha1OfFile(session.TargetFile), sha1OfFile(served(QStringLiteral("/pub/big100.bin"))));
+    EXPECT_EQ(sha1OfFile(request.TargetFile), sha1OfFile(served(QStringLiteral("/pub/big100.bin"))));
 }
 
 TEST_F(FtpDriverTest, StopDropsTheTransfer)
@@ -160,7 +160,7 @@ TEST_F(FtpDriverTest, StopDropsTheTransfer)
     EXPECT_EQ(start(url(QStringLiteral("/pub/big100.bin"))).outcome, TransferOutcome::Aborted);
     EXPECT_TRUE(hadConnection);
     EXPECT_FALSE(session.FtpCompleted);
-    EXPECT_LT(QFileInfo(session.TargetFile).size(), 100 * 1024 * 1024);
+    EXPECT_LT(QFileInfo(request.TargetFile).size(), 100 * 1024 * 1024);
     EXPECT_TRUE(prompts.questions.isEmpty());
     EXPECT_FALSE(driver.breakConnection()); // no connection between runs
 }
@@ -230,29 +230,30 @@ TEST(FtpDriverScripted, ServerRefusingRestDownloadsFromZeroAfterOneMessage)
     server.on("RETR",
         { FtpStep::send("150 Opening.\r\n"), FtpStep::sendData("ABCDEF"), FtpStep::closeData(),
             FtpStep::send("226 Done.\r\n") });
+    DownloadRequest request;
     DownloadSession session;
-    session.TargetFile = dir.filePath(QStringLiteral("file.bin"));
+    request.TargetFile = dir.filePath(QStringLiteral("file.bin"));
     {
-        QFile partial(session.TargetFile);
+        QFile partial(request.TargetFile);
         ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
         partial.write("ABC");
     }
-    session.ResumeMode = true;
-    session.DownloadURL
+    request.ResumeMode = true;
+    request.DownloadURL
         = DownloadUrl::parse(QStringLiteral("ftp://127.0.0.1:%1/file.bin").arg(server.port()));
     ScriptedPrompts prompts;
     RecordingLog log;
     const FixedSettings settings { { settings::kVerifyResume, QStringLiteral("0") } };
     FtpDownloadDriver driver(session, prompts, log, settings);
     platform::file::TargetFile target;
-    ASSERT_TRUE(target.open(session.TargetFile));
-    EXPECT_EQ(driver.run(target).outcome, TransferOutcome::Completed);
+    ASSERT_TRUE(target.open(request.TargetFile));
+    EXPECT_EQ(driver.run(request, target).outcome, TransferOutcome::Completed);
     target.close();
     EXPECT_TRUE(session.FtpCompleted);
     EXPECT_EQ(prompts.messages,
         QStringList(QStringLiteral("No Resuming Support: Server did not accept resuming.")));
     EXPECT_TRUE(prompts.questions.isEmpty());
-    QFile result(session.TargetFile);
+    QFile result(request.TargetFile);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll(), QByteArray("ABCDEF"));
     EXPECT_TRUE(server.commands().contains("REST 3\r\n"));

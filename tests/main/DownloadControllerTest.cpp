@@ -178,7 +178,7 @@ TEST_F(WindowDownload, RefusalsLeaveTheFileAsItWas)
         else
             EXPECT_FALSE(QFile::exists(path)) << c.why;
         EXPECT_TRUE(frontEnd.buttons["Download"]) << c.why;
-        EXPECT_FALSE(controller.session().ResumeMode) << c.why;
+        EXPECT_FALSE(controller.download().request().ResumeMode) << c.why;
     }
 }
 
@@ -356,17 +356,17 @@ TEST_F(WindowDownload, TheSchemeChoosesPortTlsAndWhetherTheProxyCarriesTheReques
         settings = FixedSettings { { settings::kProxyUse, c.proxy ? "1" : "0" },
             { settings::kProxyIP, "proxy.example" }, { settings::kProxyPort, "3128" } };
         download(c.url, QString()); // the save dialog is cancelled: nothing connects
-        const DownloadSession &session = controller.session();
-        EXPECT_EQ(session.ServerHost, c.host) << c.url;
-        EXPECT_EQ(session.ServerPort, c.port) << c.url;
-        EXPECT_EQ(session.Secure, c.secure) << c.url;
-        EXPECT_EQ(session.UseProxy, c.useProxy) << c.url;
-        EXPECT_EQ(session.Tunnel, c.tunnel) << c.url;
+        const DownloadRequest &way = controller.download().request();
+        EXPECT_EQ(way.ServerHost, c.host) << c.url;
+        EXPECT_EQ(way.ServerPort, c.port) << c.url;
+        EXPECT_EQ(way.Secure, c.secure) << c.url;
+        EXPECT_EQ(way.UseProxy, c.useProxy) << c.url;
+        EXPECT_EQ(way.Tunnel, c.tunnel) << c.url;
         if (c.tunnel) {
-            EXPECT_EQ(session.TunnelHost, "proxy.example");
-            EXPECT_EQ(session.TunnelPort, "3128");
+            EXPECT_EQ(way.TunnelHost, "proxy.example");
+            EXPECT_EQ(way.TunnelPort, "3128");
         }
-        EXPECT_EQ(session.RemoteFileName, "a.zip") << c.url;
+        EXPECT_EQ(controller.session().RemoteFileName, "a.zip") << c.url;
     }
     EXPECT_TRUE(frontEnd.messages.isEmpty()) << frontEnd.messages.join("\n").toStdString();
 }
@@ -451,7 +451,7 @@ TEST(StartUpdate, ProposesTheFileName)
         controller.session().BytesReceived = 77;
         controller.StartUpdate(DownloadUrl::parse(c.url));
         EXPECT_EQ(controller.session().RemoteFileName, QString(c.expectedFile)) << c.url;
-        EXPECT_EQ(controller.session().DownloadURL.text(), QString(c.url));
+        EXPECT_EQ(controller.download().request().DownloadURL.text(), QString(c.url));
         EXPECT_EQ(controller.session().BytesReceived, 0);
     }
 }
@@ -540,7 +540,7 @@ TEST_F(WindowDownload, AResumedTransfersSizeIsItsOffsetAndTheAnswersLength)
     download("http://" + server.hostAndPort() + "/a.zip", target());
     ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived == 4500; }));
     EXPECT_EQ(rangeStart(server.requests().value(0)), 3000);
-    EXPECT_EQ(controller.session().ResumeOffset, 3000);
+    EXPECT_EQ(controller.download().request().ResumeOffset, 3000);
     EXPECT_EQ(controller.session().TotalSize, 5000);
     controller.onToolbarButton("Stop");
     EXPECT_EQ(readFile(target()), content.left(4500));

@@ -8,28 +8,28 @@ using namespace http;
 
 namespace {
 
-DownloadSession sessionFor(const QString &url, const QString &host)
+DownloadRequest requestFor(const QString &url, const QString &host)
 {
-    DownloadSession session;
-    session.DownloadURL = DownloadUrl::parse(url);
-    session.ServerHost = host;
-    session.ServerPort = QStringLiteral("80");
-    return session;
+    DownloadRequest asked;
+    asked.DownloadURL = DownloadUrl::parse(url);
+    asked.ServerHost = host;
+    asked.ServerPort = QStringLiteral("80");
+    return asked;
 }
 
-DownloadSession proxyFor(const QString &url)
+DownloadRequest proxyFor(const QString &url)
 {
-    DownloadSession session = sessionFor(url, "10.0.0.1");
-    session.UseProxy = true;
-    return session;
+    DownloadRequest asked = requestFor(url, "10.0.0.1");
+    asked.UseProxy = true;
+    return asked;
 }
 
 } // namespace
 
 TEST(HttpRequest, DirectRequestIsExactlyTheseBytes)
 {
-    const DownloadSession session = sessionFor("http://example.org/pub/a.zip", "example.org");
-    EXPECT_EQ(BuildRequest(session),
+    const DownloadRequest asked = requestFor("http://example.org/pub/a.zip", "example.org");
+    EXPECT_EQ(BuildRequest(asked),
         QByteArray("GET /pub/a.zip HTTP/1.0\r\n"
                    "Accept: *.*, */*\r\n"
                    "User-Agent: Tanvery Software Downloader\r\n"
@@ -42,51 +42,51 @@ TEST(HttpRequest, VariantsOfTheRequestLineAndRange)
 {
     struct Case {
         const char *why;
-        DownloadSession session;
+        DownloadRequest asked;
         QByteArray expectedStart;
     };
-    DownloadSession resume = sessionFor("http://h/a.zip", "h");
+    DownloadRequest resume = requestFor("http://h/a.zip", "h");
     resume.ResumeMode = true;
     resume.ResumeOffset = 8976 + 65536; // the write point; the range starts at the span a resume verifies
     resume.RequestOffset = 8976;
-    DownloadSession big = resume;
+    DownloadRequest big = resume;
     big.RequestOffset = 5LL * 1024 * 1024 * 1024;
-    DownloadSession proxy = sessionFor("http://h/a.zip", "10.0.0.1");
+    DownloadRequest proxy = requestFor("http://h/a.zip", "10.0.0.1");
     proxy.UseProxy = true;
     const Case cases[] = {
         { "resume asks an open range", resume,
             "GET /a.zip HTTP/1.0\r\nAccept: *.*, */*\r\nRange: bytes=8976-\r\n" },
         { "offsets beyond 4 GiB stay exact", big,
             "GET /a.zip HTTP/1.0\r\nAccept: *.*, */*\r\nRange: bytes=5368709120-\r\n" },
-        { "a port stays in the target's host part", sessionFor("http://h:8080/d/f", "h:8080"),
+        { "a port stays in the target's host part", requestFor("http://h:8080/d/f", "h:8080"),
             "GET /d/f HTTP/1.0\r\n" },
         { "the proxy gets the whole URL", proxy, "GET http://h/a.zip HTTP/1.0\r\n" },
-        { "blanks go out as %20", sessionFor("http://h/my file.zip", "h"),
+        { "blanks go out as %20", requestFor("http://h/my file.zip", "h"),
             "GET /my%20file.zip HTTP/1.0\r\n" },
-        { "non-ASCII goes out percent-encoded", sessionFor(QString::fromUtf8("http://h/\xc3\xa9.txt"), "h"),
+        { "non-ASCII goes out percent-encoded", requestFor(QString::fromUtf8("http://h/\xc3\xa9.txt"), "h"),
             "GET /%C3%A9.txt HTTP/1.0\r\n" },
-        { "a URL without a path asks for /", sessionFor("http://example.com", "example.com"),
+        { "a URL without a path asks for /", requestFor("http://example.com", "example.com"),
             "GET / HTTP/1.0\r\n" },
-        { "a URL with a port and no path asks for /", sessionFor("http://h:8080", "h:8080"),
+        { "a URL with a port and no path asks for /", requestFor("http://h:8080", "h:8080"),
             "GET / HTTP/1.0\r\n" },
-        { "a query right after the host keeps its /", sessionFor("http://h?q=1", "h"),
+        { "a query right after the host keeps its /", requestFor("http://h?q=1", "h"),
             "GET /?q=1 HTTP/1.0\r\n" },
         { "the proxy gets a path too", proxyFor("http://h"), "GET http://h/ HTTP/1.0\r\n" },
-        { "a fragment is never sent", sessionFor("http://h/a.zip?x=1#part", "h"),
+        { "a fragment is never sent", requestFor("http://h/a.zip?x=1#part", "h"),
             "GET /a.zip?x=1 HTTP/1.0\r\n" },
-        { "a fragment right after the host", sessionFor("http://h#top", "h"), "GET / HTTP/1.0\r\n" },
+        { "a fragment right after the host", requestFor("http://h#top", "h"), "GET / HTTP/1.0\r\n" },
         { "nor to the proxy", proxyFor("http://h/a#b"), "GET http://h/a HTTP/1.0\r\n" },
         { "the proxy gets the host in ASCII",
             proxyFor(QString::fromUtf8("http://u@h\xc3\xa9llo.example:81/a")),
             "GET http://u@xn--hllo-bpa.example:81/a HTTP/1.0\r\n" },
     };
     for (const Case &c : cases)
-        EXPECT_TRUE(BuildRequest(c.session).startsWith(c.expectedStart))
+        EXPECT_TRUE(BuildRequest(c.asked).startsWith(c.expectedStart))
             << c.why << "\n"
-            << BuildRequest(c.session).toStdString();
+            << BuildRequest(c.asked).toStdString();
 
     EXPECT_TRUE(BuildRequest(proxy).contains("\r\nHost: 10.0.0.1\r\n"));
-    EXPECT_TRUE(BuildRequest(sessionFor("http://h:8080/d/f", "h:8080"))
+    EXPECT_TRUE(BuildRequest(requestFor("http://h:8080/d/f", "h:8080"))
                     .contains("Referer: h:8080\r\nHost: h:8080\r\n\r\n"));
 }
 
@@ -114,7 +114,7 @@ TEST(HttpRequest, NonAsciiHostGoesOutInItsAsciiForm)
     };
     for (const Case &c : cases) {
         const QByteArray request
-            = BuildRequest(sessionFor(QString::fromUtf8(c.url), QString::fromUtf8(c.host)));
+            = BuildRequest(requestFor(QString::fromUtf8(c.url), QString::fromUtf8(c.host)));
         EXPECT_TRUE(request.contains(c.expectedHostLines)) << c.why << "\n" << request.toStdString();
         EXPECT_FALSE(std::any_of(request.begin(), request.end(), [](char b) { return b & 0x80; })) << c.why;
     }
@@ -141,17 +141,17 @@ TEST(HttpHeader, ConnectEndpoint)
             false, "xn--bcher-kva.example", "80" },
     };
     for (const Case &c : cases) {
-        DownloadSession session;
-        session.DownloadURL = DownloadUrl::parse(QString::fromUtf8(c.url));
-        session.ServerHost = c.proxy ? "10.0.0.1" : session.DownloadURL.hostAndPort();
-        session.ServerPort = c.proxy ? "3128" : "80";
-        session.UseProxy = c.proxy;
-        const Endpoint endpoint = ConnectEndpoint(session);
+        DownloadRequest asked;
+        asked.DownloadURL = DownloadUrl::parse(QString::fromUtf8(c.url));
+        asked.ServerHost = c.proxy ? "10.0.0.1" : asked.DownloadURL.hostAndPort();
+        asked.ServerPort = c.proxy ? "3128" : "80";
+        asked.UseProxy = c.proxy;
+        const Endpoint endpoint = ConnectEndpoint(asked);
         EXPECT_EQ(endpoint.host, QString(c.expectedHost)) << c.url;
         EXPECT_EQ(endpoint.port, QString(c.expectedPort)) << c.url;
     }
     // A proxy's name beyond ASCII is looked up in its IDNA form.
-    DownloadSession proxied;
+    DownloadRequest proxied;
     proxied.UseProxy = true;
     proxied.ServerHost = QString::fromUtf8("pr\xc3\xb6xy.example");
     proxied.ServerPort = "3128";
@@ -268,7 +268,7 @@ TEST(HttpRequest, AResumeNamesTheVersionItContinues)
         { "a value that would break the request line", { "\"a\rInjected: 1\"", {}, 10 }, {} },
     };
     for (const Case &c : cases) {
-        DownloadSession resume = sessionFor("http://h/a.zip", "h");
+        DownloadRequest resume = requestFor("http://h/a.zip", "h");
         resume.ResumeMode = true;
         resume.RequestOffset = 8976;
         resume.Validators = c.validators;

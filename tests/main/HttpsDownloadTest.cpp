@@ -70,7 +70,7 @@ TEST_F(HttpsDownload, ResumesAPartialFileAndAfterAPause)
     frontEnd.existChoice = DownloadPrompts::Resume;
     download(RealServers::httpsBaseUrl() + "/big32.bin", target());
     ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived > 12'000'000; }, 60000));
-    EXPECT_TRUE(controller.session().ResumeMode);
+    EXPECT_TRUE(controller.download().request().ResumeMode);
     controller.onToolbarButton("Pause");
     ASSERT_EQ(frontEnd.statusBar, "Download Paused");
     controller.onToolbarButton("Pause");

@@ -82,7 +82,7 @@ TEST_F(WindowCommands, NewNameSavesBesideTheExistingFile)
         EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << expected;
         EXPECT_EQ(readFile(target(expected)), content) << expected;
         EXPECT_EQ(frontEnd.labels[DownloadView::Label::SavingTo], target(expected));
-        EXPECT_EQ(controller.session().TargetFile, target(expected));
+        EXPECT_EQ(controller.download().request().TargetFile, target(expected));
     }
     EXPECT_EQ(readFile(target("a.zip")), "old");
     EXPECT_EQ(frontEnd.existQuestions, 2);

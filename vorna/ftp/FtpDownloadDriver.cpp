@@ -105,7 +105,7 @@ std::optional<TransferEnd> FtpDownloadDriver::curableEnd(const CFtpConnection &c
         .curableIf(true);
 }
 
-TransferEnd FtpDownloadDriver::run(platform::file::TargetFile &target)
+TransferEnd FtpDownloadDriver::run(const DownloadRequest &request, platform::file::TargetFile &target)
 {
     // A run already stands below this call (a resume clicked inside a pause's wait): its
     // connection must not be replaced under it.
@@ -113,8 +113,9 @@ TransferEnd FtpDownloadDriver::run(platform::file::TargetFile &target)
         return TransferEnd::endedByUser();
     m_cancelled = false;
     m_endedByUser = false;
+    m_request = request;
 
-    const FtpAddress url = m_session.DownloadURL.ftpFile();
+    const FtpAddress url = m_request.DownloadURL.ftpFile();
     if (!url.valid)
         return TransferEnd::failed(TransferCause::BadUrl, url.error);
 
@@ -189,14 +190,14 @@ TransferEnd FtpDownloadDriver::download(
     // The version of the file, where the server tells it: a resume continues only the one
     // the part on disk came from. Without MDTM the bytes compared are the only check.
     const QByteArray stamp = ended() ? QByteArray() : client.ModificationTime(url.fileName);
-    const QByteArray &knownStamp = m_session.Validators.lastModified;
-    if (m_session.ResumeMode && !stamp.isEmpty() && !knownStamp.isEmpty() && stamp != knownStamp)
+    const QByteArray &knownStamp = m_request.Validators.lastModified;
+    if (m_request.ResumeMode && !stamp.isEmpty() && !knownStamp.isEmpty() && stamp != knownStamp)
         return DownloadWriter::changedEnd();
 
     const bool verify = m_settings.readIsNonZero(settings::kVerifyResume, QStringLiteral("1"));
-    bool resume = m_session.ResumeMode;
+    bool resume = m_request.ResumeMode;
     if (resume && knownStamp.isEmpty())
-        m_session.Validators.lastModified = stamp;
+        m_session.KnownVersion.lastModified = stamp;
     while (!ended()) {
         ResumePlan plan;
         if (resume) {
@@ -205,14 +206,12 @@ TransferEnd FtpDownloadDriver::download(
         } else if (!target.truncate()) {
             return TransferEnd::failed(TransferCause::LocalFile, target.cannotWriteText());
         } else {
-            m_session.Validators = { {}, stamp, std::nullopt };
+            m_session.KnownVersion = { {}, stamp, std::nullopt };
             // Where the file system keeps no attributes, a later run compares bytes only.
-            platform::file::StoreOrigin(target.path(), m_session.DownloadURL.text(), m_session.Validators);
+            platform::file::StoreOrigin(target.path(), m_request.DownloadURL.text(), m_session.KnownVersion);
         }
-        m_session.ResumeMode = resume;
-        m_session.ResumeOffset = plan.writeFrom;
-        m_session.RequestOffset = plan.requestFrom;
         m_session.BytesReceived = plan.writeFrom;
+        m_session.SpeedFrom = plan.writeFrom;
         emit sessionChanged();
 
         DownloadWriter writer(target, plan.requestFrom, plan.writeFrom);

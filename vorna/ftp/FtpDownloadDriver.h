@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFtpConnection.h"
+#include "DownloadRequest.h"
 #include "TransferOutcome.h"
 
 #include <QObject>
@@ -34,11 +35,12 @@ public:
         const SettingsStore &settings, QObject *parent = nullptr);
     ~FtpDownloadDriver() override;
 
-    // Downloads the session's DownloadURL into target (open and held by the caller),
-    // resuming it when the session's ResumeMode says so, and returns how it ended. Events of
+    // Downloads the request's DownloadURL into target (open and held by the caller),
+    // resuming it when the request's ResumeMode says so, and returns how it ended. The
+    // session takes the run's figures. Events of
     // this thread are dispatched while it waits. A run ended by cancelTransfer or
     // breakConnection returns TransferEnd::endedByUser().
-    TransferEnd run(platform::file::TargetFile &target);
+    TransferEnd run(const DownloadRequest &request, platform::file::TargetFile &target);
     // Both return with every byte that came on disk and no later one written, so the caller
     // may close the target at once. They act on the running run's connection, when one
     // exists: CancelTransfer for a pause, BreakeConnection for a stop (which says whether
@@ -68,6 +70,7 @@ private:
     void onTotalSizeFound(qint64 size);
 
     DownloadSession &m_session;
+    DownloadRequest m_request; // the running run's
     DownloadPrompts &m_prompts;
     EventLog &m_log;
     const SettingsStore &m_settings;

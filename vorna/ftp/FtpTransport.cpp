@@ -36,10 +36,10 @@ public:
     // Runs the attempt, or keeps it for when the one below this call returns: a run starts
     // from an event, and the events of a halted run that still unwinds may be where it
     // was posted.
-    void requestRun(quint64 run, const DownloadSession &session, const FixedSettings &settings,
-        platform::file::TargetFile *target)
+    void requestRun(quint64 run, const DownloadRequest &request, const DownloadSession &session,
+        const FixedSettings &settings, platform::file::TargetFile *target)
     {
-        m_pending = Job { run, session, settings, target };
+        m_pending = Job { run, request, session, settings, target };
         if (m_inRun)
             return;
         m_inRun = true;
@@ -47,7 +47,7 @@ public:
             m_session = job->session;
             m_settings = job->settings;
             m_run = job->run;
-            const TransferEnd end = m_driver.run(*job->target);
+            const TransferEnd end = m_driver.run(job->request, *job->target);
             QMetaObject::invokeMethod(
                 &m_transport,
                 [transport = &m_transport, run = job->run, after = m_session,
@@ -71,6 +71,7 @@ public:
 private:
     struct Job {
         quint64 run;
+        DownloadRequest request;
         DownloadSession session;
         FixedSettings settings;
         platform::file::TargetFile *target;
@@ -96,7 +97,7 @@ private:
                     latest = m_progress;
                 }
                 if (m_transport.m_running && run == m_transport.m_run)
-                    m_transport.takeProgress(latest);
+                    m_transport.takeFigures(latest);
             },
             Qt::QueuedConnection);
     }
@@ -146,7 +147,7 @@ bool FtpTransport::isRunning() const
     return m_running;
 }
 
-void FtpTransport::start(platform::file::TargetFile &target)
+void FtpTransport::start(const DownloadRequest &request, platform::file::TargetFile &target)
 {
     halt(true);
     if (!m_worker) {
@@ -159,8 +160,9 @@ void FtpTransport::start(platform::file::TargetFile &target)
     const quint64 run = ++m_run;
     QMetaObject::invokeMethod(
         m_worker,
-        [worker = m_worker, run, session = m_session, settings = snapshotOf(m_settings, settingsOfARun()),
-            target = &target] { worker->requestRun(run, session, settings, target); },
+        [worker = m_worker, run, request, session = m_session,
+            settings = snapshotOf(m_settings, settingsOfARun()),
+            target = &target] { worker->requestRun(run, request, session, settings, target); },
         Qt::QueuedConnection);
 }
 
@@ -186,17 +188,19 @@ void FtpTransport::halt(bool breakConnection)
         },
         Qt::QueuedConnection);
     done.acquire();
-    takeProgress(after);
-    m_session.Validators = after.Validators;
+    takeFigures(after);
 }
 
-void FtpTransport::takeProgress(const DownloadSession &run)
+void FtpTransport::takeFigures(const DownloadSession &run)
 {
+    m_session.KnownVersion = run.KnownVersion;
     m_session.BytesReceived = run.BytesReceived;
+    m_session.SpeedFrom = run.SpeedFrom;
     m_session.TotalSize = run.TotalSize;
     m_session.TransferSpeed = run.TransferSpeed;
     m_session.StartTime = run.StartTime;
     m_session.TransferBegun = run.TransferBegun;
+    m_session.FtpCompleted = run.FtpCompleted;
 }
 
 void FtpTransport::onRunEnded(quint64 run, const DownloadSession &after, const TransferEnd &end)
@@ -204,11 +208,6 @@ void FtpTransport::onRunEnded(quint64 run, const DownloadSession &after, const T
     if (!m_running || run != m_run)
         return; // halted: its end is the pause's or the stop's
     m_running = false;
-    takeProgress(after);
-    m_session.Validators = after.Validators;
-    m_session.ResumeMode = after.ResumeMode;
-    m_session.ResumeOffset = after.ResumeOffset;
-    m_session.RequestOffset = after.RequestOffset;
-    m_session.FtpCompleted = after.FtpCompleted;
+    takeFigures(after);
     emit ended(end);
 }

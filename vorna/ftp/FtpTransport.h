@@ -13,7 +13,7 @@ class FtpWorker;
 // FTP through the program's own client, which blocks its thread for each command and
 // waits with its own event loops: each attempt runs on this transport's thread, so the
 // window and other downloads go on meanwhile. The run works on a copy of the session; its
-// progress comes back to the session here, on the thread that owns the transport.
+// figures come back to the session here, on the thread that owns the transport.
 class FtpTransport : public Transport {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ public:
     static FtpTransport &attachTo(
         Download &download, DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings);
 
-    void start(platform::file::TargetFile &target) override;
+    void start(const DownloadRequest &request, platform::file::TargetFile &target) override;
     void pause() override { halt(false); }
     void stop() override { halt(true); }
 
@@ -37,8 +37,8 @@ public:
 private:
     friend class FtpWorker;
     void halt(bool breakConnection);
-    // Takes the run's figures into the session.
-    void takeProgress(const DownloadSession &run);
+    // Takes what the run measured and learned into the session.
+    void takeFigures(const DownloadSession &run);
     void onRunEnded(quint64 run, const DownloadSession &after, const TransferEnd &end);
 
     DownloadSession &m_session;

@@ -41,24 +41,25 @@ qint64 Download::sizeOnDisk()
 
 void Download::setAddress(const DownloadUrl &url)
 {
-    m_session.DownloadURL = url;
+    DownloadRequest &way = m_request;
+    way.DownloadURL = url;
     const bool proxyOn = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
     // The proxy carries http:// and ftp:// requests itself; an https:// connection only
     // passes through it (CONNECT), and the exchange inside the tunnel is the direct one.
-    m_session.Secure = url.isSecure();
-    m_session.UseProxy = proxyOn && !m_session.Secure;
-    m_session.Tunnel = proxyOn && m_session.Secure;
-    m_session.TunnelHost = m_session.Tunnel ? m_settings.read(settings::kProxyIP, QString()) : QString();
-    m_session.TunnelPort = m_session.Tunnel ? m_settings.read(settings::kProxyPort, QString()) : QString();
-    if (!m_session.UseProxy) {
-        m_session.ServerHost = url.hostAndPort();
-        m_session.ServerPort = m_session.Secure ? QStringLiteral("443") : QStringLiteral("80");
-        m_session.ProxyFtp = false;
+    way.Secure = url.isSecure();
+    way.UseProxy = proxyOn && !way.Secure;
+    way.Tunnel = proxyOn && way.Secure;
+    way.TunnelHost = way.Tunnel ? m_settings.read(settings::kProxyIP, QString()) : QString();
+    way.TunnelPort = way.Tunnel ? m_settings.read(settings::kProxyPort, QString()) : QString();
+    if (!way.UseProxy) {
+        way.ServerHost = url.hostAndPort();
+        way.ServerPort = way.Secure ? QStringLiteral("443") : QStringLiteral("80");
+        way.ProxyFtp = false;
     } else {
-        m_session.ServerHost = m_settings.read(settings::kProxyIP, QString());
-        m_session.ServerPort = m_settings.read(settings::kProxyPort, QString());
+        way.ServerHost = m_settings.read(settings::kProxyIP, QString());
+        way.ServerPort = m_settings.read(settings::kProxyPort, QString());
         // Missing or unreadable: ftp:// URLs go directly, as with the proxy off.
-        m_session.ProxyFtp = m_settings.readIsOne(settings::kProxyFtp, QStringLiteral("0"));
+        way.ProxyFtp = m_settings.readIsOne(settings::kProxyFtp, QStringLiteral("0"));
     }
 }
 
@@ -66,16 +67,14 @@ bool Download::hold(bool resume)
 {
     // Every start begins unpaused, whatever ended the transfer before it.
     m_session.Paused = false;
-    m_session.ResumeMode = false;
-    m_session.ResumeOffset = 0;
-    m_session.RequestOffset = 0;
     m_session.TransferBegun = false;
-    m_session.Validators = {};
+    m_session.KnownVersion = {};
+    planFresh();
     m_autoResume.restart();
     // The lock is taken before anything is changed: a second download into a file that
     // one is writing is refused with the file as it was.
-    m_createdTarget = !QFileInfo::exists(m_session.TargetFile);
-    if (!m_target.openCreatingLater(m_session.TargetFile)) {
+    m_createdTarget = !QFileInfo::exists(m_request.TargetFile);
+    if (!m_target.openCreatingLater(m_request.TargetFile)) {
         m_createdTarget = false;
         onEnded(TransferEnd::failed(TransferCause::LocalFile, m_target.cannotWriteText()));
         return false;
@@ -86,8 +85,8 @@ bool Download::hold(bool resume)
         const qint16 rollbackAmount = m_settings.readInt16(settings::kRollbackAmount, QStringLiteral("1024"));
         planResume(rollback ? rollbackAmount : 0);
         // The version the partial file came from, when an earlier run kept it with the file.
-        m_session.Validators = platform::file::StoredValidators(m_session.TargetFile, m_session.DownloadURL.text())
-                                   .value_or(platform::file::FileValidators {});
+        m_session.KnownVersion = platform::file::StoredValidators(m_request.TargetFile, m_request.DownloadURL.text())
+                                     .value_or(platform::file::FileValidators {});
     }
     // An overwritten file is emptied by the transport once the server has answered (HTTP:
     // the answer accepted; FTP: the transfer about to start), so a refused or unreachable
@@ -104,21 +103,30 @@ void Download::planResume(qint64 rollbackAmount)
 {
     const ResumePlan plan = ResumePlan::make(m_target.length(), rollbackAmount,
         m_settings.readIsNonZero(settings::kVerifyResume, QStringLiteral("1")));
-    m_session.ResumeMode = true;
-    m_session.ResumeOffset = plan.writeFrom;
-    m_session.RequestOffset = plan.requestFrom;
+    m_request.ResumeMode = true;
+    m_request.ResumeOffset = plan.writeFrom;
+    m_request.RequestOffset = plan.requestFrom;
+}
+
+void Download::planFresh()
+{
+    m_request.ResumeMode = false;
+    m_request.ResumeOffset = 0;
+    m_request.RequestOffset = 0;
 }
 
 void Download::startTransport()
 {
-    const bool ftp = m_session.DownloadURL.isFtp() && !m_session.ProxyFtp;
+    const bool ftp = m_request.DownloadURL.isFtp() && !m_request.ProxyFtp;
     m_transport = ftp ? m_ftp.get() : &m_http;
     if (!m_transport) {
         onEnded(TransferEnd::failed(
             TransferCause::BadUrl, QStringLiteral("FTP downloads are not available in this build.")));
         return;
     }
-    m_transport->start(m_target);
+    // Every attempt asks for the version the download began with.
+    m_request.Validators = m_session.KnownVersion;
+    m_transport->start(m_request, m_target);
 }
 
 void Download::halt()
@@ -184,13 +192,10 @@ void Download::continueFromFile()
     // The file's bytes stay; the transfer continues from its length, checked as every
     // resume is. With nothing on disk it starts afresh: a server that ignores ranges would
     // refuse a resume that has nothing to continue.
-    if (m_target.length() > 0) {
+    if (m_target.length() > 0)
         planResume(0);
-    } else {
-        m_session.ResumeMode = false;
-        m_session.ResumeOffset = 0;
-        m_session.RequestOffset = 0;
-    }
+    else
+        planFresh();
     startTransport();
 }
 
@@ -198,9 +203,7 @@ void Download::restartFromScratch()
 {
     if (!m_held)
         return; // stopped or ended meanwhile
-    m_session.ResumeMode = false;
-    m_session.ResumeOffset = 0;
-    m_session.RequestOffset = 0;
+    planFresh();
     m_session.BytesReceived = 0;
     m_session.TotalSize = 0;
     emit restarting();
@@ -270,7 +273,7 @@ void Download::release()
     m_session.BytesReceived = 0;
     m_session.TotalSize = 0;
     m_session.ResponseHeader.clear();
-    m_session.ResumeMode = false;
+    planFresh();
     m_session.Paused = false;
     m_session.ElapsedHours = 0;
     m_session.ElapsedMinutes = 0;

@@ -31,6 +31,9 @@ public:
 
     DownloadSession &session() { return m_session; }
     const DownloadSession &session() const { return m_session; }
+    // The address, the way there and the target as set, with the plan and the version of
+    // the last attempt.
+    const DownloadRequest &request() const { return m_request; }
     // The automatic resume after a dropped connection (tests shorten its seconds).
     AutoResume &autoResume() { return m_autoResume; }
     HttpTransport &httpTransport() { return m_http; }
@@ -38,7 +41,10 @@ public:
     // The address to fetch, and the way there the settings give it: directly, through the
     // HTTP proxy, or through its tunnel.
     void setAddress(const DownloadUrl &url);
-    // Takes the session's TargetFile for a transfer of the session's address: emptied once
+    // What the event log shows above each answer: the redirections that led to the address.
+    void setRedirectChain(const QString &text) { m_request.RedirectChain = text; }
+    void setTargetFile(const QString &path) { m_request.TargetFile = path; }
+    // Takes the target file for a transfer of the address: emptied once
     // the server has answered, or continued from its length (less the rollback) when
     // resume holds. False when the file cannot be held; finished() has told why then.
     bool hold(bool resume);
@@ -74,6 +80,7 @@ signals:
 
 private:
     void planResume(qint64 rollbackAmount);
+    void planFresh();
     void startTransport();
     void onEnded(const TransferEnd &reported);
     bool waitToResume(const TransferEnd &end);
@@ -88,6 +95,7 @@ private:
     DownloadPrompts &m_prompts;
     EventLog &m_log;
     const SettingsStore &m_settings;
+    DownloadRequest m_request; // changed between attempts only
     DownloadSession m_session;
     platform::file::TargetFile m_target;
     // Read here, never from the file, while a transport on another thread may write to it.

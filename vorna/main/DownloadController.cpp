@@ -187,7 +187,7 @@ void DownloadController::BeginDownload()
         endSilentStart(given);
         return;
     }
-    session().RedirectChain = m_cleanedRedirections;
+    m_download.setRedirectChain(m_cleanedRedirections);
     // The address Clean URL ended at, or the one given: read once for the whole download.
     const DownloadUrl url = DownloadUrl::parse(m_view.urlText());
     if (url.isEmpty() || refuseUrl(url)) {
@@ -196,11 +196,10 @@ void DownloadController::BeginDownload()
         return;
     }
 
-    m_download.setAddress(url);
     StartUpdate(url);
 
     const QString target = m_prompts.askSavePath(session().RemoteFileName, QStringLiteral("All Files|*.*"));
-    session().TargetFile = target;
+    m_download.setTargetFile(target);
     if (target.isEmpty()) {
         const TransferEnd end = TransferEnd::nothingStarted(TransferCause::ByUser);
         emit transferFinished(end.outcome, end.message, end);
@@ -226,7 +225,7 @@ void DownloadController::StartUpdate(const DownloadUrl &strURL)
     session().BytesReceived = 0;
     if (strURL.isEmpty())
         return;
-    session().DownloadURL = strURL;
+    m_download.setAddress(strURL);
     // The save dialog's proposal stops before a colon, as the program has always
     // proposed it (an FTP port after the name is gone already).
     const QString name = strURL.fileName();
@@ -246,7 +245,7 @@ void DownloadController::StartDownload(const QString &sTargetFile)
     setButton(kDownload, false);
     // "Run" no longer names the file of the transfer before.
     setButton(kRun, false);
-    session().TargetFile = sTargetFile;
+    m_download.setTargetFile(sTargetFile);
 
     DownloadPrompts::ExistChoice choice = DownloadPrompts::Overwrite;
     if (TargetFileExists(sTargetFile)) {
@@ -255,8 +254,8 @@ void DownloadController::StartDownload(const QString &sTargetFile)
         choice = m_prompts.askFileExists(sTargetFile, remoteSize);
         if (choice == DownloadPrompts::NewName) {
             choice = DownloadPrompts::Overwrite;
-            session().TargetFile = FreeFileName(sTargetFile);
-            m_view.setLabelText(DownloadView::Label::SavingTo, session().TargetFile);
+            m_download.setTargetFile(FreeFileName(sTargetFile));
+            m_view.setLabelText(DownloadView::Label::SavingTo, m_download.request().TargetFile);
         }
         if (choice == DownloadPrompts::Cancel) {
             setButton(kPause, false);
@@ -353,7 +352,7 @@ void DownloadController::showCompleted()
 {
     // Every byte is on disk: the file can be run.
     m_view.bringToFront();
-    m_completedFile = session().TargetFile;
+    m_completedFile = m_download.request().TargetFile;
     setButton(kRun, true);
     showStatus(kCompletedText);
 }

@@ -17,5 +17,5 @@ double sessionClock()
 double measuredSpeed(const DownloadSession &session)
 {
     return textformats::TransferSpeed(
-        session.BytesReceived - session.ResumeOffset, sessionClock() - session.StartTime);
+        session.BytesReceived - session.SpeedFrom, sessionClock() - session.StartTime);
 }

@@ -61,19 +61,19 @@ QByteArray IfRangeValue(const platform::file::FileValidators &validators)
     return printable ? value : QByteArray();
 }
 
-QByteArray BuildRequest(const DownloadSession &session)
+QByteArray BuildRequest(const DownloadRequest &asked)
 {
     // The path and query that follow the URL's host; through the proxy, the whole URL.
-    const DownloadUrl &url = session.DownloadURL;
-    const QString target = session.UseProxy ? url.absoluteTarget() : url.requestTarget();
+    const DownloadUrl &url = asked.DownloadURL;
+    const QString target = asked.UseProxy ? url.absoluteTarget() : url.requestTarget();
     // Without the proxy ServerHost is the URL's host and port; with it, the proxy's name.
     const QByteArray host
-        = (session.UseProxy ? DownloadUrl::asciiHost(session.ServerHost) : url.asciiHostAndPort()).toUtf8();
+        = (asked.UseProxy ? DownloadUrl::asciiHost(asked.ServerHost) : url.asciiHostAndPort()).toUtf8();
     QByteArray request = "GET " + encodeTarget(target) + " HTTP/1.0\r\n";
     request += "Accept: *.*, */*\r\n";
-    if (session.ResumeMode) {
-        request += "Range: bytes=" + QByteArray::number(session.RequestOffset) + "-\r\n";
-        if (const QByteArray version = IfRangeValue(session.Validators); !version.isEmpty())
+    if (asked.ResumeMode) {
+        request += "Range: bytes=" + QByteArray::number(asked.RequestOffset) + "-\r\n";
+        if (const QByteArray version = IfRangeValue(asked.Validators); !version.isEmpty())
             request += "If-Range: " + version + "\r\n";
     }
     request += QByteArray("User-Agent: ") + kUserAgent + "\r\n";
@@ -83,11 +83,11 @@ QByteArray BuildRequest(const DownloadSession &session)
     return request;
 }
 
-Endpoint ConnectEndpoint(const DownloadSession &session)
+Endpoint ConnectEndpoint(const DownloadRequest &asked)
 {
-    if (session.UseProxy)
-        return { DownloadUrl::asciiHost(session.ServerHost), session.ServerPort };
-    const DownloadUrl &url = session.DownloadURL;
+    if (asked.UseProxy)
+        return { DownloadUrl::asciiHost(asked.ServerHost), asked.ServerPort };
+    const DownloadUrl &url = asked.DownloadURL;
     return { DownloadUrl::asciiHost(url.host()), url.port() };
 }
 

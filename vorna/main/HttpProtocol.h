@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DownloadSession.h"
+#include "DownloadRequest.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -15,11 +15,11 @@ namespace http {
 // How the program names itself to servers and proxies.
 inline constexpr char kUserAgent[] = "Tanvery Software Downloader";
 
-// The GET request for the session, byte for byte: request line, Accept, Range and If-Range
+// The GET request of the attempt, byte for byte: request line, Accept, Range and If-Range
 // when resuming, User-Agent, Referer, Host, empty line. Blanks in the target go out as %20
 // and characters beyond ASCII as their percent-encoded UTF-8 bytes; a URL without a path
 // asks for "/"; host names go out in their ASCII form.
-QByteArray BuildRequest(const DownloadSession &session);
+QByteArray BuildRequest(const DownloadRequest &request);
 
 // The value of If-Range for a resume of that version of a file: the strong entity tag,
 // else the modification date; empty when neither is known, or when it holds a character
@@ -32,7 +32,7 @@ struct Endpoint {
     QString host;
     QString port;
 };
-Endpoint ConnectEndpoint(const DownloadSession &session);
+Endpoint ConnectEndpoint(const DownloadRequest &request);
 
 // Collects the bytes of one response until its header is whole: everything up to the
 // first empty line, over as many reads as it takes. What follows is body data. Lines may

@@ -41,8 +41,9 @@ HttpTransfer::HttpTransfer(
     QObject::connect(&m_inactivity, &QTimer::timeout, [this] { onInactive(); });
 }
 
-void HttpTransfer::begin(platform::file::TargetFile &target, int timeoutSeconds)
+void HttpTransfer::begin(const DownloadRequest &request, platform::file::TargetFile &target, int timeoutSeconds)
 {
+    m_request = request;
     m_target = &target;
     m_header.reset();
     m_body.reset();
@@ -68,7 +69,7 @@ void HttpTransfer::onConnected()
         return;
     m_connected = true;
     try {
-        m_socket.SendData(http::BuildRequest(m_session));
+        m_socket.SendData(http::BuildRequest(m_request));
     } catch (const platform::net::SocketError &) {
         // The Close or Error event that follows reports the broken connection.
     }
@@ -121,9 +122,9 @@ bool HttpTransfer::takeHeader()
     // size of the answer before it.
     m_session.ResponseHeader = QString::fromLatin1(m_header.header());
     // The redirections that led here stay on show above the answer they led to.
-    m_log.replaceAll(m_session.RedirectChain + m_session.ResponseHeader);
+    m_log.replaceAll(m_request.RedirectChain + m_session.ResponseHeader);
 
-    const http::RequestedRange asked { m_session.ResumeMode, m_session.RequestOffset, m_session.Validators };
+    const http::RequestedRange asked { m_request.ResumeMode, m_request.RequestOffset, m_request.Validators };
     const http::AnswerVerdict verdict = http::JudgeAnswer(m_header, asked, m_target->length());
     if (verdict.kind == http::AnswerVerdict::Kind::Changed) {
         end(DownloadWriter::changedEnd());
@@ -141,7 +142,7 @@ bool HttpTransfer::takeHeader()
     m_session.TotalSize = verdict.totalSize.value_or(0);
     // A fresh download leaves nothing of an earlier file behind the new one, and a known
     // size is reserved before the first byte, so a full disk shows now.
-    const bool fresh = !m_session.ResumeMode;
+    const bool fresh = !m_request.ResumeMode;
     if ((fresh && !m_target->truncate())
         || (m_session.TotalSize > 0 && !m_target->reserve(m_session.TotalSize))) {
         end(m_target->errorNumber() == EFBIG
@@ -149,20 +150,21 @@ bool HttpTransfer::takeHeader()
                 : TransferEnd::failed(TransferCause::LocalFile, m_target->cannotWriteText()));
         return false;
     }
+    const qint64 writeFrom = fresh ? 0 : m_request.ResumeOffset;
     if (fresh) {
-        m_session.ResumeOffset = 0;
-        m_session.Validators = verdict.validators;
+        m_session.KnownVersion = verdict.validators;
         // Where the file system keeps no attributes, a resume in a later run compares bytes only.
-        platform::file::StoreOrigin(m_target->path(), m_session.DownloadURL.text(), verdict.validators);
-    } else if (m_session.Validators.isEmpty()) {
+        platform::file::StoreOrigin(m_target->path(), m_request.DownloadURL.text(), verdict.validators);
+    } else if (m_request.Validators.isEmpty()) {
         // A partial file of unknown version: the bytes compared decide whether this answer
         // continues it, and a failed comparison ends the transfer. Later resumes of this run
         // ask for the version this answer named.
-        m_session.Validators = verdict.validators;
+        m_session.KnownVersion = verdict.validators;
     }
-    m_session.BytesReceived = m_session.ResumeOffset;
+    m_session.BytesReceived = writeFrom;
+    m_session.SpeedFrom = writeFrom;
     m_body.emplace(verdict.bodyReader());
-    m_writer.emplace(*m_target, verdict.bodyOffset, m_session.ResumeOffset);
+    m_writer.emplace(*m_target, verdict.bodyOffset, writeFrom);
     m_writer->setRoomHandler([this] { onDataArrival(); });
     return true;
 }
@@ -242,14 +244,14 @@ void HttpTransfer::onError(int number, const QString &description)
     if (!m_header.isComplete() && m_connected) {
         end(TransferEnd::failed(TransferCause::BrokeOff,
             QStringLiteral("The connection to %1 broke before the server answered: %2 (%3).")
-                .arg(m_session.ServerHost, description)
+                .arg(m_request.ServerHost, description)
                 .arg(number))
                 .curableIf(m_session.TransferBegun));
         return;
     }
     if (!m_header.isComplete()) {
         QString text = QStringLiteral("The connection to %1 failed: %2 (%3)")
-                           .arg(m_session.ServerHost, description)
+                           .arg(m_request.ServerHost, description)
                            .arg(number);
         if (number == platform::net::sckCertificateAuthorityInvalid)
             text += QStringLiteral(
@@ -266,7 +268,7 @@ void HttpTransfer::onError(int number, const QString &description)
     }
     // A reset is never the end of a body, even of one whose length was not told.
     end(TransferEnd::dropped(QStringLiteral("The connection to %1 broke after %2: %3 (%4).")
-                                 .arg(m_session.ServerHost, progressText(), description)
+                                 .arg(m_request.ServerHost, progressText(), description)
                                  .arg(number)));
 }
 
@@ -274,7 +276,7 @@ void HttpTransfer::onInactive()
 {
     if (!isActive())
         return;
-    end(TransferEnd::silent(m_session.ServerHost, m_timeoutSeconds).curableIf(m_session.TransferBegun));
+    end(TransferEnd::silent(m_request.ServerHost, m_timeoutSeconds).curableIf(m_session.TransferBegun));
 }
 
 void HttpTransfer::end(const TransferEnd &outcome)

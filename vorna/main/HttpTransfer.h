@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadRequest.h"
 #include "DownloadSession.h"
 #include "DownloadWriter.h"
 #include "HttpAnswer.h"
@@ -31,9 +32,9 @@ public:
     HttpTransfer(
         DownloadSession &session, platform::net::SocketControl &socket, EventLog &log, EndHandler onEnded);
 
-    // Starts the exchange of one connection into target. With no byte from the server for
-    // timeoutSeconds (connecting included) the transfer ends as interrupted.
-    void begin(platform::file::TargetFile &target, int timeoutSeconds);
+    // Starts the exchange of one connection for request into target. With no byte from the
+    // server for timeoutSeconds (connecting included) the transfer ends as interrupted.
+    void begin(const DownloadRequest &request, platform::file::TargetFile &target, int timeoutSeconds);
     // Forgets the connection (pause, stop): nothing more is read, written or reported.
     void abandon();
     bool isActive() const { return m_target != nullptr; }
@@ -57,6 +58,7 @@ private:
     QString progressText() const;
 
     DownloadSession &m_session;
+    DownloadRequest m_request; // the running attempt's
     platform::net::SocketControl &m_socket;
     EventLog &m_log;
     EndHandler m_onEnded;

@@ -8,7 +8,6 @@
 HttpTransport::HttpTransport(
     DownloadSession &session, EventLog &log, const SettingsStore &settings, QObject *parent)
     : Transport(parent)
-    , m_session(session)
     , m_settings(settings)
     , m_http(session, m_socket, log, [this](const TransferEnd &end) { emit ended(end); })
 {
@@ -21,15 +20,15 @@ HttpTransport::HttpTransport(
         [this](int number, const QString &description) { m_http.onError(number, description); });
 }
 
-void HttpTransport::start(platform::file::TargetFile &target)
+void HttpTransport::start(const DownloadRequest &request, platform::file::TargetFile &target)
 {
     halt();
-    const http::Endpoint endpoint = http::ConnectEndpoint(m_session);
-    m_http.begin(target, m_settings.timeoutSeconds(settings::kHttpTimeout));
-    m_socket.setSecure(m_session.Secure);
-    m_socket.setCaFile(m_session.Secure ? m_settings.caFile() : QString());
-    if (m_session.Tunnel)
-        m_socket.setTunnelProxy(m_session.TunnelHost, m_session.TunnelPort, http::kUserAgent);
+    const http::Endpoint endpoint = http::ConnectEndpoint(request);
+    m_http.begin(request, target, m_settings.timeoutSeconds(settings::kHttpTimeout));
+    m_socket.setSecure(request.Secure);
+    m_socket.setCaFile(request.Secure ? m_settings.caFile() : QString());
+    if (request.Tunnel)
+        m_socket.setTunnelProxy(request.TunnelHost, request.TunnelPort, http::kUserAgent);
     else
         m_socket.clearTunnelProxy();
     try {

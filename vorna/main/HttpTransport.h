@@ -24,7 +24,7 @@ public:
     HttpTransport(DownloadSession &session, EventLog &log, const SettingsStore &settings,
         QObject *parent = nullptr);
 
-    void start(platform::file::TargetFile &target) override;
+    void start(const DownloadRequest &request, platform::file::TargetFile &target) override;
     void pause() override { halt(); }
     void stop() override { halt(); }
 
@@ -33,7 +33,6 @@ public:
 private:
     void halt();
 
-    DownloadSession &m_session;
     const SettingsStore &m_settings;
     platform::net::SocketControl m_socket;
     HttpTransfer m_http;

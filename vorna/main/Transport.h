@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadRequest.h"
 #include "TransferOutcome.h"
 
 #include <QObject>
@@ -10,17 +11,18 @@ class TargetFile;
 
 // One way of fetching a download's address into its target file: HTTP on the program's own
 // socket, FTP through its client on a thread of its own. A transport runs one attempt at a
-// time on the download's session, whose progress fields follow the attempt, and reports
-// how each attempt ended once, through ended(), on the thread that started it.
+// time, as its request says, into the download's session, whose figures follow the
+// attempt, and reports how each attempt ended once, through ended(), on the thread that
+// started it.
 class Transport : public QObject {
     Q_OBJECT
 
 public:
     using QObject::QObject;
 
-    // Starts an attempt into target (open and held by the caller until the attempt has
-    // ended), fresh or resumed as the session's plan says.
-    virtual void start(platform::file::TargetFile &target) = 0;
+    // Starts the attempt request asks for into target (open and held by the caller until
+    // the attempt has ended).
+    virtual void start(const DownloadRequest &request, platform::file::TargetFile &target) = 0;
     // Both end the running attempt without an ended(): when they return, every byte that
     // came is on disk and no later one will be written, so the caller may close the target.
     // A pause leaves the server a polite end where the protocol has one; a stop drops the

@@ -135,10 +135,6 @@ void frmMain::Form_Load()
     m_ucAds1->setLocalWebPage(
         QStringLiteral("file://") + Globals::AppFilePath(QStringLiteral("Banners/index.html")));
     m_ucAds1->setRemoteWebPage(kBannerRemotePage);
-    // The tragget control raises its failures as events from its creation on, before
-    // the window loads (see the URL cleaner).
-    if (m_controller)
-        m_controller->session().ResumeMode = false;
     attachResizer();
     applySkin();
     colourControls();
@@ -482,7 +478,7 @@ void frmMain::openWebSite()
 
 void frmMain::showFindFiles()
 {
-    const QString lastTarget = m_controller ? m_controller->session().TargetFile : QString();
+    const QString lastTarget = m_controller ? m_controller->download().request().TargetFile : QString();
     const QString folder = lastTarget.isEmpty() ? QString() : QFileInfo(lastTarget).absolutePath();
     if (Globals::ShowFindFiles(folder))
         return;

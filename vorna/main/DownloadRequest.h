@@ -1,0 +1,31 @@
+#pragma once
+
+#include "DownloadUrl.h"
+#include "file/FileOrigin.h"
+
+#include <QString>
+
+// One attempt of a download as its transport carries it out: what to ask for, of whom and
+// by which way, where the bytes go and from where. The download builds it before each
+// attempt; a transport reads it and never changes it. Offsets are 64-bit, so files beyond
+// 2 GiB download and resume.
+struct DownloadRequest {
+    DownloadUrl DownloadURL; // the address, read once where it entered
+    QString ServerHost; // host the transfer socket connects to (may carry ":port"), or the proxy
+    QString ServerPort; // port the transfer socket connects to, as decimal text
+    bool UseProxy = false; // "Proxy Use" reads as 1: the HTTP proxy carries the request
+    bool ProxyFtp = false; // ftp:// URLs go through the HTTP proxy
+    bool Secure = false; // an https:// URL: TLS to the server
+    bool Tunnel = false; // an https:// connection goes through the HTTP proxy with CONNECT
+    QString TunnelHost; // that proxy's address and port
+    QString TunnelPort;
+    QString RedirectChain; // the redirections Clean URL followed to DownloadURL, as the log shows them
+    QString TargetFile; // full path of the local file being written
+
+    bool ResumeMode = false; // this attempt continues an existing file
+    qint64 ResumeOffset = 0; // offset in the remote file at which writing starts
+    // Offset asked from the server; below ResumeOffset by the span a resume verifies.
+    qint64 RequestOffset = 0;
+    // The version of the remote file a resume asks for (and no other); empty when unknown.
+    platform::file::FileValidators Validators;
+};
