@@ -1,5 +1,6 @@
 # What `cmake --install` puts under the prefix:
-#   <libdir>/vorna/           the application folder: VORNA, libtragget.so, the banner
+#   <libdir>/vorna/           the application folder: VORNA, libtragget.so and
+#                             libtragget-ui.so, the banner
 #                             page, the features page and the README the program opens
 #   <bindir>/VORNA            a link to the program, so a shell finds it
 #   <bindir>/vorna-get, <bindir>/tragget-host
@@ -12,7 +13,7 @@ set(VORNA_APP_DIR ${CMAKE_INSTALL_LIBDIR}/vorna)
 set(VORNA_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(VORNA_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
 
-install(TARGETS VORNA tragget
+install(TARGETS VORNA tragget tragget_ui_library
     RUNTIME DESTINATION ${VORNA_APP_DIR}
     LIBRARY DESTINATION ${VORNA_APP_DIR})
 install(FILES

@@ -1,8 +1,7 @@
 // The library's four entry points and the classes its factories make.
 #include "TraggetServer.h"
-#include "GeneralPage.h"
 #include "HLinks.h"
-#include "OptionsPage.h"
+#include "LumbroUi.h"
 #include "TraggetTypeLibrary.h"
 #include "URLImages.h"
 #include "ctlLumbro.h"
@@ -18,17 +17,6 @@ platform::automation::Guid clsidOf(const char16_t *name)
     return typelib::library().findCoClass(name)->clsid;
 }
 
-// Pages are widgets that a frame may hold while events are still on their way to them.
-template <typename Page> std::shared_ptr<platform::automation::Unknown> makePage()
-{
-    Page *page = new Page;
-    return std::shared_ptr<platform::automation::Unknown>(
-        static_cast<platform::automation::PropertyPage *>(page), [page](platform::automation::Unknown *) {
-            page->setParent(nullptr);
-            page->deleteLater();
-        });
-}
-
 } // namespace
 
 platform::automation::ServerModule &traggetModule()
@@ -42,8 +30,8 @@ platform::automation::ServerModule &traggetModule()
                 [] { return std::static_pointer_cast<Unknown>(std::make_shared<URLImages>()); } },
             { clsidOf(u"HLinks"),
                 [] { return std::static_pointer_cast<Unknown>(std::make_shared<HLinks>()); } },
-            { clsidOf(u"General"), [] { return makePage<GeneralPage>(); } },
-            { clsidOf(u"Options"), [] { return makePage<OptionsPage>(); } },
+            { clsidOf(u"General"), [] { return lumbroUi().newGeneralPage(); } },
+            { clsidOf(u"Options"), [] { return lumbroUi().newOptionsPage(); } },
         });
     return module;
 }

@@ -1,14 +1,15 @@
 #include "ctlLumbro.h"
 
-#include "AboutBox.h"
 #include "HLinks.h"
 #include "InternetErrorText.h"
 #include "LumbroErrors.h"
-#include "LumbroView.h"
+#include "LumbroUi.h"
 #include "TraggetTypeLibrary.h"
 #include "URLImages.h"
 
 #include <inet/InternetSession.h>
+
+#include <QObject>
 
 namespace tragget {
 
@@ -29,8 +30,8 @@ ctlLumbro::ctlLumbro()
 ctlLumbro::~ctlLumbro()
 {
     // The host may have put the window into its own; it ends with the control either way.
-    if (m_view)
-        m_view->deleteLater();
+    if (m_viewObject)
+        m_viewObject->deleteLater();
 }
 
 void ctlLumbro::bindLong(qint32 id, qint32 (ctlLumbro::*get)() const, void (ctlLumbro::*set)(qint32))
@@ -261,8 +262,10 @@ void ctlLumbro::readInternetVersion()
 
 QWidget *ctlLumbro::widget()
 {
-    if (!m_view)
-        m_view = new LumbroView;
+    if (!m_viewObject) {
+        m_view = lumbroUi().newView();
+        m_viewObject = lumbroUi().objectOf(m_view);
+    }
     return m_view;
 }
 
@@ -275,8 +278,7 @@ QList<Guid> ctlLumbro::propertyPages() const
 void ctlLumbro::About()
 {
     const auto keepAlive = weak_from_this().lock();
-    AboutBox box(m_view);
-    box.exec();
+    lumbroUi().showAbout(m_viewObject ? m_view : nullptr);
 }
 
 // --- Events ---------------------------------------------------------------------------

@@ -22,13 +22,13 @@ class UrlRequest;
 namespace tragget {
 
 class HLinks;
-class LumbroView;
 class URLImages;
 
 // The URL download control: fetches one URL at a time into memory, saves it, lists the
 // image and link addresses of a page and answers header queries. Its surface is the
 // interface _ctlLumbro of the type library; its events go out through __ctlLumbro.
-// The logic lives here, apart from its window (LumbroView), so it runs headless.
+// The logic lives here, apart from its window and pages (LumbroUi), so it runs headless
+// and maps no widgets until a host shows them.
 //
 // Long operations (GetURL, SaveURLAs, ParseHTML) dispatch the host's events while they
 // run; handlers may call back into the control, and no call is refused for that.
@@ -168,7 +168,10 @@ private:
     std::array<QString, kInfoRequestCount> m_headerCache;
     std::shared_ptr<URLImages> m_urlImages;
     std::shared_ptr<HLinks> m_hLinks;
-    QPointer<LumbroView> m_view;
+    // The window (LumbroUi::newView) once a host asked for it, and the object it is,
+    // which tells whether it still lives.
+    QWidget *m_view = nullptr;
+    QPointer<QObject> m_viewObject;
 };
 
 } // namespace tragget

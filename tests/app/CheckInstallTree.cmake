@@ -13,7 +13,7 @@ if(NOT app_dir)
     message(FATAL_ERROR "no application folder under ${root}")
 endif()
 set(expected
-    ${app_dir}/VORNA ${app_dir}/libtragget.so ${app_dir}/Banners/index.html ${app_dir}/features.html
+    ${app_dir}/VORNA ${app_dir}/libtragget.so ${app_dir}/libtragget-ui.so ${app_dir}/Banners/index.html ${app_dir}/features.html
     ${app_dir}/README.md ${root}/bin/vorna-get ${root}/bin/tragget-host
     ${root}/share/applications/vorna.desktop)
 foreach(size 16 22 24 32 48 64 128 256)

@@ -7,9 +7,11 @@
 namespace {
 
 // Runs vorna-get while this thread serves the scripted servers.
-ToolRun vornaGetServing(const QStringList &arguments)
+ToolRun vornaGetServing(const QStringList &arguments,
+    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VORNA_BIN_DIR "/vorna-get"), arguments);
     if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 120000)) {
         process.kill();
@@ -87,6 +89,21 @@ TEST_F(VornaGetRedirects, NoCleanRequestsTheUrlAsGivenAndARedirectionIsNoFile)
     EXPECT_EQ(first.requests().size(), 1); // the transfer's own request, no Clean URL before it
     EXPECT_EQ(second.requests().size(), 0);
     EXPECT_FALSE(QFile::exists(target()));
+}
+
+// The step uses the control's fetch only: its window and pages, and with them Qt Widgets
+// and Gui, are never loaded (the dynamic loader names every library it opens).
+TEST_F(VornaGetRedirects, TheStepLoadsNoneOfTheControlsScreenParts)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const ToolRun run = vornaGetServing({ "-o", target(), start }, environment);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(first.requests().size(), 1);
+    EXPECT_EQ(QFileInfo(target()).size(), QFileInfo(RealServers::httpRoot() + "/big100.bin").size());
+    EXPECT_TRUE(run.err.contains(QLatin1String("/libtragget.so"))) << "the loader's log names no control";
+    for (const char *library : { "/libtragget-ui.so", "/libQt6Widgets.so", "/libQt6Gui.so" })
+        EXPECT_FALSE(run.err.contains(QLatin1String(library))) << library << " was loaded";
 }
 
 // vorna-get's own copy of the control, built from another version of the automation layer,

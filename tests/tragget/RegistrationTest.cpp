@@ -8,10 +8,15 @@
 #include <automation/ObjectCreation.h>
 #include <automation/PropertyPage.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace platform::automation;
 
@@ -65,6 +70,41 @@ TEST(TraggetServer, RegistersAndCreatesTheControlByProgIdFromAFreshRegistry)
     ASSERT_EQ(server.unregisterServer(), 0);
     EXPECT_FALSE(clsidFromProgId(QStringLiteral("tragget.ctlLumbro")));
     EXPECT_EQ(creationFailure(QStringLiteral("tragget.ctlLumbro")), errors::CannotCreateObject);
+}
+
+// A host that only fetches needs no screen: without libtragget-ui.so beside it, the control
+// still fetches, and what it cannot show fails with a reason that names the missing file.
+TEST(TraggetServer, WithoutItsScreenLibraryTheControlFetchesAndSaysWhyItShowsNothing)
+{
+    TempConfigHome home;
+    QTemporaryDir folder;
+    const QString alone = folder.filePath(QStringLiteral("libtragget.so"));
+    ASSERT_TRUE(QFile::copy(kLibrary, alone));
+    ASSERT_EQ(ServerLibrary::load(alone).registerServer(), 0);
+    ASSERT_EQ(inprocServerPath(*Guid::parse(kClsid)), QFileInfo(alone).canonicalFilePath());
+    RoutedServer server;
+    server.page("/file.bin", QByteArray(1000, 'z'), "application/octet-stream");
+
+    auto control = createObjectAs<Control>(QStringLiteral("tragget.ctlLumbro"));
+    control->put(0x68030006, Variant(server.url(QStringLiteral("/file.bin")))); // FileURL
+    control->call(0x60030017); // GetURL
+    EXPECT_EQ(control->get(0x68030004).toInt32(), 0); // Status: lbrReady
+    EXPECT_EQ(control->call(0x60030016, { Variant(std::int32_t(1)) }).toText(), QLatin1String("1000"));
+
+    const auto failure = [](const std::function<void()> &show) {
+        try {
+            show();
+        } catch (const AutomationError &e) {
+            return e.info();
+        }
+        return ErrorInfo {};
+    };
+    for (const ErrorInfo &info : { failure([&] { control->widget(); }), failure([&] { control->call(-552); }),
+             failure([&] { createObjectAs<PropertyPage>(control->propertyPages().value(0)); }) }) {
+        EXPECT_EQ(info.number, errors::CannotCreateObject);
+        EXPECT_TRUE(info.description.contains(folder.filePath(QStringLiteral("libtragget-ui.so"))))
+            << info.description.toStdString();
+    }
 }
 
 TEST(TraggetServer, CleanUrlAsTheDownloadWindowDoesIt)
