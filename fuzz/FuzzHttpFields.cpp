@@ -2,7 +2,7 @@
 // field reader beneath them.
 
 #include "FuzzSupport.h"
-#include "HttpHeaderFields.h"
+#include "http/HttpHeaderFields.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "InternetConstants.h"
 #include "LastError.h"
+#include "http/HttpHeaderFields.h"
 
 #include <cstring>
 
@@ -130,15 +131,11 @@ HeaderQuery::Block HeaderQuery::parse(const QByteArray &text)
 
 std::optional<QByteArray> HeaderQuery::field(const Block &block, const QByteArray &name, quint32 index)
 {
-    quint32 seen = 0;
-    for (const QByteArray &line : block.lines) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (seen++ == index)
-            return line.mid(colon + 1).trimmed();
-    }
-    return std::nullopt;
+    const QList<QByteArray> values
+        = http::FieldValues(joined(block.firstLine, block.lines, "\n"), name);
+    if (index >= quint32(values.size()))
+        return std::nullopt;
+    return values.at(qsizetype(index));
 }
 
 std::optional<QByteArray> HeaderQuery::value(quint32 level, quint32 index, bool *unsupported) const

@@ -3,6 +3,7 @@
 #include "CurlErrors.h"
 #include "InternetConstants.h"
 #include "LastError.h"
+#include "http/HttpHeaderFields.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -388,8 +389,7 @@ void Transfer::endHeaderBlock()
 {
     if (m_headersFinal)
         return; // trailers after a chunked body
-    const QList<QByteArray> words = m_block.left(m_block.indexOf('\n')).split(' ');
-    const int status = words.size() > 1 ? words.at(1).toInt() : 0;
+    const int status = http::StatusCode(m_block);
     if (status >= 100 && status < 200 && status != 101)
         return; // an interim answer; the real one follows
     // libcurl follows a 3xx that names a Location (but 304, 305 and 306).

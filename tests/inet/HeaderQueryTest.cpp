@@ -56,6 +56,27 @@ TEST(HeaderQuery, AnswersEachLevelFromTheRightBlock)
         EXPECT_EQ(headers.value(c.level, 0), c.expected) << c.reason;
 }
 
+TEST(HeaderQuery, FieldsFollowTheRulesTheProgramReadsHeadersBy)
+{
+    // One set of rules for both HTTP stacks: any case in the name, blanks and tabs around
+    // the value, a folded line joined to the value before it, and no field where a blank
+    // stands before the colon.
+    const HeaderQuery headers("HTTP/1.1 200 OK\r\n"
+                              "content-type: \ttext/plain \t\r\n"
+                              "Server: nginx\r\n"
+                              "   on loopback\r\n"
+                              "Content-Length : 5\r\n"
+                              "\r\n",
+        Request);
+    const LevelCase cases[] = {
+        { "name in lower case, value trimmed", query::ContentType, "text/plain" },
+        { "folded value", query::Server, "nginx on loopback" },
+        { "blank before the colon", query::ContentLength, std::nullopt },
+    };
+    for (const LevelCase &c : cases)
+        EXPECT_EQ(headers.value(c.level, 0), c.expected) << c.reason;
+}
+
 TEST(HeaderQuery, BufferRulesOfTheInfoQuery)
 {
     const HeaderQuery headers(Response, Request);

@@ -1,6 +1,6 @@
 #include "HttpProtocol.h"
 
-#include <QList>
+#include "http/HttpHeaderFields.h"
 
 #include <algorithm>
 
@@ -10,46 +10,6 @@ namespace {
 // A header longer than this is not what any server sends; the reader gives up instead
 // of buffering a body it cannot tell from a header.
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
-
-QByteArray encodeTarget(const QString &target)
-{
-    QByteArray out;
-    const QByteArray utf8 = target.toUtf8();
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == ' ' || byte >= 0x80)
-            out += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
-        else
-            out += c;
-    }
-    return out;
-}
-
-// "HTTP/1.x CODE reason": the code is three digits in the second word of the first line
-// (RFC 9112 section 4). Anything else is no HTTP response: 0.
-QByteArray firstLine(const QByteArray &header)
-{
-    const qsizetype end = header.indexOf('\n');
-    QByteArray line = end < 0 ? header : header.left(end);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return line;
-}
-
-int parseStatusCode(const QByteArray &header)
-{
-    const QList<QByteArray> words = firstLine(header).simplified().split(' ');
-    if (words.size() < 2 || !words[0].startsWith("HTTP/") || words[1].size() != 3)
-        return 0;
-    int code = 0;
-    for (const char c : words[1]) {
-        if (c < '0' || c > '9')
-            return 0;
-        code = code * 10 + (c - '0');
-    }
-    return code >= 100 ? code : 0;
-}
 
 } // namespace
 
@@ -69,7 +29,7 @@ QByteArray BuildRequest(const DownloadRequest &asked)
     // Without the proxy ServerHost is the URL's host and port; with it, the proxy's name.
     const QByteArray host
         = (asked.UseProxy ? DownloadUrl::asciiHost(asked.ServerHost) : url.asciiHostAndPort()).toUtf8();
-    QByteArray request = "GET " + encodeTarget(target) + " HTTP/1.0\r\n";
+    QByteArray request = "GET " + EncodeForRequestLine(target.toUtf8()) + " HTTP/1.0\r\n";
     request += "Accept: *.*, */*\r\n";
     if (asked.ResumeMode) {
         request += "Range: bytes=" + QByteArray::number(asked.RequestOffset) + "-\r\n";
@@ -123,7 +83,7 @@ ResponseHeaderReader::Result ResponseHeaderReader::feed(QByteArrayView data)
         QByteArray header = m_pending.left(end);
         if (header.endsWith('\r'))
             header.chop(1);
-        const int status = parseStatusCode(header);
+        const int status = StatusCode(header);
         // 100 Continue, 103 Early Hints and the like come before the answer itself. A 101
         // would switch protocols, which this program never asks for: it stays the answer.
         if (status >= 100 && status <= 199 && status != 101) {
@@ -145,7 +105,7 @@ ResponseHeaderReader::Result ResponseHeaderReader::feed(QByteArrayView data)
 
 QString ResponseHeaderReader::statusLine() const
 {
-    return QString::fromLatin1(firstLine(m_header));
+    return QString::fromLatin1(FirstLine(m_header));
 }
 
 } // namespace http

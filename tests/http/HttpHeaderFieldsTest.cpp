@@ -1,4 +1,4 @@
-#include "HttpHeaderFields.h"
+#include "http/HttpHeaderFields.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +118,37 @@ TEST(HttpHeaderFields, ContentRange)
         EXPECT_EQ(range->last, c.last) << c.value;
         EXPECT_EQ(range->total, c.total) << c.value;
     }
+}
+
+TEST(HttpHeaderFields, TheStatusCodeIsThreeDigitsInTheStatusLinesSecondWord)
+{
+    struct Case {
+        const char *header;
+        int code;
+    };
+    const Case cases[] = {
+        { "HTTP/1.1 200 OK\r\nServer: x", 200 },
+        { "HTTP/1.0 404 Not Found", 404 },
+        { "HTTP/1.1  206  Partial Content\n", 206 }, // extra blanks between the words
+        { "HTTP/1.1 204", 204 }, // no reason phrase
+        { "HTTP/2 503 Busy", 503 },
+        { "HTTP/1.1 20 OK", 0 },
+        { "HTTP/1.1 2000 OK", 0 },
+        { "HTTP/1.1 2x0 OK", 0 },
+        { "HTTP/1.1 099 Low", 0 },
+        { "ICY 200 OK", 0 }, // not HTTP
+        { "", 0 },
+        { "Server: x\r\nHTTP/1.1 200 OK", 0 }, // only the first line counts
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(StatusCode(c.header), c.code) << c.header;
+    EXPECT_EQ(FirstLine("HTTP/1.1 200 OK\r\nA: b"), QByteArrayView("HTTP/1.1 200 OK"));
+}
+
+TEST(HttpHeaderFields, ARequestLineCarriesBlanksAndBytesBeyondAsciiEncoded)
+{
+    EXPECT_EQ(EncodeForRequestLine("/my file.zip?q=a b"), "/my%20file.zip?q=a%20b");
+    EXPECT_EQ(EncodeForRequestLine(QString::fromUtf8("/caf\xc3\xa9").toUtf8()), "/caf%C3%A9");
+    // What is encoded already, and every other printable byte, stands as it is.
+    EXPECT_EQ(EncodeForRequestLine("/a%20b/~x_y-z.html#f"), "/a%20b/~x_y-z.html#f");
 }

@@ -1,4 +1,4 @@
-#include "HttpHeaderFields.h"
+#include "http/HttpHeaderFields.h"
 
 #include <algorithm>
 
@@ -44,6 +44,38 @@ bool allDigits(QByteArrayView text)
 }
 
 } // namespace
+
+QByteArray EncodeForRequestLine(QByteArrayView utf8)
+{
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == ' ' || byte >= 0x80)
+            out += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArrayView FirstLine(QByteArrayView header)
+{
+    const qsizetype end = header.indexOf('\n');
+    QByteArrayView line = end < 0 ? header : header.first(end);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+int StatusCode(QByteArrayView header)
+{
+    const QList<QByteArray> words = FirstLine(header).toByteArray().simplified().split(' ');
+    if (words.size() < 2 || !words[0].startsWith("HTTP/") || words[1].size() != 3 || !allDigits(words[1]))
+        return 0;
+    const int code = words[1].toInt();
+    return code >= 100 ? code : 0;
+}
 
 QList<QByteArray> FieldValues(QByteArrayView header, QByteArrayView name)
 {

@@ -1,7 +1,7 @@
 #include "HttpAnswer.h"
 
 #include "DownloadWriter.h"
-#include "HttpHeaderFields.h"
+#include "http/HttpHeaderFields.h"
 
 #include <QStringList>
 

@@ -8,8 +8,19 @@
 
 // Reading fields out of a response header as RFC 9110 lets servers write them: any letter
 // case in the name, optional whitespace around the value, a field repeated. Servers differ
-// in all three, and a size read wrongly lets a short body pass for a whole file.
+// in all three, and a size read wrongly lets a short body pass for a whole file. Both HTTP
+// stacks, the program's and the control's, read headers by these rules.
 namespace http {
+
+// The bytes of an address or request target as a request line carries them: blanks and
+// bytes beyond ASCII (UTF-8) as %XX, every other byte as it stands.
+QByteArray EncodeForRequestLine(QByteArrayView utf8);
+
+// The first line of a header, without its line end.
+QByteArrayView FirstLine(QByteArrayView header);
+// The code of a response's status line, "HTTP/x.y NNN reason" (RFC 9112 section 4): three
+// digits in the second word. 0 when the first line is no status line.
+int StatusCode(QByteArrayView header);
 
 // Every value of the field name, in header order, with its surrounding blanks and tabs
 // removed. The status line is never taken for a field; a folded continuation line
