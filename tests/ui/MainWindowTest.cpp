@@ -332,6 +332,20 @@ TEST(MainWindowLoad, TakesAnAddressFromTheClipboardAsTheSettingSays)
     QGuiApplication::clipboard()->clear();
 }
 
+TEST(MainWindowLoad, ReadsTheSettingsTheProgramGivesIt)
+{
+    // The stored settings say yes; the ones given say no, and they decide.
+    TempConfigHome config;
+    ASSERT_TRUE(settings::save(settings::kClipboard, QStringLiteral("1")));
+    const FixedSettings given { { settings::kClipboard, QStringLiteral("0") } };
+    ScriptedPrompts prompts;
+    QGuiApplication::clipboard()->setText(QStringLiteral("http://host/a.zip"));
+    Program program(given, { &prompts, false });
+    program.window().Form_Load();
+    EXPECT_EQ(program.window().urlText(), QString());
+    QGuiApplication::clipboard()->clear();
+}
+
 TEST_F(MainWindowFixture, TheShippedBannerPageShowsWholeAtTheDesignSize)
 {
     window.show();

@@ -17,9 +17,14 @@ Program::Program(const SettingsStore &settings, Options options)
         m_controller.setUrlCleaner(&*m_cleaner);
     }
     FtpTransport::attachTo(m_controller.download(), m_prompts, m_log, settings);
+    m_window.attachSettings(settings);
     m_window.attach(m_controller);
     m_window.attachEventLog(m_log);
     // The settings window loads hidden with the main window's load, which looks at its
     // start-up box.
     m_window.attachOptions(m_options);
+    // The window's unload ends the program: whatever transfers ends at once (an FTP
+    // transfer on its thread included), the partial file keeping what was written for a
+    // later download to resume.
+    QObject::connect(&m_window, &frmMain::exitRequested, &m_controller, &DownloadController::Shutdown);
 }

@@ -49,6 +49,13 @@ const QString frmMain::kBannerRemotePage;
 
 namespace {
 
+// The settings of a window that was given none: the program's own.
+const SettingsStore &registrySettings()
+{
+    static const RegistrySettings settings;
+    return settings;
+}
+
 // The client area below the menu bar, in twips: the toolbar takes its top 504, the status
 // bar its bottom 252, and the controls in between keep their places on the whole area.
 constexpr int kClientWidth = 8172;
@@ -90,6 +97,7 @@ frmMain::frmMain(QWidget *parent)
     // No control box; a minimize button is the way into the tray.
     : QMainWindow(
         parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
+    , m_settings(&registrySettings())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("VORNA - Download Manager"));
@@ -409,7 +417,7 @@ void frmMain::onTrayEvent11(int button)
 
 void frmMain::addToStartupAsSet()
 {
-    if (RegistrySettings().readIsOne(settings::kAddToStartup, QStringLiteral("0")))
+    if (m_settings->readIsOne(settings::kAddToStartup, QStringLiteral("0")))
         Globals::AddToStartup();
     if (startupBoxChecked())
         Globals::AddToStartup();
@@ -417,7 +425,7 @@ void frmMain::addToStartupAsSet()
 
 void frmMain::takeUrlFromClipboard()
 {
-    if (!RegistrySettings().readIsNonZero(settings::kClipboard, QStringLiteral("1")))
+    if (!m_settings->readIsNonZero(settings::kClipboard, QStringLiteral("1")))
         return;
     if (const std::optional<QString> url = ClipboardUrl(QGuiApplication::clipboard()->text()))
         m_txtURL->setText(*url);
@@ -676,10 +684,6 @@ void frmMain::unload()
     m_unloaded = true;
     m_msgtimer.stop();
     m_ucAds1->setDisplay(false);
-    // Whatever runs ends now, an FTP transfer waiting below this call included; the
-    // partial file keeps what was written and a later download offers to resume it.
-    if (m_controller)
-        m_controller->Shutdown();
     releaseResizer();
     // Every window goes with the program: the about window has no owner, and a dialog
     // still open ends as cancelled.

@@ -15,6 +15,7 @@ class DownloadController;
 class ElidedLabel;
 class EventLogWindow;
 class OptionsWindow;
+class SettingsStore;
 class frmAbout;
 class ProgressPicture;
 class QAction;
@@ -56,6 +57,9 @@ public:
     void attachEventLog(EventLogWindow &log);
     // The "Settings" button and both "&Options" entries show this settings window.
     void attachOptions(OptionsWindow &options);
+    // The settings the load reads ("Clipboard", "Add To Startup"); the registry's until
+    // others are attached.
+    void attachSettings(const SettingsStore &settings) { m_settings = &settings; }
 
     // The window's load, once its controller is attached: banner, skin, colours, the
     // clipboard's address, the start-up entry, an empty bar, the tray icon, and the
@@ -94,8 +98,8 @@ public:
     // is the tray, or the task bar where there is no tray.
     void showMinimizedAtStart();
 
-    // "E&xit": the countdown stops, banner and tray icon go, whatever transfers ends, and
-    // the program ends.
+    // "E&xit": the countdown stops, banner and tray icon go, and the window unloads, which
+    // ends the program.
     void exitProgram();
     // "&Show" and tray event 12: show or hide the window.
     void toggleShown();
@@ -108,7 +112,7 @@ public:
     void showOptions();
 
 signals:
-    // The window has been unloaded: the program ends.
+    // The window has been unloaded: whatever transfers ends and the program ends.
     void exitRequested();
 
 protected:
@@ -149,6 +153,7 @@ private:
     QPointer<DownloadController> m_controller;
     QPointer<EventLogWindow> m_eventLog;
     QPointer<OptionsWindow> m_options;
+    const SettingsStore *m_settings;
     QPointer<frmAbout> m_frmAbout;
     // Created at load, released at exit and unload.
     std::optional<clsResizer> m_resizer;
