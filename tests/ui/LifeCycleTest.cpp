@@ -2,6 +2,7 @@
 // tray), "&Show", the tray's events and popups, the delayed about window, the keyboard,
 // and the two ways the program ends, also in the middle of a transfer.
 
+#include "WiredWindow.h"
 #include "Program.h"
 #include "ElidedLabel.h"
 #include "EventLogWindow.h"
@@ -43,15 +44,7 @@ void tick(QTimer &timer)
     ASSERT_TRUE(waitUntil([&] { return !timer.isActive(); }, 5000));
 }
 
-struct LifeCycleFixture : ::testing::Test {
-    TempConfigHome config;
-    ScriptedPrompts prompts;
-    RegistrySettings settings;
-    Program program { settings, { &prompts, false } };
-    frmMain &window = program.window();
-    EventLogWindow &log = program.log();
-    OptionsWindow &options = program.options();
-    DownloadController &controller = program.controller();
+struct LifeCycleFixture : ::testing::Test, WiredWindow {
     QSignalSpy ended { &window, &frmMain::exitRequested };
 
     ~LifeCycleFixture() override

@@ -1,5 +1,6 @@
 // The main window's controls, toolbar, menus and URL box rules.
 
+#include "WiredWindow.h"
 #include "Program.h"
 #include "EventLogWindow.h"
 #include "OptionsWindow.h"
@@ -38,15 +39,7 @@ int px(int twips)
 
 // The window, its controller and its log, wired as the program wires them, with answers
 // from a script.
-struct MainWindowFixture : ::testing::Test {
-    TempConfigHome config;
-    ScriptedPrompts prompts;
-    RegistrySettings settings;
-    Program program { settings, { &prompts, false } };
-    frmMain &window = program.window();
-    EventLogWindow &log = program.log();
-    OptionsWindow &options = program.options();
-    DownloadController &controller = program.controller();
+struct MainWindowFixture : ::testing::Test, WiredWindow {
 
     MainWindowFixture()
     {

@@ -2,6 +2,7 @@
 // controls by the same factors, layouts keep what they place, nothing drifts, and no control is
 // ever cut off.
 
+#include "WiredWindow.h"
 #include "Program.h"
 #include "EventLogWindow.h"
 #include "SettingsStore.h"
@@ -135,12 +136,7 @@ namespace {
 
 // The main window as the program shows it, loaded (the resizer records the design layout
 // at load) and on screen.
-struct ShownMainWindow {
-    TempConfigHome config;
-    ScriptedPrompts prompts;
-    RegistrySettings settings;
-    Program program { settings, { &prompts, false } };
-    frmMain &window = program.window();
+struct ShownMainWindow : WiredWindow {
 
     ShownMainWindow()
     {

@@ -2,6 +2,7 @@
 // minimized, a command that cannot open anything says what and why, the dialogs wear the
 // program's frame, and the File menu's entry into the tray.
 
+#include "WiredWindow.h"
 #include "Program.h"
 #include "EventLogWindow.h"
 #include "MainWindowPrompts.h"
@@ -28,15 +29,7 @@
 
 namespace {
 
-struct WindowReach : ::testing::Test {
-    TempConfigHome config;
-    ScriptedPrompts prompts;
-    RegistrySettings settings;
-    Program program { settings, { &prompts, false } };
-    frmMain &window = program.window();
-    EventLogWindow &log = program.log();
-    OptionsWindow &options = program.options();
-    DownloadController &controller = program.controller();
+struct WindowReach : ::testing::Test, WiredWindow {
 
     WindowReach()
     {
