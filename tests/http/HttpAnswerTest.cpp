@@ -1,4 +1,5 @@
 #include "HttpAnswer.h"
+#include "EndPresentation.h"
 
 #include <gtest/gtest.h>
 
@@ -216,9 +217,12 @@ TEST(HttpAnswer, VerdictOnEveryKindOfAnswer)
             EXPECT_EQ(int(verdict.framing), int(c.framing)) << c.why;
             EXPECT_EQ(verdict.bodyLength, c.bodyLength) << c.why;
         } else {
-            EXPECT_EQ(verdict.title, QString(c.title)) << c.why;
+            // The message box the window shows for the end this answer makes.
+            const EndPresentation shown
+                = presentationOf(TransferEnd::failed(causeOf(verdict.kind), verdict.message));
+            EXPECT_EQ(shown.title, QString(c.title)) << c.why;
             EXPECT_EQ(verdict.message, c.message) << c.why;
-            EXPECT_EQ(int(verdict.icon), int(c.icon)) << c.why;
+            EXPECT_EQ(int(shown.icon), int(c.icon)) << c.why;
         }
     }
 }
@@ -326,7 +330,9 @@ TEST(HttpAnswer, AResumeContinuesOnlyTheVersionThePartCameFrom)
         const AnswerVerdict verdict = JudgeAnswer(header, { true, 8976, c.asked }, kLocal);
         EXPECT_STREQ(kindName(verdict.kind), kindName(c.kind)) << c.why;
         if (c.kind == Kind::Changed) {
-            EXPECT_EQ(verdict.title, QStringLiteral("File Changed")) << c.why;
+            EXPECT_EQ(presentationOf(TransferEnd::failed(causeOf(verdict.kind), {})).title,
+                QStringLiteral("File Changed"))
+                << c.why;
             EXPECT_EQ(verdict.message,
                 QStringLiteral("The file on the server has changed since the partial download."))
                 << c.why;

@@ -23,12 +23,15 @@ Code forEnd(const TransferEnd &end)
     case TransferCause::Unreachable:
         return Unreachable;
     case TransferCause::Refused:
+    case TransferCause::NotFound:
         return Refused;
     case TransferCause::BrokeOff:
         return BrokeOff;
     case TransferCause::LocalFile:
         return LocalFile;
     case TransferCause::ResumeRefused:
+    case TransferCause::FileChanged:
+    case TransferCause::LocalFileLonger:
         return ResumeRefused;
     case TransferCause::BadUrl:
         return Usage;

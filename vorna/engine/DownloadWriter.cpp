@@ -53,8 +53,7 @@ void DownloadWriter::refuse(const QString &reason)
 
 TransferEnd DownloadWriter::changedEnd()
 {
-    TransferEnd end = TransferEnd::failed(TransferCause::ResumeRefused, changedMessage());
-    end.title = QStringLiteral("File Changed");
+    TransferEnd end = TransferEnd::failed(TransferCause::FileChanged, changedMessage());
     end.offerRestart = true;
     return end;
 }

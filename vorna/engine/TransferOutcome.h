@@ -1,7 +1,5 @@
 #pragma once
 
-#include "DownloadPrompts.h"
-
 #include <QString>
 
 // How a transfer ended, for front ends that wait for the end (vorna-get).
@@ -19,21 +17,23 @@ enum class TransferCause {
     None, // completed
     Unreachable, // the server could not be resolved or connected to
     Refused, // the server answered with a refusal; serverStatus holds its code
+    NotFound, // the server has no such file (a refusal too)
     BrokeOff, // the connection ended before the last byte; the correct part stays
     LocalFile, // the target file could not be opened, read or written
-    ResumeRefused, // the resume was refused, or the server's file no longer continues the part on disk
+    ResumeRefused, // the server would not continue the file where it was asked to
+    FileChanged, // the server's file is no longer the one the part on disk came from
+    LocalFileLonger, // the part on disk is longer than the server's whole file
     Invalid, // the server's answer could not be read as one
     BadUrl, // the address cannot be fetched as it stands
     ByUser, // the user stopped it, or said Cancel
 };
 
-// The end of a transfer as its transport reports it to the window's logic, which shows the
-// message, puts the window back to idle and tells the front end.
+// The end of a transfer as its transport reports it: how it ended, why, in words and as a
+// cause, and whether a new connection may cure it. A front end chooses from the cause how
+// to show it.
 struct TransferEnd {
     TransferOutcome outcome = TransferOutcome::Failed;
     QString message; // the cause, in words for the user; empty for a completed transfer
-    QString title = QStringLiteral("Download Failed");
-    DownloadPrompts::Icon icon = DownloadPrompts::Icon::Error;
     bool alreadyShown = false; // the user has seen the cause (a Retry/Cancel question)
     bool offerRestart = false; // the server's file changed: offer to download it from the start
     TransferCause cause = TransferCause::None;
@@ -43,19 +43,12 @@ struct TransferEnd {
     // tell: a refused resume, a missing or changed file and a failing disk never are.
     bool retryable = false;
 
-    static TransferEnd completed()
-    {
-        return { TransferOutcome::Completed, {}, {}, DownloadPrompts::Icon::None };
-    }
-    static TransferEnd endedByUser()
-    {
-        return { TransferOutcome::Aborted, {}, {}, DownloadPrompts::Icon::None, false, false,
-            TransferCause::ByUser };
-    }
+    static TransferEnd completed() { return { TransferOutcome::Completed, {} }; }
+    static TransferEnd endedByUser() { return { TransferOutcome::Aborted, {}, false, false, TransferCause::ByUser }; }
     // The start ended without starting a transfer.
     static TransferEnd nothingStarted(TransferCause cause)
     {
-        return { TransferOutcome::Cancelled, {}, {}, DownloadPrompts::Icon::None, false, false, cause };
+        return { TransferOutcome::Cancelled, {}, false, false, cause };
     }
     static TransferEnd failed(TransferCause cause, const QString &message)
     {
@@ -66,9 +59,7 @@ struct TransferEnd {
     // reason says why the connection ended early; the end adds what became of the file.
     static TransferEnd interrupted(const QString &reason)
     {
-        return { TransferOutcome::Interrupted, reason + partKeptText(),
-            QStringLiteral("Download Interrupted"), DownloadPrompts::Icon::Error, false, false,
-            TransferCause::BrokeOff };
+        return { TransferOutcome::Interrupted, reason + partKeptText(), false, false, TransferCause::BrokeOff };
     }
     // This end where nothing of the file reached the disk: no part is said to be kept.
     TransferEnd withNoPart() const

@@ -231,7 +231,7 @@ TransferEnd FtpDownloadDriver::download(
 
         const qint64 size = m_session.TotalSize;
         if (resume && size > 0 && plan.writeFrom > size)
-            return TransferEnd::failed(TransferCause::ResumeRefused,
+            return TransferEnd::failed(TransferCause::LocalFileLonger,
                 QStringLiteral("The local file (%1 bytes) is longer than the file on the "
                                "server (%2 bytes). It was left as it is.")
                     .arg(plan.writeFrom)

@@ -9,11 +9,8 @@ namespace http {
 namespace {
 
 using Kind = AnswerVerdict::Kind;
-using Icon = DownloadPrompts::Icon;
 using platform::file::FileValidators;
 
-const QString kDownloadFailed = QStringLiteral("Download Failed");
-const QString kNoResumingSupport = QStringLiteral("No Resuming Support");
 
 // Field values go into a message box: keep them short and printable.
 QString quoted(QByteArrayView field, const QByteArray &value)
@@ -26,20 +23,18 @@ QString quoted(QByteArrayView field, const QByteArray &value)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-AnswerVerdict failure(Kind kind, const QString &message, const QString &title, Icon icon)
+AnswerVerdict failure(Kind kind, const QString &message)
 {
     AnswerVerdict verdict;
     verdict.kind = kind;
     verdict.message = message;
-    verdict.title = title;
-    verdict.icon = icon;
     return verdict;
 }
 
 AnswerVerdict invalid(
     const QString &message = QStringLiteral("The server did not send a valid HTTP response."))
 {
-    return failure(Kind::Invalid, message, kDownloadFailed, Icon::Error);
+    return failure(Kind::Invalid, message);
 }
 
 AnswerVerdict notFound()
@@ -55,14 +50,13 @@ AnswerVerdict notFound()
         QString(),
         QStringLiteral("You may reattempt to download.  If its still failure then most likely invalid url."),
     }.join(QStringLiteral("\r\n"));
-    return failure(Kind::NotFound, message, QStringLiteral("File Not Found"), Icon::None);
+    return failure(Kind::NotFound, message);
 }
 
 AnswerVerdict refused(const ResponseHeaderReader &header)
 {
     AnswerVerdict verdict = failure(Kind::Refused,
-        QStringLiteral("The server refused the download:\r\n%1").arg(header.statusLine()), kDownloadFailed,
-        Icon::Error);
+        QStringLiteral("The server refused the download:\r\n%1").arg(header.statusLine()));
     // A server error says nothing about the file: overloaded, restarting, a gateway whose
     // upstream is away. A 4xx is about the request itself and comes again as it is.
     verdict.retryable = header.statusCode() >= 500 && header.statusCode() <= 599;
@@ -75,14 +69,13 @@ AnswerVerdict rangeMismatch(const RequestedRange &asked, const QString &sent)
         QStringLiteral("The server's answer does not continue the file where it was asked to (asked "
                        "from byte %1, it sent %2). Nothing was written.")
             .arg(asked.start)
-            .arg(sent),
-        kNoResumingSupport, Icon::Error);
+            .arg(sent));
 }
 
 AnswerVerdict changed()
 {
     return failure(
-        Kind::Changed, DownloadWriter::changedMessage(), QStringLiteral("File Changed"), Icon::Error);
+        Kind::Changed, DownloadWriter::changedMessage());
 }
 
 // A length that is no number of bytes makes the body's end unknowable: reading on to the
@@ -202,8 +195,7 @@ AnswerVerdict judgeResumedPart(
             QStringLiteral("The local file (%1 bytes) is longer than the file on the server (%2 bytes). "
                            "It was left as it is.")
                 .arg(localFileLength)
-                .arg(*range->total),
-            kDownloadFailed, Icon::Error);
+                .arg(*range->total));
     AnswerVerdict verdict = accept(range->first, range->total, framing, partLength);
     verdict.validators = validatorsOf(header, range->total);
     return verdict;
@@ -243,8 +235,7 @@ AnswerVerdict JudgeAnswer(
             && !sameVersion(header.header(), asked.validators))
             return changed();
         if (status == 200)
-            return failure(Kind::ResumeRefused, QStringLiteral("Server did not accept resuming."),
-                kNoResumingSupport, Icon::Error);
+            return failure(Kind::ResumeRefused, QStringLiteral("Server did not accept resuming."));
         if (status != 206)
             return refused(header);
         if (auto bad = checkedFraming())
@@ -268,6 +259,28 @@ AnswerVerdict JudgeAnswer(
     AnswerVerdict verdict = accept(0, size, framing, size);
     verdict.validators = validatorsOf(header.header(), size);
     return verdict;
+}
+
+TransferCause causeOf(AnswerVerdict::Kind kind)
+{
+    using Kind = AnswerVerdict::Kind;
+    switch (kind) {
+    case Kind::NotFound:
+        return TransferCause::NotFound;
+    case Kind::Refused:
+        return TransferCause::Refused;
+    case Kind::ResumeRefused:
+    case Kind::RangeMismatch:
+        return TransferCause::ResumeRefused;
+    case Kind::LocalFileLonger:
+        return TransferCause::LocalFileLonger;
+    case Kind::Changed:
+        return TransferCause::FileChanged;
+    case Kind::Accept:
+    case Kind::Invalid:
+        break;
+    }
+    return TransferCause::Invalid;
 }
 
 } // namespace http

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DownloadPrompts.h"
 #include "HttpBodyReader.h"
 #include "HttpProtocol.h"
+#include "TransferOutcome.h"
 
 #include "file/FileOrigin.h"
 
@@ -38,10 +38,8 @@ struct AnswerVerdict {
     };
 
     Kind kind = Kind::Invalid;
-    // The message box the user sees, for every kind but Accept.
-    QString title;
+    // Why the answer was refused, in words for the user, for every kind but Accept.
     QString message;
-    DownloadPrompts::Icon icon = DownloadPrompts::Icon::None;
     // The server was unwell (a 5xx answer): asking again later may bring the file.
     bool retryable = false;
 
@@ -55,6 +53,9 @@ struct AnswerVerdict {
 
     HttpBodyReader bodyReader() const;
 };
+
+// The cause a refused answer ends its transfer with.
+TransferCause causeOf(AnswerVerdict::Kind kind);
 
 // The verdict on a complete response header (an incomplete or unreadable one is Invalid).
 // localFileLength is the length of the target file on disk before this answer.

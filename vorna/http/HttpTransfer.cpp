@@ -7,28 +7,6 @@
 
 #include <cerrno>
 
-namespace {
-
-TransferCause causeOf(http::AnswerVerdict::Kind kind)
-{
-    using Kind = http::AnswerVerdict::Kind;
-    switch (kind) {
-    case Kind::NotFound:
-    case Kind::Refused:
-        return TransferCause::Refused;
-    case Kind::ResumeRefused:
-    case Kind::RangeMismatch:
-    case Kind::LocalFileLonger:
-    case Kind::Changed:
-        return TransferCause::ResumeRefused;
-    case Kind::Accept:
-    case Kind::Invalid:
-        break;
-    }
-    return TransferCause::Invalid;
-}
-
-} // namespace
 
 HttpTransfer::HttpTransfer(
     DownloadSession &session, platform::net::SocketControl &socket, EventLog &log, EndHandler onEnded)
@@ -131,9 +109,8 @@ bool HttpTransfer::takeHeader()
         return false;
     }
     if (verdict.kind != http::AnswerVerdict::Kind::Accept) {
-        TransferEnd refusal { TransferOutcome::Failed, verdict.message, verdict.title, verdict.icon };
-        refusal.cause = causeOf(verdict.kind);
-        if (refusal.cause == TransferCause::Refused)
+        TransferEnd refusal = TransferEnd::failed(http::causeOf(verdict.kind), verdict.message);
+        if (refusal.cause == TransferCause::Refused || refusal.cause == TransferCause::NotFound)
             refusal.serverStatus = m_header.statusCode();
         end(refusal.curableIf(verdict.retryable));
         return false;
@@ -256,8 +233,7 @@ void HttpTransfer::onError(int number, const QString &description)
         if (number == platform::net::sckCertificateAuthorityInvalid)
             text += QStringLiteral(
                 "\r\n\r\nA certificate authority of your own can be trusted with the \"CA File\" setting.");
-        TransferEnd failure = TransferEnd::failed(TransferCause::Unreachable, text);
-        failure.title = QStringLiteral("Connection Failed");
+        const TransferEnd failure = TransferEnd::failed(TransferCause::Unreachable, text);
         // The first connection of a download that fails most likely names a wrong address;
         // once the server has answered, it is a server away for a moment. A certificate
         // that was refused stays refused, however often it is asked again.

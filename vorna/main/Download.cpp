@@ -153,7 +153,7 @@ void Download::onEnded(const TransferEnd &reported)
     emit settling(end);
     if (end.offerRestart) {
         const QString question = end.message + QStringLiteral("\r\n\r\nDownload it again from the start?");
-        if (m_prompts.askYesNo(question, end.title, DownloadPrompts::Icon::Question)) {
+        if (m_prompts.askYesNo(question, QStringLiteral("File Changed"), DownloadPrompts::Icon::Question)) {
             // Out of the handler that reported the change: the new connection starts afresh.
             QMetaObject::invokeMethod(this, &Download::restartFromScratch, Qt::QueuedConnection);
             return;

@@ -1,5 +1,6 @@
 #include "DownloadController.h"
 
+#include "EndPresentation.h"
 #include "EventLog.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -216,7 +217,8 @@ void DownloadController::endSilentStart(const DownloadUrl &url)
     const TransferEnd end
         = TransferEnd::silent(url.host(), m_settings.timeoutSeconds(settings::kHttpTimeout)).withNoPart();
     showStatus(kInterruptedText);
-    m_prompts.showMessage(end.message, end.title, end.icon);
+    const EndPresentation shown = presentationOf(end);
+    m_prompts.showMessage(end.message, shown.title, shown.icon);
     emit transferFinished(end.outcome, end.message, end);
 }
 
@@ -335,8 +337,10 @@ void DownloadController::showEnd(const TransferEnd &end)
     case TransferOutcome::Interrupted:
     case TransferOutcome::Failed:
         // A changed file's question has said it all already, whatever the answer.
-        if (!end.offerRestart && !end.alreadyShown && !end.message.isEmpty())
-            m_prompts.showMessage(end.message, end.title, end.icon);
+        if (!end.offerRestart && !end.alreadyShown && !end.message.isEmpty()) {
+            const EndPresentation shown = presentationOf(end);
+            m_prompts.showMessage(end.message, shown.title, shown.icon);
+        }
         break;
     }
     Reset();
