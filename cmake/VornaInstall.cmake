@@ -46,7 +46,7 @@ install(CODE "
 ")
 
 add_executable(vorna-render-icons ${PROJECT_SOURCE_DIR}/vorna/app/install/RenderIcons.cpp)
-target_link_libraries(vorna-render-icons PRIVATE vorna_settings_ui Qt6::Gui)
+target_link_libraries(vorna-render-icons PRIVATE vorna_look Qt6::Gui)
 set_target_properties(vorna-render-icons PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools-build)
 set(VORNA_ICON_FILES)
 foreach(size IN LISTS VORNA_ICON_SIZES)

@@ -6,6 +6,7 @@
 #include "LumbroErrors.h"
 #include "TraggetTypeLibrary.h"
 #include "URLImages.h"
+#include "html/AddressRules.h"
 
 #include <automation/Variant.h>
 #include <inet/InternetSession.h>
@@ -210,12 +211,7 @@ void ctlLumbro::TrackRedirect(const UrlRequest &request)
     // Scheme and host as FileURL writes them, when the final request went there.
     QString prefix;
     if (sameOrigin(finalUrl, QUrl(m_props.fileURL))) {
-        QString base = m_props.fileURL;
-        base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!base.endsWith(QLatin1Char('/')))
-            base += QLatin1Char('/');
-        const qsizetype schemeEnd = base.indexOf(QLatin1String("://"));
-        prefix = base.left(base.indexOf(QLatin1Char('/'), schemeEnd >= 0 ? schemeEnd + 3 : 7));
+        prefix = html::originAsWritten(m_props.fileURL);
     } else {
         // Redirected to another scheme, host or port: the final request's own origin.
         prefix = finalUrl

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstring>
@@ -49,39 +50,22 @@ quint32 smallerLimit(quint32 a, quint32 b)
     return std::min(a, b);
 }
 
-bool isSchemeChar(QChar c, bool first)
-{
-    if (c.isLetter() && c.unicode() < 128)
-        return true;
-    return !first && (c.isDigit() || c == u'+' || c == u'-' || c == u'.');
-}
-
 // Checks the address the way the request needs it and encodes what may not stand in a
 // request line as it is (blanks, bytes beyond ASCII as UTF-8). 0 when usable.
 int prepareUrl(const QString &url, QByteArray *encoded)
 {
     if (url.trimmed().isEmpty())
         return error::InvalidUrl;
-    const qsizetype colon = url.indexOf(u':');
-    if (colon <= 0)
-        return error::UnrecognizedScheme;
-    for (qsizetype i = 0; i < colon; ++i) {
-        if (!isSchemeChar(url.at(i), i == 0))
-            return error::UnrecognizedScheme;
-    }
-    const QString scheme = url.left(colon).toLower();
+    // QUrl finds the scheme (in lower case) where the address starts with one; an address
+    // it cannot read otherwise is libcurl's to refuse below.
+    const QString scheme = QUrl(url).scheme();
     if (scheme != u"http" && scheme != u"https")
         return error::UnrecognizedScheme;
-    encoded->clear();
-    for (const char byte : url.toUtf8()) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value < 0x20 || value == 0x7f)
-            return error::InvalidUrl;
-        if (value == ' ' || value >= 0x80)
-            *encoded += '%' + QByteArray::number(value, 16).toUpper().rightJustified(2, '0');
-        else
-            *encoded += byte;
-    }
+    const QByteArray utf8 = url.toUtf8();
+    // A control character would end or split the request line: no encoding makes it an address.
+    if (std::any_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x20 || uchar(c) == 0x7f; }))
+        return error::InvalidUrl;
+    *encoded = http::EncodeForRequestLine(utf8);
     CURLU *parsed = curl_url();
     const CURLUcode result = curl_url_set(parsed, CURLUPART_URL, encoded->constData(), 0);
     curl_url_cleanup(parsed);

@@ -172,12 +172,35 @@ TEST(InternetSession, OpenFailuresCarryTheirCodes)
         { "ftp is not fetched here", "ftp://127.0.0.1/file", error::UnrecognizedScheme },
         { "unknown scheme", "gopher://127.0.0.1/", error::UnrecognizedScheme },
         { "no scheme", "www.example.com/index.html", error::UnrecognizedScheme },
+        { "a blank before the scheme", " http://127.0.0.1/", error::UnrecognizedScheme },
+        { "a scheme starting with a digit", "1http://127.0.0.1/", error::UnrecognizedScheme },
+        { "a blank inside the scheme", "ht tp://127.0.0.1/", error::UnrecognizedScheme },
+        { "a letter beyond ASCII in the scheme", QString::fromUtf8("htt\u00fe://127.0.0.1/"),
+            error::UnrecognizedScheme },
+        { "the first colon after a slash", "127.0.0.1/http://x", error::UnrecognizedScheme },
+        { "the first colon after a query", "?u=http://127.0.0.1/", error::UnrecognizedScheme },
+        { "only a colon", ":", error::UnrecognizedScheme },
     };
     auto session = openSession();
     for (const OpenFailure &c : cases) {
         setLastError(0);
         EXPECT_EQ(session->openUrl(c.url), nullptr) << c.reason;
         EXPECT_EQ(lastError(), c.error) << c.reason;
+    }
+}
+
+TEST(InternetSession, TheSchemeIsReadInAnyCase)
+{
+    ScriptedHttpServer server([](const QByteArray &) {
+        return ScriptedResponse { { ScriptedResponse::response(
+            "HTTP/1.1 200 OK", { "Content-Length: 2" }, "ok") } };
+    });
+    auto session = openSession();
+    for (const QString &scheme : { QStringLiteral("HTTP"), QStringLiteral("HtTp") }) {
+        const QString url = scheme + urlOf(server, "/").mid(4);
+        auto request = session->openUrl(url);
+        ASSERT_TRUE(request) << qPrintable(url) << " " << lastError();
+        EXPECT_EQ(readAll(*request, 1024).body, "ok") << qPrintable(url);
     }
 }
 

@@ -215,6 +215,39 @@ TEST(LumbroFetch, FileUrlIsTheFinalRequestsUrlWhateverItsQueryAndLength)
     }
 }
 
+// FileURL keeps the scheme and host as its caller wrote them and takes the path and query of
+// the request that was made, also where the address names no path before its query or
+// fragment.
+TEST(LumbroFetch, FileUrlKeepsItsOriginAsWrittenAndTakesThePathRequested)
+{
+    RoutedServer server;
+    server.page("/a.txt", "a");
+    server.page("/?x=1", "q");
+    server.page("/", "root");
+    const QString origin = server.url(QString()); // "http://127.0.0.1:port"
+    const QString authority = origin.mid(QStringLiteral("http://").size());
+    const struct {
+        const char *reason;
+        QString given;
+        QString final;
+    } cases[] = {
+        { "a plain address", origin + "/a.txt", origin + "/a.txt" },
+        { "the scheme in capitals", "HTTP://" + authority + "/a.txt", "HTTP://" + authority + "/a.txt" },
+        { "a user", "http://someone@" + authority + "/a.txt", "http://someone@" + authority + "/a.txt" },
+        { "no path", origin, origin + "/" },
+        { "a query without a path", origin + "?x=1", origin + "/?x=1" },
+        { "a fragment without a path", origin + "#top", origin + "/" },
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        QString url = c.given;
+        f.control->GetURL(url);
+        EXPECT_EQ(f.control->Status(), tragget::lbrReady) << c.reason;
+        EXPECT_EQ(f.control->FileURL(), c.final) << c.reason;
+        EXPECT_TRUE(f.events.lines.contains("Status(Redirected to URL: " + c.final + ")")) << c.reason;
+    }
+}
+
 // An agent with a line break would add request headers of its own: refused when set,
 // and never sent when it comes from a saved state.
 TEST(LumbroFetch, AnAgentWithALineBreakIsRefusedAndNeverSent)

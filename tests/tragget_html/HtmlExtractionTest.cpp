@@ -8,59 +8,6 @@ namespace {
 
 const QString Page = QStringLiteral("http://h.example/dir/page.html");
 
-struct ResolveCase {
-    const char *reason;
-    QString fileURL;
-    QString link;
-    QString expected;
-};
-
-TEST(ResolveURL, ResolvesAsABrowserDoes)
-{
-    const QString root = QStringLiteral("http://h.example/");
-    const ResolveCase cases[] = {
-        { "relative, case kept", Page, "Pics/Logo.GIF", "http://h.example/dir/Pics/Logo.GIF" },
-        { "one folder up", Page, "../up.html", "http://h.example/up.html" },
-        { "above the root yields nothing", Page, "../../x.html", "" },
-        { "three folders up yields nothing", Page, "../../../x.html", "" },
-        { "leading slash: host's root", Page, "/top.html", "http://h.example/top.html" },
-        { "dot segment", Page, "./x.html", "http://h.example/dir/x.html" },
-        { "backslashes count as slashes", Page, "sub\\file.html", "http://h.example/dir/sub/file.html" },
-        { "fragment cut", Page, "x.html#part", "http://h.example/dir/x.html" },
-        { "fragment only yields nothing", Page, "#part", "" },
-        { "https taken as is", Page, "https://Secure.example/A.html", "https://Secure.example/A.html" },
-        { "mailto taken as is", Page, "mailto:Someone@Example.com", "mailto:Someone@Example.com" },
-        { "any scheme taken as is", Page, "ftp://files.example/f.zip", "ftp://files.example/f.zip" },
-        { "scheme-relative takes the page's scheme", Page, "//cdn.example/lib.js",
-            "http://cdn.example/lib.js" },
-        { "FileURL ending in / is a folder", "http://h.example/dir/", "x.html",
-            "http://h.example/dir/x.html" },
-        { "https FileURL keeps its scheme", "https://h.example/dir/page.html", "x.html",
-            "https://h.example/dir/x.html" },
-        { "port kept", "http://h.example:8080/a/b.html", "c.html", "http://h.example:8080/a/c.html" },
-        { "FileURL without path", "http://h.example", "x.html", "http://h.example/x.html" },
-        { "climbing from the root", root, "../x.html", "" },
-        { "FileURL's query dropped", "http://h.example/dir/p.php?id=1", "q.html",
-            "http://h.example/dir/q.html" },
-        { "FileURL with backslashes", "http://h.example\\dir\\page.html", "x.html",
-            "http://h.example/dir/x.html" },
-    };
-    for (const ResolveCase &c : cases) {
-        const Resolved resolved = ResolveURL(c.link, c.fileURL);
-        EXPECT_EQ(resolved.url, c.expected) << c.reason;
-        EXPECT_EQ(resolved.failure, 0) << c.reason;
-    }
-}
-
-TEST(ResolveURL, ShortFileURLFailsOnlyForRelativeLinks)
-{
-    EXPECT_EQ(ResolveURL("x.html", "http://").failure, IndexOutOfRangeError);
-    EXPECT_EQ(ResolveURL("x.html", "").failure, IndexOutOfRangeError);
-    const Resolved absolute = ResolveURL("http://a.example/b", "");
-    EXPECT_EQ(absolute.failure, 0);
-    EXPECT_EQ(absolute.url, "http://a.example/b");
-}
-
 struct ScanCase {
     const char *reason;
     TagKind kind;

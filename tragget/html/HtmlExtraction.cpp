@@ -1,8 +1,5 @@
 #include "HtmlExtraction.h"
 
-#include <QUrl>
-
-#include <algorithm>
 #include <cstring>
 
 namespace tragget::html {
@@ -46,128 +43,7 @@ QString strippedAddress(const QString &value)
     return address;
 }
 
-// An address with a scheme keeps its spelling; what may not stand in a request as it is
-// (controls, blanks, quotes, angle brackets, the backquote, characters beyond ASCII as
-// UTF-8) is percent-encoded. Percent signs stay: the address may be encoded already.
-QString encodedAsRequested(const QString &address)
-{
-    const auto needsEncoding
-        = [](char16_t c) { return c <= 0x20 || c >= 0x7f || c == '"' || c == '<' || c == '>' || c == '`'; };
-    if (std::none_of(address.cbegin(), address.cend(), [&](QChar c) { return needsEncoding(c.unicode()); }))
-        return address;
-    QString encoded;
-    for (const char byte : address.toUtf8()) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (needsEncoding(value))
-            encoded += QStringLiteral("%%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
-        else
-            encoded += QLatin1Char(byte);
-    }
-    return encoded;
-}
-
-// The path with its "." and ".." segments taken out (RFC 3986, 5.2.4); nullopt when a ".."
-// would climb above the root. path starts with "/".
-std::optional<QString> withoutDotSegments(QStringView path)
-{
-    if (!path.contains(u"/."))
-        return path.toString(); // no dot segment
-    QList<QStringView> segments;
-    const QList<QStringView> parts = path.split(u'/');
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        const QStringView segment = parts[i];
-        const bool last = i == parts.size() - 1;
-        if (segment == u"..") {
-            if (segments.isEmpty())
-                return std::nullopt;
-            segments.removeLast();
-            if (last)
-                segments << QStringView();
-        } else if (segment == u".") {
-            if (last)
-                segments << QStringView();
-        } else {
-            segments << segment;
-        }
-    }
-    QString result;
-    for (const QStringView segment : segments) {
-        result += u'/';
-        result += segment;
-    }
-    return result.isEmpty() ? QStringLiteral("/") : result;
-}
-
 } // namespace
-
-UrlResolver::UrlResolver(const QString &fileURL)
-{
-    QString baseText = fileURL;
-    baseText.replace(u'\\', u'/');
-    m_tooShort = baseText.size() <= 7;
-    const QUrl base(baseText, QUrl::TolerantMode);
-    if (m_tooShort || !base.isValid() || base.isRelative() || base.host().isEmpty())
-        return;
-    m_base = base;
-    m_origin
-        = base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-              .toString(QUrl::FullyEncoded);
-    if (m_origin.endsWith(u'/'))
-        m_origin.chop(1);
-    const QString path = base.path(QUrl::FullyEncoded);
-    m_folder = path.left(path.lastIndexOf(u'/') + 1);
-    if (m_folder.isEmpty())
-        m_folder = QStringLiteral("/");
-}
-
-Resolved UrlResolver::resolve(const QString &link) const
-{
-    QString reference = link;
-    reference.replace(u'\\', u'/');
-    if (const qsizetype hash = reference.indexOf(u'#'); hash >= 0)
-        reference.truncate(hash);
-    if (reference.isEmpty())
-        return {};
-    const qsizetype colon = reference.indexOf(u':');
-    if (colon > 0) {
-        const QStringView scheme = QStringView(reference).left(colon);
-        const bool isScheme = scheme[0].isLetter() && std::all_of(scheme.begin(), scheme.end(), [](QChar c) {
-            return c.unicode() < 128 && (c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.');
-        });
-        if (isScheme)
-            return { encodedAsRequested(reference) }; // an address of its own, whatever its scheme
-    }
-    if (m_tooShort)
-        return { QString(), IndexOutOfRangeError };
-    if (m_origin.isEmpty())
-        return {};
-    if (reference.startsWith(QLatin1String("//"))) {
-        // Another host on the page's scheme: rare enough for the general resolution.
-        const QUrl resolved = m_base.resolved(QUrl(reference, QUrl::TolerantMode));
-        if (!resolved.isValid() || resolved.host().isEmpty())
-            return {};
-        return { encodedAsRequested(resolved.toString(QUrl::FullyEncoded)) };
-    }
-    const qsizetype question = reference.indexOf(u'?');
-    const QStringView path = QStringView(reference).left(question < 0 ? reference.size() : question);
-    const QStringView query = question < 0 ? QStringView() : QStringView(reference).mid(question);
-    QString merged;
-    if (path.isEmpty())
-        merged = m_base.path(QUrl::FullyEncoded); // only a query: the page's own path
-    else if (path.startsWith(u'/'))
-        merged = path.toString();
-    else
-        merged = m_folder + path.toString();
-    const std::optional<QString> clean = withoutDotSegments(merged);
-    if (!clean)
-        return {}; // above the root
-    return { encodedAsRequested(m_origin + *clean + query.toString()) };
-}
-
-Resolved ResolveURL(const QString &link, const QString &fileURL)
-{
-    return UrlResolver(fileURL).resolve(link);
-}
 
 TagUrlScanner::TagUrlScanner(const QByteArray &content, const QString &fileURL, TagKind kind)
     : m_content(content)
@@ -219,11 +95,7 @@ std::optional<TagUrlScanner::Step> TagUrlScanner::next()
     if (!value)
         return step;
     QString address = strippedAddress(decodeAttributeReferences(decodeText(*value, m_encoding)));
-    // A link's query and fragment are cut, an image's fragment.
-    const qsizetype cut = m_kind == TagKind::Link ? address.indexOf(u'?') : -1;
-    const qsizetype hash = address.indexOf(u'#');
-    if (cut >= 0 || hash >= 0)
-        address.truncate(cut < 0 ? hash : hash < 0 ? cut : std::min(cut, hash));
+    address = m_kind == TagKind::Link ? withoutQueryOrFragment(address) : withoutFragment(address);
     if (address.isEmpty())
         return step;
 
@@ -233,10 +105,8 @@ std::optional<TagUrlScanner::Step> TagUrlScanner::next()
         step.failure = resolved.failure;
         return step;
     }
-    if (!resolved.url.isEmpty()) {
-        const qsizetype slash = resolved.url.lastIndexOf(u'/');
-        step.entry = ExtractedUrl { resolved.url, resolved.url.mid(slash + 1) };
-    }
+    if (!resolved.url.isEmpty())
+        step.entry = ExtractedUrl { resolved.url, entryName(resolved.url) };
     return step;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "AddressRules.h"
 #include "HtmlText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 
@@ -15,9 +15,9 @@
 // functions: no widgets, no network, no events.
 namespace tragget::html {
 
-// Failure numbers the scan reports (the control supplies the texts).
+// Failure numbers the scan reports (the control supplies the texts); the resolution of an
+// address adds IndexOutOfRangeError (AddressRules.h).
 constexpr int InvalidArgumentError = 5; // a tag with no ">" after it
-constexpr int IndexOutOfRangeError = 9; // a relative link against a FileURL of <= 7 characters
 
 // Which tags a scan looks for: "<img " with " src", or "<a " with " href".
 enum class TagKind { Image, Link };
@@ -28,32 +28,6 @@ struct ExtractedUrl {
     QString url;
     QString name;
     friend bool operator==(const ExtractedUrl &, const ExtractedUrl &) = default;
-};
-
-// The absolute address of `link` found on the page at `fileURL`, as a browser resolves
-// it (backslashes count as slashes): a link with a scheme keeps its spelling; others
-// resolve against fileURL ("/x" from the host's root, a fileURL ending in "/" is a
-// folder). Either way the result is spelled as it is requested: blanks and characters
-// beyond ASCII percent-encoded. The fragment is cut. Empty when the link climbs above the root or cannot be
-// resolved; `failure` is IndexOutOfRangeError for a relative link when fileURL has no
-// more than 7 characters.
-struct Resolved {
-    QString url;
-    int failure = 0;
-};
-Resolved ResolveURL(const QString &link, const QString &fileURL);
-
-// The same for many links on one page: the page's address is read once.
-class UrlResolver {
-public:
-    explicit UrlResolver(const QString &fileURL);
-    Resolved resolve(const QString &link) const;
-
-private:
-    bool m_tooShort = false;
-    QUrl m_base;
-    QString m_origin; // "http://host:port", empty when fileURL is no usable base
-    QString m_folder; // the base's path up to its last "/", encoded
 };
 
 // One scan of a page for one kind of tag, a step at a time, so that the control can add
