@@ -3,9 +3,12 @@
 #include "FtpClientRecorder.h"
 
 #include "CFtpConnection.h"
+#include "DownloadUrl.h"
+#include "FtpClientSetup.h"
 #include "FtpError.h"
 #include "FtpSettings.h"
 #include "Settings.h"
+#include "SettingsStore.h"
 #include "common/ClosedPort.h"
 #include "common/TempConfigHome.h"
 #include "common/Wait.h"
@@ -80,7 +83,7 @@ TEST_F(ScriptedFtp, LoginSendsUserPassPwdAndReportsInOrder)
     EXPECT_TRUE(recorder.log.contains(QStringLiteral("220 Scripted server ready.\r\n")));
 }
 
-TEST_F(ScriptedFtp, AnonymousLoginUsesThePasswordSetting)
+TEST_F(ScriptedFtp, AnonymousLoginUsesThePasswordItIsGiven)
 {
     server.acceptLogin();
     ASSERT_TRUE(client.Connect(QStringLiteral("127.0.0.1"), server.portText()));
@@ -89,8 +92,12 @@ TEST_F(ScriptedFtp, AnonymousLoginUsesThePasswordSetting)
             { "USER anonymous\r\n", "PASS " + ftpsettings::kAnonymousPasswordDefault.toUtf8() + "\r\n" }));
     EXPECT_EQ(ftpsettings::kAnonymousPasswordDefault.size(), 17);
 
-    ASSERT_TRUE(settings::save(ftpsettings::kAnonymousPassword, QStringLiteral("ops@example.org")));
+    // The driver gives the client "FTP Anonymous Password" from the settings it is given.
+    const FixedSettings given { { ftpsettings::kAnonymousPassword, QStringLiteral("ops@example.org") } };
     CFtpConnection second;
+    prepareFtpClient(second, FtpAddress {}, given);
+    second.setUserName(QStringLiteral("anonymous"));
+    second.setPassword(QString());
     second.setTimeout(5);
     ASSERT_TRUE(second.Connect(QStringLiteral("127.0.0.1"), server.portText()));
     EXPECT_EQ(server.commands().at(4), QByteArray("PASS ops@example.org\r\n"));

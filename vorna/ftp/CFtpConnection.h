@@ -5,6 +5,7 @@
 #include "FtpError.h"
 #include "FtpListing.h"
 #include "FtpReply.h"
+#include "FtpSettings.h"
 #include "FtpSocketContainer.h"
 #include "file/ByteSink.h"
 
@@ -66,6 +67,9 @@ public:
     void setFtpServerPort(quint16 NewValue) { m_ftpServerPort = QString::number(NewValue); }
     QString Password() const { return m_password; }
     void setPassword(const QString &NewValue) { m_password = NewValue; }
+    // Sent by USER/PASS for the user "anonymous" when no password is set ("FTP Anonymous
+    // Password", which the caller reads).
+    void setAnonymousPassword(const QString &password) { m_anonymousPassword = password; }
     QString UserName() const { return m_userName; }
     void setUserName(const QString &NewValue) { m_userName = NewValue; }
     bool Connect(const QString &sFTPServer = {}, const QString &sFTPServerPort = {});
@@ -259,6 +263,7 @@ private:
     QString m_ftpServerPort = QStringLiteral("21");
     QString m_userName;
     QString m_password;
+    QString m_anonymousPassword = ftpsettings::kAnonymousPasswordDefault;
     bool m_passiveMode = false;
     qint32 m_transferMode = 0;
     qint16 m_timeoutValue = 0;

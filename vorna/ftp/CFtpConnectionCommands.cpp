@@ -23,7 +23,7 @@ int CFtpConnection::ProcessUSERCommand()
         if (m_password.isEmpty()) {
             if (m_userName != QLatin1String("anonymous"))
                 return 0;
-            m_password = ftpsettings::anonymousPassword();
+            m_password = m_anonymousPassword;
         }
         const Exchange result = exchange("USER ", m_userName);
         if (!result.answered)

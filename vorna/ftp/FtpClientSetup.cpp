@@ -10,6 +10,8 @@ void prepareFtpClient(CFtpConnection &client, const FtpAddress &url, const Setti
 {
     client.setTimeout(qint16(settings.timeoutSeconds(settings::kFtpTimeout)));
     client.setPassiveMode(settings.readIsNonZero(settings::kFtpPasv, QStringLiteral("1")));
+    client.setAnonymousPassword(
+        settings.read(ftpsettings::kAnonymousPassword, ftpsettings::kAnonymousPasswordDefault));
     client.setUserName(url.hasUser ? url.user : QStringLiteral("anonymous"));
     client.setPassword(url.hasUser
             ? url.password

@@ -13,6 +13,4 @@ inline const QString kAnonymousPasswordDefault = QStringLiteral("me@vornafetch.c
 inline const QString kUrlAnonymousPassword = QStringLiteral("FTP URL Anonymous Password");
 inline const QString kUrlAnonymousPasswordDefault = QStringLiteral("user@vornafetch.com");
 
-QString anonymousPassword();
-
 } // namespace ftpsettings

@@ -18,7 +18,7 @@ namespace {
 QStringList settingsOfARun()
 {
     return { settings::kFtpTimeout, settings::kFtpPasv, settings::kVerifyResume, settings::kAutoResume,
-        ftpsettings::kUrlAnonymousPassword };
+        ftpsettings::kAnonymousPassword, ftpsettings::kUrlAnonymousPassword };
 }
 
 } // namespace
