@@ -12,6 +12,7 @@ packages=(
     bsdutils groff-base  # script: the terminal test of vorna-get; groff: its man page check
     libjs-underscore libxslt1-dev
     clang libclang-rt-14-dev  # the fuzz targets: clang's libFuzzer and sanitizer runtimes
+    clang-format  # the layout of the code, checked by scripts/check-format.sh
 )
 missing=()
 for package in "${packages[@]}"; do

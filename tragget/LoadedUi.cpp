@@ -35,7 +35,8 @@ QString stampOf(QLibrary &library, const char *entry)
 
 LumbroUi &load()
 {
-    const QString ownPath = platform::automation::exports::libraryPathOf(reinterpret_cast<const void *>(&load));
+    const QString ownPath
+        = platform::automation::exports::libraryPathOf(reinterpret_cast<const void *>(&load));
     const QString path = QFileInfo(ownPath).absolutePath() + QLatin1Char('/') + QLatin1String(kLibraryName);
     static QLibrary *const library = new QLibrary;
     library->setFileName(path);

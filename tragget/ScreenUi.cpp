@@ -29,8 +29,14 @@ public:
         AboutBox box(owner);
         box.exec();
     }
-    std::shared_ptr<platform::automation::Unknown> newGeneralPage() override { return makePage<GeneralPage>(); }
-    std::shared_ptr<platform::automation::Unknown> newOptionsPage() override { return makePage<OptionsPage>(); }
+    std::shared_ptr<platform::automation::Unknown> newGeneralPage() override
+    {
+        return makePage<GeneralPage>();
+    }
+    std::shared_ptr<platform::automation::Unknown> newOptionsPage() override
+    {
+        return makePage<OptionsPage>();
+    }
 };
 
 } // namespace

@@ -55,7 +55,7 @@ AutomationError::AutomationError(ErrorInfo info)
 }
 
 AutomationError::AutomationError(std::int32_t number, QString source, QString description)
-    : AutomationError(ErrorInfo{number, std::move(source), std::move(description)})
+    : AutomationError(ErrorInfo { number, std::move(source), std::move(description) })
 {
 }
 

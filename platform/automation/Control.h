@@ -44,7 +44,7 @@ class ControlBase : public Control {
 public:
     // The names are those of the library's interfaces; source: see Dispatcher.
     ControlBase(const TypeLibrary &library, QStringView interfaceName, QStringView eventInterfaceName,
-                QString source = {});
+        QString source = {});
 
     const InterfaceInfo &typeInfo() const override { return m_dispatcher.interfaceInfo(); }
     const TypeLibrary &typeLibrary() const override { return m_dispatcher.library(); }
@@ -52,7 +52,7 @@ public:
     DispId idOfName(QStringView name) const override { return m_dispatcher.idOfName(name); }
 
     void setClientSite(ControlSite *site) override { m_site = site; }
-    void initNew() override {}
+    void initNew() override { }
     EventSource &events() override { return m_events; }
     PropertyNotifySource &propertyNotify() override { return m_propertyNotify; }
 

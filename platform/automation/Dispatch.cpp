@@ -25,7 +25,7 @@ Variant Dispatch::get(QStringView name)
 
 void Dispatch::put(DispId id, const Variant &value)
 {
-    QList<Variant> args{value};
+    QList<Variant> args { value };
     invoke(id, InvokeKind::PropertyPut, args);
 }
 

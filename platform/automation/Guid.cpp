@@ -48,7 +48,8 @@ std::optional<Guid> Guid::parse(QStringView text)
         i += 2;
     }
     Guid guid;
-    guid.data1 = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+    guid.data1 = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8
+        | bytes[3];
     guid.data2 = std::uint16_t(bytes[4] << 8 | bytes[5]);
     guid.data3 = std::uint16_t(bytes[6] << 8 | bytes[7]);
     for (int i = 0; i < 8; ++i)
@@ -70,7 +71,7 @@ QString Guid::toString() const
         return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
     };
     QString text = QLatin1Char('{') + hex(data1, 8) + QLatin1Char('-') + hex(data2, 4) + QLatin1Char('-')
-                   + hex(data3, 4) + QLatin1Char('-') + hex(data4[0], 2) + hex(data4[1], 2) + QLatin1Char('-');
+        + hex(data3, 4) + QLatin1Char('-') + hex(data4[0], 2) + hex(data4[1], 2) + QLatin1Char('-');
     for (int i = 2; i < 8; ++i)
         text += hex(data4[i], 2);
     return text + QLatin1Char('}');
@@ -78,7 +79,7 @@ QString Guid::toString() const
 
 bool Guid::isNull() const
 {
-    return *this == Guid{};
+    return *this == Guid {};
 }
 
 bool operator==(const Guid &a, const Guid &b)
@@ -95,7 +96,7 @@ bool operator==(const Guid &a, const Guid &b)
 size_t qHash(const Guid &guid, size_t seed) noexcept
 {
     return qHashMulti(seed, guid.data1, guid.data2, guid.data3,
-                      QByteArrayView(reinterpret_cast<const char *>(guid.data4), 8));
+        QByteArrayView(reinterpret_cast<const char *>(guid.data4), 8));
 }
 
 } // namespace platform::automation

@@ -14,6 +14,9 @@ constexpr long ClassNotAvailable = static_cast<std::int32_t>(0x80040111);
 constexpr long SelfRegClass = static_cast<std::int32_t>(0x80040201);
 constexpr long SelfRegTypeLib = static_cast<std::int32_t>(0x80040200);
 
-inline bool succeeded(long hr) { return hr >= 0; }
+inline bool succeeded(long hr)
+{
+    return hr >= 0;
+}
 
 } // namespace platform::automation::hresult

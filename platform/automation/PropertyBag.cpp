@@ -14,7 +14,7 @@ const QString kSource = QStringLiteral("PropertyBag");
 bool isSavableName(const QString &name)
 {
     return !name.isEmpty() && name == name.trimmed() && !name.contains(u'=') && !name.contains(u'\n')
-           && !name.contains(u'\r') && !name.startsWith(u'\'') && !name.startsWith(u'#');
+        && !name.contains(u'\r') && !name.startsWith(u'\'') && !name.startsWith(u'#');
 }
 
 } // namespace
@@ -46,7 +46,7 @@ void MemoryPropertyBag::write(const QString &name, const Variant &value)
 {
     const qsizetype index = indexOf(name);
     if (index < 0)
-        m_entries.append({name, value});
+        m_entries.append({ name, value });
     else
         m_entries[index].second = value;
 }
@@ -71,10 +71,10 @@ QByteArray MemoryPropertyBag::serialize() const
     for (const auto &[name, value] : m_entries) {
         if (!isSavableName(name))
             throw AutomationError(errors::InvalidProcedureCall, kSource,
-                                  QStringLiteral("The property name \"%1\" cannot be saved").arg(name));
+                QStringLiteral("The property name \"%1\" cannot be saved").arg(name));
         if (value.type() == Variant::Type::Object && value.toObject())
             throw AutomationError(errors::TypeMismatch, kSource,
-                                  QStringLiteral("The object in property \"%1\" cannot be saved").arg(name));
+                QStringLiteral("The object in property \"%1\" cannot be saved").arg(name));
         text += name + QLatin1String(" = ") + value.toLiteral() + u'\n';
     }
     return text.toUtf8();
@@ -90,17 +90,18 @@ void MemoryPropertyBag::parse(const QByteArray &bytes)
             continue;
         const qsizetype equals = line.indexOf(u'=');
         const QString name = equals > 0 ? line.left(equals).trimmed() : QString();
-        const auto value = equals > 0 ? Variant::fromLiteral(QStringView(line).mid(equals + 1)) : std::nullopt;
+        const auto value
+            = equals > 0 ? Variant::fromLiteral(QStringView(line).mid(equals + 1)) : std::nullopt;
         if (name.isEmpty() || !value)
             throw AutomationError(errors::TypeMismatch, kSource,
-                                  QStringLiteral("Line %1 is no \"Name = value\" entry: %2").arg(number + 1).arg(line));
+                QStringLiteral("Line %1 is no \"Name = value\" entry: %2").arg(number + 1).arg(line));
         const qsizetype existing = std::find_if(entries.cbegin(), entries.cend(), [&](const auto &entry) {
-                                       return entry.first.compare(name, Qt::CaseInsensitive) == 0;
-                                   }) - entries.cbegin();
+            return entry.first.compare(name, Qt::CaseInsensitive) == 0;
+        }) - entries.cbegin();
         if (existing < entries.size())
             entries[existing].second = *value;
         else
-            entries.append({name, *value});
+            entries.append({ name, *value });
     }
     m_entries = std::move(entries);
 }
@@ -118,8 +119,8 @@ bool FilePropertyBag::load()
         return false;
     }
     if (!file.open(QIODevice::ReadOnly))
-        throw AutomationError(errors::PathFileAccessError, kSource,
-                              QStringLiteral("%1: %2").arg(m_path, file.errorString()));
+        throw AutomationError(
+            errors::PathFileAccessError, kSource, QStringLiteral("%1: %2").arg(m_path, file.errorString()));
     const QByteArray bytes = file.readAll();
     try {
         parse(bytes);
@@ -134,8 +135,8 @@ void FilePropertyBag::save() const
     const QByteArray bytes = serialize();
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw AutomationError(errors::PathFileAccessError, kSource,
-                              QStringLiteral("%1: %2").arg(m_path, file.errorString()));
+        throw AutomationError(
+            errors::PathFileAccessError, kSource, QStringLiteral("%1: %2").arg(m_path, file.errorString()));
 }
 
 } // namespace platform::automation

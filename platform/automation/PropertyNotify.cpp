@@ -11,7 +11,7 @@ bool PropertyNotifySink::onRequestEdit(DispId id)
 PropertyNotifySource::Cookie PropertyNotifySource::advise(std::shared_ptr<PropertyNotifySink> sink)
 {
     const Cookie cookie = m_nextCookie++;
-    m_sinks.append({cookie, std::move(sink)});
+    m_sinks.append({ cookie, std::move(sink) });
     return cookie;
 }
 

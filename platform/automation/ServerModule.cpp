@@ -17,7 +17,8 @@ using registry::Root;
 
 class ServerModule::Factory : public ClassFactory {
 public:
-    Factory(Guid clsid, std::function<std::shared_ptr<Unknown>()> create, std::shared_ptr<std::atomic<int>> live)
+    Factory(
+        Guid clsid, std::function<std::shared_ptr<Unknown>()> create, std::shared_ptr<std::atomic<int>> live)
         : m_clsid(clsid)
         , m_create(std::move(create))
         , m_live(std::move(live))
@@ -98,7 +99,8 @@ ServerModule::ServerModule(const TypeLibrary &library, QList<ClassEntry> classes
 {
     for (ClassEntry &entry : classes) {
         if (!library.findCoClass(entry.clsid))
-            throw std::invalid_argument("class " + entry.clsid.toString().toStdString() + " is not in the type library");
+            throw std::invalid_argument(
+                "class " + entry.clsid.toString().toStdString() + " is not in the type library");
         m_factories.append(std::make_shared<Factory>(entry.clsid, std::move(entry.create), m_liveCounter));
     }
 }
@@ -123,9 +125,9 @@ long ServerModule::storeRegistration(const QString &libraryPath) const
     const QString version = versionText(*m_library);
     const QString typeLibKey = QStringLiteral("TypeLib\\%1\\%2").arg(libid, version);
     bool ok = setDefault(typeLibKey, m_library->help.isEmpty() ? m_library->name : m_library->help)
-              && setDefault(typeLibKey + QStringLiteral("\\0\\linux"), libraryPath)
-              && setDefault(typeLibKey + QStringLiteral("\\FLAGS"), QStringLiteral("0"))
-              && setDefault(typeLibKey + QStringLiteral("\\HELPDIR"), QFileInfo(libraryPath).absolutePath());
+        && setDefault(typeLibKey + QStringLiteral("\\0\\linux"), libraryPath)
+        && setDefault(typeLibKey + QStringLiteral("\\FLAGS"), QStringLiteral("0"))
+        && setDefault(typeLibKey + QStringLiteral("\\HELPDIR"), QFileInfo(libraryPath).absolutePath());
     if (!ok)
         return hresult::SelfRegTypeLib;
     for (const InterfaceInfo &interface : m_library->interfaces) {
@@ -138,15 +140,16 @@ long ServerModule::storeRegistration(const QString &libraryPath) const
         const CoClassInfo &coclass = *m_library->findCoClass(factory->clsid());
         const QString clsid = coclass.clsid.toString();
         const QString classKey = QStringLiteral("CLSID\\") + clsid;
-        ok = setDefault(classKey, coclass.name) && setDefault(classKey + QStringLiteral("\\InprocServer32"), libraryPath)
-             && setDefault(classKey + QStringLiteral("\\TypeLib"), libid)
-             && setDefault(classKey + QStringLiteral("\\Version"), version);
+        ok = setDefault(classKey, coclass.name)
+            && setDefault(classKey + QStringLiteral("\\InprocServer32"), libraryPath)
+            && setDefault(classKey + QStringLiteral("\\TypeLib"), libid)
+            && setDefault(classKey + QStringLiteral("\\Version"), version);
         if (ok && coclass.kind == CoClassKind::Control)
             ok = createKey(classKey + QStringLiteral("\\Control"));
         if (ok && !coclass.progId.isEmpty()) {
             ok = setDefault(classKey + QStringLiteral("\\ProgID"), coclass.progId)
-                 && setDefault(coclass.progId, coclass.name)
-                 && setDefault(coclass.progId + QStringLiteral("\\CLSID"), clsid);
+                && setDefault(coclass.progId, coclass.name)
+                && setDefault(coclass.progId + QStringLiteral("\\CLSID"), clsid);
         }
         if (!ok)
             return hresult::SelfRegClass;
@@ -162,8 +165,8 @@ long ServerModule::unregisterServer() const
         const QString clsid = coclass.clsid.toString();
         if (!coclass.progId.isEmpty()) {
             // A ProgID that another server has taken over since is left alone.
-            auto progIdClsid = RegistryKey::open(Root::ClassesRoot, coclass.progId + QStringLiteral("\\CLSID"),
-                                                 registry::Access::ReadOnly);
+            auto progIdClsid = RegistryKey::open(
+                Root::ClassesRoot, coclass.progId + QStringLiteral("\\CLSID"), registry::Access::ReadOnly);
             const auto registered = progIdClsid ? progIdClsid->queryValue(QStringLiteral("*")) : std::nullopt;
             if (!registered || Guid::parse(*registered) == coclass.clsid)
                 deleteKey(coclass.progId);
@@ -203,7 +206,7 @@ namespace exports {
 
 QString libraryPathOf(const void *address)
 {
-    Dl_info info{};
+    Dl_info info {};
     if (!dladdr(address, &info) || !info.dli_fname)
         return {};
     const QFileInfo file(QString::fromLocal8Bit(info.dli_fname));

@@ -6,12 +6,14 @@ namespace platform::automation {
 
 bool MemberInfo::hasGet() const
 {
-    return kind == MemberKind::PropertyGet || kind == MemberKind::PropertyGetPut || kind == MemberKind::PropertyPutGet;
+    return kind == MemberKind::PropertyGet || kind == MemberKind::PropertyGetPut
+        || kind == MemberKind::PropertyPutGet;
 }
 
 bool MemberInfo::hasPut() const
 {
-    return kind == MemberKind::PropertyPut || kind == MemberKind::PropertyGetPut || kind == MemberKind::PropertyPutGet;
+    return kind == MemberKind::PropertyPut || kind == MemberKind::PropertyGetPut
+        || kind == MemberKind::PropertyPutGet;
 }
 
 bool MemberInfo::accepts(InvokeKind invoke) const
@@ -163,7 +165,7 @@ bool defaultFits(const Variant &value, VarType type)
 QStringList TypeLibrary::validate() const
 {
     QStringList faults;
-    QSet<Guid> guids{libid};
+    QSet<Guid> guids { libid };
     QSet<QString> names;
     auto checkGuid = [&](const Guid &guid, const QString &owner) {
         if (guid.isNull())
@@ -197,7 +199,7 @@ QStringList TypeLibrary::validate() const
         QSet<quint64> served;
         for (const MemberInfo &member : interface.members) {
             const QString owner = interface.name + u'.' + member.name;
-            for (InvokeKind kind : {InvokeKind::Method, InvokeKind::PropertyPut}) {
+            for (InvokeKind kind : { InvokeKind::Method, InvokeKind::PropertyPut }) {
                 if (!member.accepts(kind))
                     continue;
                 const quint64 slot = quint64(quint32(member.dispId)) << 2 | quint64(kind);
@@ -220,7 +222,8 @@ QStringList TypeLibrary::validate() const
                     optionalSeen = true;
                 else if (optionalSeen)
                     faults << paramOwner + QStringLiteral(": required after optional");
-                if (param.defaultValue && (!param.isOptional() || !defaultFits(*param.defaultValue, param.type.type)))
+                if (param.defaultValue
+                    && (!param.isOptional() || !defaultFits(*param.defaultValue, param.type.type)))
                     faults << paramOwner + QStringLiteral(": default value does not fit");
             }
         }
@@ -298,7 +301,7 @@ QString formatParam(const ParamInfo &param)
 
 QString formatMember(const MemberInfo &member, InvokeKind slot)
 {
-    QStringList attributes{QStringLiteral("id(%1)").arg(formatDispId(member.dispId))};
+    QStringList attributes { QStringLiteral("id(%1)").arg(formatDispId(member.dispId)) };
     const bool put = slot == InvokeKind::PropertyPut && member.hasPut();
     const bool get = !put && member.hasGet();
     if (get)
@@ -320,13 +323,13 @@ QString formatMember(const MemberInfo &member, InvokeKind slot)
         params << QStringLiteral("[in] %1 rhs").arg(formatType(member.type));
         result = QStringLiteral("void");
     }
-    return u'[' + attributes.join(QLatin1String(", ")) + QLatin1String("] ") + result + u' ' + member.name + u'('
-           + params.join(QLatin1String(", ")) + u')';
+    return u'[' + attributes.join(QLatin1String(", ")) + QLatin1String("] ") + result + u' ' + member.name
+        + u'(' + params.join(QLatin1String(", ")) + u')';
 }
 
 QString formatInterface(const InterfaceInfo &interface)
 {
-    QStringList attributes{QStringLiteral("uuid(%1)").arg(interface.iid.toString().mid(1, 36))};
+    QStringList attributes { QStringLiteral("uuid(%1)").arg(interface.iid.toString().mid(1, 36)) };
     if (interface.kind == InterfaceKind::Dual)
         attributes << QStringLiteral("dual");
     if (interface.flags & HiddenInterface)
@@ -339,24 +342,30 @@ QString formatInterface(const InterfaceInfo &interface)
         attributes << QStringLiteral("helpstring(%1)").arg(quoted(interface.help));
     QString text = QStringLiteral("    [%1]\n    %2 %3\n    {\n")
                        .arg(attributes.join(QLatin1String(", ")),
-                            interface.kind == InterfaceKind::Dual ? QStringLiteral("interface")
-                                                                  : QStringLiteral("dispinterface"),
-                            interface.name);
+                           interface.kind == InterfaceKind::Dual ? QStringLiteral("interface")
+                                                                 : QStringLiteral("dispinterface"),
+                           interface.name);
     for (const MemberInfo &member : interface.members) {
         switch (member.kind) {
         case MemberKind::PropertyGetPut:
-            text += QLatin1String("        ") + formatMember(member, InvokeKind::PropertyGet) + QLatin1String(";\n");
-            text += QLatin1String("        ") + formatMember(member, InvokeKind::PropertyPut) + QLatin1String(";\n");
+            text += QLatin1String("        ") + formatMember(member, InvokeKind::PropertyGet)
+                + QLatin1String(";\n");
+            text += QLatin1String("        ") + formatMember(member, InvokeKind::PropertyPut)
+                + QLatin1String(";\n");
             break;
         case MemberKind::PropertyPutGet:
-            text += QLatin1String("        ") + formatMember(member, InvokeKind::PropertyPut) + QLatin1String(";\n");
-            text += QLatin1String("        ") + formatMember(member, InvokeKind::PropertyGet) + QLatin1String(";\n");
+            text += QLatin1String("        ") + formatMember(member, InvokeKind::PropertyPut)
+                + QLatin1String(";\n");
+            text += QLatin1String("        ") + formatMember(member, InvokeKind::PropertyGet)
+                + QLatin1String(";\n");
             break;
         case MemberKind::PropertyPut:
-            text += QLatin1String("        ") + formatMember(member, InvokeKind::PropertyPut) + QLatin1String(";\n");
+            text += QLatin1String("        ") + formatMember(member, InvokeKind::PropertyPut)
+                + QLatin1String(";\n");
             break;
         default:
-            text += QLatin1String("        ") + formatMember(member, InvokeKind::Method) + QLatin1String(";\n");
+            text += QLatin1String("        ") + formatMember(member, InvokeKind::Method)
+                + QLatin1String(";\n");
         }
     }
     return text + QLatin1String("    };\n");
@@ -364,13 +373,15 @@ QString formatInterface(const InterfaceInfo &interface)
 
 QString formatTypeLibrary(const TypeLibrary &library)
 {
-    QStringList attributes{QStringLiteral("uuid(%1)").arg(library.libid.toString().mid(1, 36)),
-                           QStringLiteral("version(%1.%2)").arg(library.majorVersion).arg(library.minorVersion)};
+    QStringList attributes { QStringLiteral("uuid(%1)").arg(library.libid.toString().mid(1, 36)),
+        QStringLiteral("version(%1.%2)").arg(library.majorVersion).arg(library.minorVersion) };
     if (!library.help.isEmpty())
         attributes << QStringLiteral("helpstring(%1)").arg(quoted(library.help));
-    QString text = QStringLiteral("[%1]\nlibrary %2\n{\n").arg(attributes.join(QLatin1String(", ")), library.name);
+    QString text
+        = QStringLiteral("[%1]\nlibrary %2\n{\n").arg(attributes.join(QLatin1String(", ")), library.name);
     for (const EnumInfo &info : library.enums) {
-        text += QStringLiteral("    [uuid(%1)]\n    enum %2\n    {\n").arg(info.guid.toString().mid(1, 36), info.name);
+        text += QStringLiteral("    [uuid(%1)]\n    enum %2\n    {\n")
+                    .arg(info.guid.toString().mid(1, 36), info.name);
         for (qsizetype i = 0; i < info.members.size(); ++i) {
             text += QStringLiteral("        %1 = %2%3\n")
                         .arg(info.members[i].name)
@@ -382,7 +393,7 @@ QString formatTypeLibrary(const TypeLibrary &library)
     for (const InterfaceInfo &interface : library.interfaces)
         text += formatInterface(interface) + u'\n';
     for (const CoClassInfo &coclass : library.coclasses) {
-        QStringList classAttributes{QStringLiteral("uuid(%1)").arg(coclass.clsid.toString().mid(1, 36))};
+        QStringList classAttributes { QStringLiteral("uuid(%1)").arg(coclass.clsid.toString().mid(1, 36)) };
         if (coclass.kind == CoClassKind::Control)
             classAttributes << QStringLiteral("control");
         if (coclass.kind == CoClassKind::PropertyPage)
@@ -393,11 +404,13 @@ QString formatTypeLibrary(const TypeLibrary &library)
             classAttributes << QStringLiteral("progid(%1)").arg(quoted(coclass.progId));
         if (!coclass.help.isEmpty())
             classAttributes << QStringLiteral("helpstring(%1)").arg(quoted(coclass.help));
-        text += QStringLiteral("    [%1]\n    coclass %2\n    {\n").arg(classAttributes.join(QLatin1String(", ")), coclass.name);
+        text += QStringLiteral("    [%1]\n    coclass %2\n    {\n")
+                    .arg(classAttributes.join(QLatin1String(", ")), coclass.name);
         if (!coclass.defaultInterface.isEmpty())
             text += QStringLiteral("        [default] interface %1;\n").arg(coclass.defaultInterface);
         if (!coclass.sourceInterface.isEmpty())
-            text += QStringLiteral("        [default, source] dispinterface %1;\n").arg(coclass.sourceInterface);
+            text += QStringLiteral("        [default, source] dispinterface %1;\n")
+                        .arg(coclass.sourceInterface);
         text += QLatin1String("    };\n\n");
     }
     return text + QLatin1String("}\n");

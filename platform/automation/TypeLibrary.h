@@ -16,8 +16,8 @@ using DispId = std::int32_t;
 
 // Well-known DISPIDs.
 namespace dispids {
-constexpr DispId Value = 0;          // the default member
-constexpr DispId Unknown = -1;       // "some properties changed" in a change notification
+constexpr DispId Value = 0; // the default member
+constexpr DispId Unknown = -1; // "some properties changed" in a change notification
 constexpr DispId NewEnum = -4;
 constexpr DispId AboutBox = -552;
 constexpr DispId AmbientUserMode = -709;
@@ -32,33 +32,57 @@ enum class InvokeKind { Method, PropertyGet, PropertyPut };
 // value is checked as the basic type.
 struct TypeRef {
     VarType type = VarType::Void;
-    QString name{};
+    QString name {};
 };
 
 namespace types {
-inline TypeRef voidType() { return {VarType::Void, {}}; }
-inline TypeRef boolean() { return {VarType::Bool, {}}; }
-inline TypeRef int16() { return {VarType::Int16, {}}; }
-inline TypeRef int32() { return {VarType::Int32, {}}; }
-inline TypeRef text() { return {VarType::Text, {}}; }
-inline TypeRef variant() { return {VarType::Variant, {}}; }
-inline TypeRef enumeration(const QString &enumName) { return {VarType::Int32, enumName}; }
-inline TypeRef object(const QString &interfaceName) { return {VarType::Object, interfaceName}; }
+inline TypeRef voidType()
+{
+    return { VarType::Void, {} };
+}
+inline TypeRef boolean()
+{
+    return { VarType::Bool, {} };
+}
+inline TypeRef int16()
+{
+    return { VarType::Int16, {} };
+}
+inline TypeRef int32()
+{
+    return { VarType::Int32, {} };
+}
+inline TypeRef text()
+{
+    return { VarType::Text, {} };
+}
+inline TypeRef variant()
+{
+    return { VarType::Variant, {} };
+}
+inline TypeRef enumeration(const QString &enumName)
+{
+    return { VarType::Int32, enumName };
+}
+inline TypeRef object(const QString &interfaceName)
+{
+    return { VarType::Object, interfaceName };
+}
 } // namespace types
 
 enum ParamFlag : unsigned {
     In = 1,
-    Out = 2,      // by reference: the callee's value goes back into the caller's argument
+    Out = 2, // by reference: the callee's value goes back into the caller's argument
     Optional = 4, // may be left off at the end of the argument list
 };
 
 struct ParamInfo {
-    QString name{};
-    TypeRef type{};
+    QString name {};
+    TypeRef type {};
     unsigned flags = In;
     // The value an omitted optional argument takes. Without one, an omitted argument
     // arrives as its type's empty value (False, 0, "", Empty, Nothing).
-    std::optional<Variant> defaultValue{};
+    std::optional<Variant> defaultValue {};
 
     bool isByRef() const { return flags & Out; }
     bool isOptional() const { return flags & Optional; }
@@ -75,15 +99,15 @@ enum MemberFlag : unsigned {
 };
 
 struct MemberInfo {
-    QString name{};
+    QString name {};
     DispId dispId = 0;
     MemberKind kind = MemberKind::Method;
     // Methods: the result (Void for none). Properties: the property's value type.
     // Events: Void.
-    TypeRef type{};
+    TypeRef type {};
     // Methods and events: the parameters. Properties: index parameters, usually none.
-    QList<ParamInfo> params{};
-    QString help{}; // the help string, letter for letter
+    QList<ParamInfo> params {};
+    QString help {}; // the help string, letter for letter
     unsigned flags = 0;
 
     bool hasGet() const;
@@ -103,12 +127,12 @@ enum InterfaceFlag : unsigned {
 };
 
 struct InterfaceInfo {
-    QString name{};
-    Guid iid{};
+    QString name {};
+    Guid iid {};
     InterfaceKind kind = InterfaceKind::Dual;
     unsigned flags = 0;
-    QList<MemberInfo> members{}; // in slot order
-    QString help{};
+    QList<MemberInfo> members {}; // in slot order
+    QString help {};
 
     // The row that serves this DISPID for this kind of invocation, or null.
     const MemberInfo *find(DispId id, InvokeKind kind) const;
@@ -119,15 +143,15 @@ struct InterfaceInfo {
 };
 
 struct EnumMember {
-    QString name{}; // exactly as the library shows it, blanks included ("1024 Bytes")
+    QString name {}; // exactly as the library shows it, blanks included ("1024 Bytes")
     std::int32_t value = 0;
 };
 
 struct EnumInfo {
-    QString name{};
-    Guid guid{};
-    QList<EnumMember> members{};
-    QString help{};
+    QString name {};
+    Guid guid {};
+    QList<EnumMember> members {};
+    QString help {};
 
     // The member name of a value, or empty.
     QString nameOf(std::int32_t value) const;
@@ -138,27 +162,27 @@ struct EnumInfo {
 enum class CoClassKind { Control, Class, PropertyPage };
 
 struct CoClassInfo {
-    QString name{};
-    Guid clsid{};
+    QString name {};
+    Guid clsid {};
     CoClassKind kind = CoClassKind::Class;
-    QString progId{};           // empty when the class has none
-    QString defaultInterface{}; // interface name, or empty
-    QString sourceInterface{};  // event interface name, or empty
-    bool creatable = true;    // whether clients may create it through the registry
-    QString help{};
+    QString progId {}; // empty when the class has none
+    QString defaultInterface {}; // interface name, or empty
+    QString sourceInterface {}; // event interface name, or empty
+    bool creatable = true; // whether clients may create it through the registry
+    QString help {};
 };
 
 // The type library: the one description of every type the server offers. Dispatch,
 // registration and the printed type information all read it; nothing is written twice.
 struct TypeLibrary {
-    QString name{};
-    Guid libid{};
+    QString name {};
+    Guid libid {};
     int majorVersion = 1;
     int minorVersion = 0;
-    QString help{};
-    QList<EnumInfo> enums{};
-    QList<InterfaceInfo> interfaces{};
-    QList<CoClassInfo> coclasses{};
+    QString help {};
+    QList<EnumInfo> enums {};
+    QList<InterfaceInfo> interfaces {};
+    QList<CoClassInfo> coclasses {};
 
     const InterfaceInfo *findInterface(QStringView name) const; // without regard to case
     const InterfaceInfo *findInterface(const Guid &iid) const;
@@ -180,7 +204,8 @@ struct TypeLibrary {
 QString formatTypeLibrary(const TypeLibrary &library);
 QString formatInterface(const InterfaceInfo &interface);
 // One slot as a line, e.g.
-// [id(0x60030011), helpstring("...")] VARIANT_BOOL SaveAs([in] BSTR Destination, [in, out, optional, defaultvalue(True)] VARIANT_BOOL* Overwrite)
+// [id(0x60030011), helpstring("...")] VARIANT_BOOL SaveAs([in] BSTR Destination, [in, out, optional,
+// defaultvalue(True)] VARIANT_BOOL* Overwrite)
 QString formatMember(const MemberInfo &member, InvokeKind slot);
 QString formatType(const TypeRef &type);
 

@@ -58,7 +58,8 @@ std::int32_t roundToRange(double value, double low, double high)
 Variant defaultValueOf(const std::shared_ptr<Unknown> &object)
 {
     auto dispatch = std::dynamic_pointer_cast<Dispatch>(object);
-    const MemberInfo *member = dispatch ? dispatch->typeInfo().find(dispids::Value, InvokeKind::PropertyGet) : nullptr;
+    const MemberInfo *member
+        = dispatch ? dispatch->typeInfo().find(dispids::Value, InvokeKind::PropertyGet) : nullptr;
     // A default member that needs arguments (a collection's Item) gives no value.
     if (!member || member->requiredParamCount() > 0)
         typeMismatch();
@@ -248,15 +249,16 @@ std::int16_t Variant::toVariantBool() const
 
 std::int16_t Variant::toInt16() const
 {
-    return std::int16_t(integerOf(*this, std::numeric_limits<std::int16_t>::min(),
-                                  std::numeric_limits<std::int16_t>::max()));
+    return std::int16_t(
+        integerOf(*this, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 std::int32_t Variant::toInt32() const
 {
     if (m_type == Type::Int16 || m_type == Type::Int32)
         return m_int;
-    return integerOf(*this, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    return integerOf(
+        *this, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
 }
 
 QString Variant::toText() const

@@ -131,8 +131,7 @@ HeaderQuery::Block HeaderQuery::parse(const QByteArray &text)
 
 std::optional<QByteArray> HeaderQuery::field(const Block &block, const QByteArray &name, quint32 index)
 {
-    const QList<QByteArray> values
-        = http::FieldValues(joined(block.firstLine, block.lines, "\n"), name);
+    const QList<QByteArray> values = http::FieldValues(joined(block.firstLine, block.lines, "\n"), name);
     if (index >= quint32(values.size()))
         return std::nullopt;
     return values.at(qsizetype(index));

@@ -191,8 +191,7 @@ private:
     SocketControl &m_control;
 };
 
-template <typename Handler>
-void SocketControl::dispatch(Handler handler)
+template <typename Handler> void SocketControl::dispatch(Handler handler)
 {
     const DispatchScope scope(*this);
     handler();

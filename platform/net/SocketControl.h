@@ -167,8 +167,7 @@ private:
     // Runs one of the socket's event handlers. A handler may close this control and
     // wait, dispatching events, before it returns: the socket whose signal is still on
     // the stack is then deleted only after the outermost handler has returned.
-    template <typename Handler>
-    void dispatch(Handler handler);
+    template <typename Handler> void dispatch(Handler handler);
     class DispatchScope;
     void onReadyRead();
     void onDisconnected();

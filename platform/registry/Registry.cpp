@@ -95,10 +95,7 @@ public:
     QSettings *operator->() const { return settings(); }
     QSettings &operator*() const { return *settings(); }
     // Writes what was changed; a batch writes when it commits.
-    long flush()
-    {
-        return m_batch ? Success : writeOut(*m_own);
-    }
+    long flush() { return m_batch ? Success : writeOut(*m_own); }
 
 private:
     QSettings *settings() const { return m_batch ? m_batch : m_own.get(); }

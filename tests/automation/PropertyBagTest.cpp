@@ -48,16 +48,16 @@ TEST(PropertyBagTest, AFileBagRoundTripsEveryTypeExactly)
     QTemporaryDir dir;
     const QString path = dir.filePath("state.bag");
     FilePropertyBag bag(path);
-    const QList<QPair<QString, Variant>> entries{
-        {"Empty", Variant()},
-        {"Yes", Variant(true)},
-        {"No", Variant(false)},
-        {"Short", Variant(std::int16_t(-32768))},
-        {"Long", Variant(std::int32_t(-2147483647 - 1))},
-        {"Text", Variant("  blanks, \"quotes\", \\, = and\nlines  ")},
-        {"Unicode", Variant(QStringLiteral("Grüße"))},
-        {"NoText", Variant("")},
-        {"Nobody", Variant::nothing()},
+    const QList<QPair<QString, Variant>> entries {
+        { "Empty", Variant() },
+        { "Yes", Variant(true) },
+        { "No", Variant(false) },
+        { "Short", Variant(std::int16_t(-32768)) },
+        { "Long", Variant(std::int32_t(-2147483647 - 1)) },
+        { "Text", Variant("  blanks, \"quotes\", \\, = and\nlines  ") },
+        { "Unicode", Variant(QStringLiteral("Grüße")) },
+        { "NoText", Variant("") },
+        { "Nobody", Variant::nothing() },
     };
     for (const auto &[name, value] : entries)
         bag.write(name, value);
@@ -77,7 +77,9 @@ TEST(PropertyBagTest, AHandWrittenFileReadsWithLowerCaseNamesAndComments)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("hand.bag");
-    writeFile(path, "' saved by hand\n\n# another comment\r\nchunksize = 2\r\nraiseerrorevent=True\n  fileurl =  \"http://h/\"  \n");
+    writeFile(path,
+        "' saved by hand\n\n# another comment\r\nchunksize = 2\r\nraiseerrorevent=True\n  fileurl =  "
+        "\"http://h/\"  \n");
     FilePropertyBag bag(path);
     ASSERT_TRUE(bag.load());
     EXPECT_EQ(bag.read("ChunkSize"), Variant(std::int32_t(2)));
@@ -93,8 +95,8 @@ TEST(PropertyBagTest, BadFilesFailClearlyAndLoseNothing)
     EXPECT_FALSE(missing.load()) << "a missing file is a fresh state";
     EXPECT_TRUE(missing.entries().isEmpty());
 
-    for (const QByteArray &bad : {QByteArray("Name 5\n"), QByteArray("= 5\n"), QByteArray("Name = \"open\n"),
-                                  QByteArray("A = 1\nB = 12x\n")}) {
+    for (const QByteArray &bad : { QByteArray("Name 5\n"), QByteArray("= 5\n"), QByteArray("Name = \"open\n"),
+             QByteArray("A = 1\nB = 12x\n") }) {
         const QString path = dir.filePath("bad.bag");
         writeFile(path, bad);
         FilePropertyBag bag(path);
@@ -105,7 +107,8 @@ TEST(PropertyBagTest, BadFilesFailClearlyAndLoseNothing)
         } catch (const AutomationError &error) {
             EXPECT_EQ(error.number(), errors::TypeMismatch);
             EXPECT_TRUE(error.description().contains(path)) << error.description().toStdString();
-            EXPECT_TRUE(error.description().contains(QStringLiteral("Line "))) << error.description().toStdString();
+            EXPECT_TRUE(error.description().contains(QStringLiteral("Line ")))
+                << error.description().toStdString();
         }
         EXPECT_EQ(bag.read("Kept"), Variant(std::int32_t(1))) << "the bag stays as it was";
         EXPECT_EQ(readFile(path), bad) << "the file stays as it was";
@@ -144,7 +147,8 @@ TEST(PropertyBagTest, AControlSavesAndLoadsThroughAFileBag)
         widget.save(bag);
         bag.save();
     }
-    EXPECT_EQ(readFile(path), QByteArray("Title = \"Saved\"\nCount = 0\nSmall = -3%\nFlag = True\nMode = 2\n"));
+    EXPECT_EQ(
+        readFile(path), QByteArray("Title = \"Saved\"\nCount = 0\nSmall = -3%\nFlag = True\nMode = 2\n"));
     FilePropertyBag bag(path);
     ASSERT_TRUE(bag.load());
     TestWidget widget;

@@ -24,8 +24,8 @@ struct Fixture {
     {
         widget->initNew();
         widget->put(u"Count", Variant(std::int32_t(5)));
-        frame = std::make_unique<PropertyPageFrame>("Widget Properties", QList<std::shared_ptr<PropertyPage>>{page},
-                                                    QList<std::shared_ptr<Dispatch>>{widget});
+        frame = std::make_unique<PropertyPageFrame>("Widget Properties",
+            QList<std::shared_ptr<PropertyPage>> { page }, QList<std::shared_ptr<Dispatch>> { widget });
         frame->setErrorReporter([this](const ErrorInfo &error) { reported << error; });
     }
 };
@@ -63,7 +63,8 @@ TEST(PropertyPageFrameTest, AFailedApplyIsReportedAndKeepsThePageChanged)
     EXPECT_EQ(f.reported[0].number, errors::TypeMismatch);
     EXPECT_TRUE(f.frame->isVisible()) << "OK closes only after a successful apply";
     EXPECT_TRUE(f.page->changed());
-    EXPECT_EQ(f.widget->get(u"Title"), Variant("Before the failure")) << "properties set before the failure stay";
+    EXPECT_EQ(f.widget->get(u"Title"), Variant("Before the failure"))
+        << "properties set before the failure stay";
     EXPECT_EQ(f.widget->get(u"Count"), Variant(std::int32_t(5)));
 
     f.page->countBox()->setText("12.5");

@@ -12,10 +12,10 @@ namespace {
 ServerModule &testModule()
 {
     static ServerModule module(testlib::library(),
-                               {
-                                   {testlib::widgetClsid(), [] { return std::make_shared<TestWidget>(); }},
-                                   {testlib::pageClsid(), [] { return std::make_shared<TestWidgetPage>(); }},
-                               });
+        {
+            { testlib::widgetClsid(), [] { return std::make_shared<TestWidget>(); } },
+            { testlib::pageClsid(), [] { return std::make_shared<TestWidgetPage>(); } },
+        });
     return module;
 }
 

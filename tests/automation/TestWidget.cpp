@@ -11,7 +11,7 @@ using namespace platform::automation;
 namespace ids = testlib::ids;
 
 namespace {
-std::atomic<int> g_live{0};
+std::atomic<int> g_live { 0 };
 }
 
 TestWidget::TestWidget()
@@ -39,7 +39,7 @@ void TestWidget::bindMembers()
             throw AutomationError(errors::InvalidProcedureCall, "autotest:Count", "Edit refused");
         m_count = v.toInt32();
         propertyChanged(ids::Count);
-        raiseEvent(ids::ChangedEvent, {Variant("Count")});
+        raiseEvent(ids::ChangedEvent, { Variant("Count") });
     });
     m_dispatcher.bindGet(ids::Small, [this] { return Variant(m_small); });
     m_dispatcher.bindPut(ids::Small, [this](const Variant &v) {
@@ -54,7 +54,8 @@ void TestWidget::bindMembers()
     m_dispatcher.bindGet(ids::Mode, [this] { return Variant(m_mode); });
     m_dispatcher.bindPut(ids::Mode, [this](const Variant &v) {
         if (v.toInt32() < 0 || v.toInt32() > 2)
-            throw AutomationError(static_cast<std::int32_t>(0x800403E9), "autotest:Mode", "Illegal property value");
+            throw AutomationError(
+                static_cast<std::int32_t>(0x800403E9), "autotest:Mode", "Illegal property value");
         m_mode = v.toInt32();
         propertyChanged(ids::Mode);
     });
@@ -77,16 +78,16 @@ void TestWidget::bindMembers()
         return Variant(true);
     });
     m_dispatcher.bindMethod(ids::Fetch, [this](Arguments &a) {
-        raiseEvent(ids::ProgressEvent, {Variant(std::int32_t(0)), Variant(std::int32_t(2))});
+        raiseEvent(ids::ProgressEvent, { Variant(std::int32_t(0)), Variant(std::int32_t(2)) });
         if (a[0].toText().isEmpty()) {
             // Reports through the event; the host may rewrite both by-reference arguments.
-            QList<Variant> error{Variant(std::int32_t(53)), Variant("Nothing to fetch")};
+            QList<Variant> error { Variant(std::int32_t(53)), Variant("Nothing to fetch") };
             raiseEvent(ids::ErrorEvent, error);
             a[0] = QStringLiteral("error %1: %2").arg(error[0].toInt32()).arg(error[1].toText());
             return Variant();
         }
         a[0] = QStringLiteral("fetched:") + a[0].toText();
-        raiseEvent(ids::ProgressEvent, {Variant(std::int32_t(2)), Variant(std::int32_t(2))});
+        raiseEvent(ids::ProgressEvent, { Variant(std::int32_t(2)), Variant(std::int32_t(2)) });
         raiseEvent(ids::DoneEvent);
         return Variant();
     });
@@ -94,7 +95,7 @@ void TestWidget::bindMembers()
         throw AutomationError(a[0].toInt32(), "autotest:Fail", "Failed on purpose");
     });
     m_dispatcher.bindMethod(ids::NewEnum, [this](Arguments &) {
-        QList<Variant> items{Variant(m_count), Variant(m_title), Variant(m_flag != 0)};
+        QList<Variant> items { Variant(m_count), Variant(m_title), Variant(m_flag != 0) };
         return Variant(std::make_shared<ListEnumerator>(items));
     });
 }
@@ -126,5 +127,5 @@ void TestWidget::save(PropertyBag &bag) const
 
 QList<Guid> TestWidget::propertyPages() const
 {
-    return {testlib::pageClsid()};
+    return { testlib::pageClsid() };
 }

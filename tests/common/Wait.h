@@ -5,8 +5,7 @@
 #include <QThread>
 
 // Dispatches events until the condition holds or the time is up; returns the condition.
-template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 10000)
+template <typename Condition> bool waitUntil(Condition condition, int timeoutMs = 10000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

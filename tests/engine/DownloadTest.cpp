@@ -26,8 +26,8 @@ QByteArray sha1Of(const QByteArray &bytes)
 }
 
 struct NoLog : EventLog {
-    void addText(const QString &) override {}
-    void replaceAll(const QString &) override {}
+    void addText(const QString &) override { }
+    void replaceAll(const QString &) override { }
 };
 
 // One download and how it ended.
@@ -85,9 +85,12 @@ TEST_F(TwoDownloads, RunAtOnceAndEachArrivesWhole)
     overFtp.start();
     overHttp.start();
     // Both make progress before either ends: neither waits for the other.
-    ASSERT_TRUE(waitUntil([&] {
-        return overHttp.download.session().BytesReceived > 0 && overFtp.download.session().BytesReceived > 0;
-    }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return overHttp.download.session().BytesReceived > 0
+                && overFtp.download.session().BytesReceived > 0;
+        },
+        20000));
     EXPECT_FALSE(overHttp.ended() || overFtp.ended());
 
     ASSERT_TRUE(waitUntil([&] { return overHttp.ended() && overFtp.ended(); }, 120000));
@@ -107,9 +110,12 @@ TEST_F(TwoDownloads, AStopOfOneLeavesTheOtherRunning)
         Job &other = stopFtp ? overHttp : overFtp;
         overFtp.start();
         overHttp.start();
-        ASSERT_TRUE(waitUntil([&] {
-            return overHttp.download.session().BytesReceived > 0 && overFtp.download.session().BytesReceived > 0;
-        }, 20000));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return overHttp.download.session().BytesReceived > 0
+                    && overFtp.download.session().BytesReceived > 0;
+            },
+            20000));
 
         stopped.download.stop();
         ASSERT_TRUE(stopped.ended()); // told at once, with the file released

@@ -16,15 +16,10 @@ protected:
 TEST_F(TextFormats, SizeText)
 {
     const std::pair<qint64, const char *> cases[] = {
-        {0, "0 Bytes"},
-        {512, "512 Bytes"},
-        {1023, "1023 Bytes"},
-        {1024, "1.00 KB"}, // the one count neither the bytes nor the KB row took
-        {1536, "1.50 KB"},
-        {1048576, "1024.00 KB"},
-        {1572864, "1.50 MB"},
-        {1288490189, "1,228.80 MB"},
-        {5LL * 1024 * 1024 * 1024, "5,120.00 MB"}, // beyond 32 bits
+        { 0, "0 Bytes" }, { 512, "512 Bytes" }, { 1023, "1023 Bytes" },
+        { 1024, "1.00 KB" }, // the one count neither the bytes nor the KB row took
+        { 1536, "1.50 KB" }, { 1048576, "1024.00 KB" }, { 1572864, "1.50 MB" }, { 1288490189, "1,228.80 MB" },
+        { 5LL * 1024 * 1024 * 1024, "5,120.00 MB" }, // beyond 32 bits
     };
     for (const auto &[bytes, text] : cases)
         EXPECT_EQ(SizeText(bytes), QString::fromLatin1(text)) << bytes;

@@ -45,7 +45,7 @@ protected:
     TempConfigHome config;
     QTemporaryDir dir;
     CFtpConnection client;
-    FtpClientRecorder recorder{client};
+    FtpClientRecorder recorder { client };
 };
 
 TEST_P(RealFtp, DownloadIsByteIdentical)
@@ -171,8 +171,6 @@ TEST_P(RealFtp, DirectoriesAndRenames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RealFtp, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? "Passive" : "Active";
-                         });
+    [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Passive" : "Active"; });
 
 } // namespace

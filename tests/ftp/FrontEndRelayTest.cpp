@@ -35,7 +35,8 @@ TEST_F(FrontEndRelayTest, AQuestionIsAnsweredOnTheFrontEndsThreadAndLinesKeepThe
     std::unique_ptr<QThread> asker(QThread::create([&] {
         relay.addText("one ");
         relay.addText("two ");
-        answer = relay.askRetryCancel("Server returned an error", "VORNA", DownloadPrompts::Icon::None) ? 1 : 0;
+        answer
+            = relay.askRetryCancel("Server returned an error", "VORNA", DownloadPrompts::Icon::None) ? 1 : 0;
         relay.addText("three");
     }));
     asker->start();
@@ -53,7 +54,8 @@ TEST_F(FrontEndRelayTest, AnAbandonedTransferIsAnsweredCancelWithoutTheFrontEnds
     prompts.retries = { true };
     std::atomic<int> answer { -1 };
     std::unique_ptr<QThread> asker(QThread::create([&] {
-        answer = relay.askRetryCancel("Server returned an error", "VORNA", DownloadPrompts::Icon::None) ? 1 : 0;
+        answer
+            = relay.askRetryCancel("Server returned an error", "VORNA", DownloadPrompts::Icon::None) ? 1 : 0;
     }));
     asker->start();
     QThread::msleep(50); // the question is posted and waits

@@ -2,8 +2,8 @@
 // server whose first transfer breaks off in the middle of the file.
 
 #include "AutoResume.h"
-#include "FtpTransport.h"
 #include "FtpError.h"
+#include "FtpTransport.h"
 #include "main/DownloadFixture.h"
 #include "net/SocketControl.h"
 #include "servers/ScriptedFtpServer.h"

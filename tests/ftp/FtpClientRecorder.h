@@ -10,11 +10,12 @@ struct FtpClientRecorder {
     explicit FtpClientRecorder(CFtpConnection &client)
     {
         QObject::connect(&client, &CFtpConnection::StateChanged, [this](qint32 state) { states << state; });
-        QObject::connect(&client, &CFtpConnection::ReplyMessage, [this](const QString &text) { log += text; });
-        QObject::connect(&client, &CFtpConnection::DownloadProgress,
-                         [this](qint64 bytes) { downloadProgress << bytes; });
-        QObject::connect(&client, &CFtpConnection::UploadProgress,
-                         [this](qint64 bytes) { uploadProgress << bytes; });
+        QObject::connect(
+            &client, &CFtpConnection::ReplyMessage, [this](const QString &text) { log += text; });
+        QObject::connect(
+            &client, &CFtpConnection::DownloadProgress, [this](qint64 bytes) { downloadProgress << bytes; });
+        QObject::connect(
+            &client, &CFtpConnection::UploadProgress, [this](qint64 bytes) { uploadProgress << bytes; });
         QObject::connect(&client, &CFtpConnection::TotalSizeFound, [this](qint64 size) { totalSize = size; });
     }
 

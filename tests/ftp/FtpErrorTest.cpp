@@ -9,13 +9,22 @@ using namespace platform::net;
 TEST(FtpError, SocketErrorNumbersMapToTheClientsCodes)
 {
     const std::pair<int, qint32> cases[] = {
-        {sckAddressInUse, 0},      {sckAddressNotAvailable, 1}, {sckBadState, 4},
-        {sckConnectionRefused, 6}, {sckGetNotSupported, 8},     {sckHostNotFound, 9},
-        {sckInvalidArg, 12},       {sckInvalidArgument, 13},    {sckNotConnected, 23},
-        {sckOutOfMemory, 27},      {sckSuccess, 32},            {sckTimedout, 33},
-        {sckWouldBlock, 35},       {sckWrongProtocol, 36},
-        {sckAccessDenied, -1}, // not one of the socket control's table: unknown
-        {75, -1},
+        { sckAddressInUse, 0 },
+        { sckAddressNotAvailable, 1 },
+        { sckBadState, 4 },
+        { sckConnectionRefused, 6 },
+        { sckGetNotSupported, 8 },
+        { sckHostNotFound, 9 },
+        { sckInvalidArg, 12 },
+        { sckInvalidArgument, 13 },
+        { sckNotConnected, 23 },
+        { sckOutOfMemory, 27 },
+        { sckSuccess, 32 },
+        { sckTimedout, 33 },
+        { sckWouldBlock, 35 },
+        { sckWrongProtocol, 36 },
+        { sckAccessDenied, -1 }, // not one of the socket control's table: unknown
+        { 75, -1 },
     };
     for (const auto &[number, code] : cases)
         EXPECT_EQ(ftperror::codeForSocketError(number), code) << number;

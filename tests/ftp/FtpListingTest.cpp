@@ -34,45 +34,36 @@ TEST(FtpListing, UnixAndDosLines)
         std::optional<Expected> entry;
     };
     const Case cases[] = {
-        {"Unix directory with runs of blanks",
-         "drwxr-xr-x    2 ftp      ftp          4096 Jan 10 12:30 pub",
-         Expected{true, 4096, day(thisYear, 1, 10), "pub", "", "drwxr-xr-x", "ftp", "ftp"}},
-        {"Unix file, two-word name, year",
-         "-rw-r--r--   1 owner group 1234 Mar  3  2001 two   words",
-         Expected{false, 1234, day(2001, 3, 3), "two words", "", "-rw-r--r--", "owner", "group"}},
-        {"link to a directory",
-         "lrwxrwxrwx 1 root root 7 Feb 1 2020 latest -> dir/sub",
-         Expected{true, 7, day(2020, 2, 1), "latest -> dir/sub", "dir/sub", "lrwxrwxrwx", "root", "root"}},
-        {"link to a file",
-         "lrwxrwxrwx 1 root root 8 Feb 1 2020 latest -> file.zip",
-         Expected{false, 8, day(2020, 2, 1), "latest -> file.zip", "file.zip", "lrwxrwxrwx", "root", "root"}},
-        {"link with the arrow but no target",
-         "lrwxrwxrwx 1 root root 8 Feb 1 2020 latest ->",
-         Expected{true, 8, day(2020, 2, 1), "latest ->", "", "lrwxrwxrwx", "root", "root"}},
-        {"file beyond 4 GiB keeps its 64-bit size",
-         "-rw-r--r-- 1 u g 5000000000 Dec 24 2023 huge.iso",
-         Expected{false, 5000000000, day(2023, 12, 24), "huge.iso", "", "-rw-r--r--", "u", "g"}},
-        {"size beyond 64 bits stays 0",
-         "-rw-r--r-- 1 u g 99999999999999999999 Dec 24 2023 odd.bin",
-         Expected{false, 0, day(2023, 12, 24), "odd.bin", "", "-rw-r--r--", "u", "g"}},
-        {"month in lower case leaves the date unset",
-         "-rw-r--r-- 1 u g 10 jan 24 2023 lower.txt",
-         Expected{false, 10, QDateTime(), "lower.txt", "", "-rw-r--r--", "u", "g"}},
-        {"total line", "total 48", std::nullopt},
-        {"Unix dot entry", "drwxr-xr-x 2 u g 4096 Jan 1 2020 .", std::nullopt},
-        {"Unix dot-dot entry", "drwxr-xr-x 2 u g 4096 Jan 1 2020 ..", std::nullopt},
-        {"DOS directory",
-         "01-10-24  12:30PM       <DIR>          incoming",
-         Expected{true, 0, QDateTime(QDate(2024, 1, 10), QTime(12, 30)), "incoming", "", "", "", ""}},
-        {"DOS file, two-word name",
-         "03-03-01  09:05AM                 1024 read   me.txt",
-         Expected{false, 1024, QDateTime(QDate(2001, 3, 3), QTime(9, 5)), "read me.txt", "", "", "", ""}},
-        {"DOS dot-dot entry is kept",
-         "01-10-24  12:30PM       <DIR>          ..",
-         Expected{true, 0, QDateTime(QDate(2024, 1, 10), QTime(12, 30)), "..", "", "", "", ""}},
-        {"DOS line with an unreadable date and size",
-         "someday sometime big name",
-         Expected{false, 0, QDateTime(), "name", "", "", "", ""}},
+        { "Unix directory with runs of blanks", "drwxr-xr-x    2 ftp      ftp          4096 Jan 10 12:30 pub",
+            Expected { true, 4096, day(thisYear, 1, 10), "pub", "", "drwxr-xr-x", "ftp", "ftp" } },
+        { "Unix file, two-word name, year", "-rw-r--r--   1 owner group 1234 Mar  3  2001 two   words",
+            Expected { false, 1234, day(2001, 3, 3), "two words", "", "-rw-r--r--", "owner", "group" } },
+        { "link to a directory", "lrwxrwxrwx 1 root root 7 Feb 1 2020 latest -> dir/sub",
+            Expected {
+                true, 7, day(2020, 2, 1), "latest -> dir/sub", "dir/sub", "lrwxrwxrwx", "root", "root" } },
+        { "link to a file", "lrwxrwxrwx 1 root root 8 Feb 1 2020 latest -> file.zip",
+            Expected {
+                false, 8, day(2020, 2, 1), "latest -> file.zip", "file.zip", "lrwxrwxrwx", "root", "root" } },
+        { "link with the arrow but no target", "lrwxrwxrwx 1 root root 8 Feb 1 2020 latest ->",
+            Expected { true, 8, day(2020, 2, 1), "latest ->", "", "lrwxrwxrwx", "root", "root" } },
+        { "file beyond 4 GiB keeps its 64-bit size", "-rw-r--r-- 1 u g 5000000000 Dec 24 2023 huge.iso",
+            Expected { false, 5000000000, day(2023, 12, 24), "huge.iso", "", "-rw-r--r--", "u", "g" } },
+        { "size beyond 64 bits stays 0", "-rw-r--r-- 1 u g 99999999999999999999 Dec 24 2023 odd.bin",
+            Expected { false, 0, day(2023, 12, 24), "odd.bin", "", "-rw-r--r--", "u", "g" } },
+        { "month in lower case leaves the date unset", "-rw-r--r-- 1 u g 10 jan 24 2023 lower.txt",
+            Expected { false, 10, QDateTime(), "lower.txt", "", "-rw-r--r--", "u", "g" } },
+        { "total line", "total 48", std::nullopt },
+        { "Unix dot entry", "drwxr-xr-x 2 u g 4096 Jan 1 2020 .", std::nullopt },
+        { "Unix dot-dot entry", "drwxr-xr-x 2 u g 4096 Jan 1 2020 ..", std::nullopt },
+        { "DOS directory", "01-10-24  12:30PM       <DIR>          incoming",
+            Expected { true, 0, QDateTime(QDate(2024, 1, 10), QTime(12, 30)), "incoming", "", "", "", "" } },
+        { "DOS file, two-word name", "03-03-01  09:05AM                 1024 read   me.txt",
+            Expected {
+                false, 1024, QDateTime(QDate(2001, 3, 3), QTime(9, 5)), "read me.txt", "", "", "", "" } },
+        { "DOS dot-dot entry is kept", "01-10-24  12:30PM       <DIR>          ..",
+            Expected { true, 0, QDateTime(QDate(2024, 1, 10), QTime(12, 30)), "..", "", "", "", "" } },
+        { "DOS line with an unreadable date and size", "someday sometime big name",
+            Expected { false, 0, QDateTime(), "name", "", "", "", "" } },
     };
     for (const Case &c : cases) {
         const CFTPFiles files = ParseListing(c.line + QStringLiteral("\r\n"));
@@ -96,18 +87,18 @@ TEST(FtpListing, UnixAndDosLines)
 
 TEST(FtpListing, WholeListingKeepsOrderAndSkipsEmptyLines)
 {
-    const QString listing = QStringLiteral(
-        "total 12\r\n"
-        "drwxr-xr-x 2 u g 4096 Jan 1 2020 .\r\n"
-        "-rw-r--r-- 1 u g 1 Jan 1 2020 a.txt\r\n"
-        "\r\n"
-        "-rw-r--r-- 1 u g 2 Jan 1 2020 b.txt\n" // a bare LF ends a line as well
-        "-rw-r--r-- 1 u g 3 Jan 1 2020 c.txt\r\n");
+    const QString listing
+        = QStringLiteral("total 12\r\n"
+                         "drwxr-xr-x 2 u g 4096 Jan 1 2020 .\r\n"
+                         "-rw-r--r-- 1 u g 1 Jan 1 2020 a.txt\r\n"
+                         "\r\n"
+                         "-rw-r--r-- 1 u g 2 Jan 1 2020 b.txt\n" // a bare LF ends a line as well
+                         "-rw-r--r-- 1 u g 3 Jan 1 2020 c.txt\r\n");
     const CFTPFiles files = ParseListing(listing);
     QStringList names;
     for (const CFTPFile &file : files)
         names << file.Filename();
-    EXPECT_EQ(names, QStringList({"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(names, QStringList({ "a.txt", "b.txt", "c.txt" }));
     EXPECT_EQ(ParseListing(QString()).Count(), 0);
     EXPECT_EQ(ParseListing(QStringLiteral("total 0\r\n")).Count(), 0);
 }

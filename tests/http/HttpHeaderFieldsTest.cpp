@@ -127,18 +127,12 @@ TEST(HttpHeaderFields, TheStatusCodeIsThreeDigitsInTheStatusLinesSecondWord)
         int code;
     };
     const Case cases[] = {
-        { "HTTP/1.1 200 OK\r\nServer: x", 200 },
-        { "HTTP/1.0 404 Not Found", 404 },
+        { "HTTP/1.1 200 OK\r\nServer: x", 200 }, { "HTTP/1.0 404 Not Found", 404 },
         { "HTTP/1.1  206  Partial Content\n", 206 }, // extra blanks between the words
         { "HTTP/1.1 204", 204 }, // no reason phrase
-        { "HTTP/2 503 Busy", 503 },
-        { "HTTP/1.1 20 OK", 0 },
-        { "HTTP/1.1 2000 OK", 0 },
-        { "HTTP/1.1 2x0 OK", 0 },
-        { "HTTP/1.1 099 Low", 0 },
-        { "ICY 200 OK", 0 }, // not HTTP
-        { "", 0 },
-        { "Server: x\r\nHTTP/1.1 200 OK", 0 }, // only the first line counts
+        { "HTTP/2 503 Busy", 503 }, { "HTTP/1.1 20 OK", 0 }, { "HTTP/1.1 2000 OK", 0 },
+        { "HTTP/1.1 2x0 OK", 0 }, { "HTTP/1.1 099 Low", 0 }, { "ICY 200 OK", 0 }, // not HTTP
+        { "", 0 }, { "Server: x\r\nHTTP/1.1 200 OK", 0 }, // only the first line counts
     };
     for (const Case &c : cases)
         EXPECT_EQ(StatusCode(c.header), c.code) << c.header;

@@ -81,9 +81,8 @@ TEST(HttpRequest, VariantsOfTheRequestLineAndRange)
             "GET http://u@xn--hllo-bpa.example:81/a HTTP/1.0\r\n" },
     };
     for (const Case &c : cases)
-        EXPECT_TRUE(BuildRequest(c.asked).startsWith(c.expectedStart))
-            << c.why << "\n"
-            << BuildRequest(c.asked).toStdString();
+        EXPECT_TRUE(BuildRequest(c.asked).startsWith(c.expectedStart)) << c.why << "\n"
+                                                                       << BuildRequest(c.asked).toStdString();
 
     EXPECT_TRUE(BuildRequest(proxy).contains("\r\nHost: 10.0.0.1\r\n"));
     EXPECT_TRUE(BuildRequest(requestFor("http://h:8080/d/f", "h:8080"))

@@ -208,7 +208,7 @@ TEST(InternetSession, RetriesARefusedConnectThenGivesUp)
 {
     const quint16 port = closedPort();
     // 0xFFFFFFFF is what a host's retry count of -1 becomes: it must end too.
-    for (const quint32 retries : {3u, 0xFFFFFFFFu}) {
+    for (const quint32 retries : { 3u, 0xFFFFFFFFu }) {
         Options options;
         options.connectRetries = retries;
         auto session = openSession(options);

@@ -11,8 +11,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ struct RecordingFrontEnd : DownloadView, ScriptedPrompts, EventLog {
     void bringToFront() override { ++broughtToFront; }
     QString urlText() const override { return url; }
     void setUrlText(const QString &text) override { url = text; }
-    void setBusyCursor(bool) override {}
+    void setBusyCursor(bool) override { }
 
     void addText(const QString &text) override { log += text; }
     void replaceAll(const QString &text) override { log = text; }
@@ -69,7 +69,7 @@ protected:
         : controller(frontEnd, frontEnd, frontEnd, settings)
     {
         QObject::connect(&controller, &DownloadController::transferFinished,
-                         [this](TransferOutcome outcome, const QString &) { outcomes << outcome; });
+            [this](TransferOutcome outcome, const QString &) { outcomes << outcome; });
     }
 
     QString target(const QString &name = QStringLiteral("file.bin")) const { return dir.filePath(name); }

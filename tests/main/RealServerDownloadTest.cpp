@@ -56,7 +56,7 @@ TEST_F(RealServerDownload, ADiskThatLagsHoldsTheTransferBackWithoutStallingIt)
 
 TEST_F(RealServerDownload, ResumeWithAndWithoutRollback)
 {
-    for (const char *rollback : {"1", "0"}) {
+    for (const char *rollback : { "1", "0" }) {
         settings.set(settings::kRollback, rollback);
         // Without the check: with it, a damaged byte before the restart point reads as a
         // changed server file (the matrix covers that).

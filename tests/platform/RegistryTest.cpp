@@ -1,5 +1,5 @@
-#include "common/TempConfigHome.h"
 #include "registry/Registry.h"
+#include "common/TempConfigHome.h"
 
 #include <QFile>
 #include <QProcess>
@@ -13,11 +13,12 @@ TEST(Registry, ValuesRoundTripWithAnyName)
     TempConfigHome home;
     auto key = RegistryKey::create(Root::ClassesRoot, QStringLiteral("CLSID\\{1234}\\InprocServer32"));
     ASSERT_TRUE(key);
-    const QStringList names = {"*", "Proxy IP", "a/b\\c", "ThreadingModel", "%41"};
+    const QStringList names = { "*", "Proxy IP", "a/b\\c", "ThreadingModel", "%41" };
     for (const QString &name : names)
         EXPECT_EQ(key->setValue(name, "value of " + name), Success) << name.toStdString();
 
-    auto reopened = RegistryKey::open(Root::ClassesRoot, QStringLiteral("CLSID\\{1234}\\InprocServer32"), Access::ReadOnly);
+    auto reopened = RegistryKey::open(
+        Root::ClassesRoot, QStringLiteral("CLSID\\{1234}\\InprocServer32"), Access::ReadOnly);
     ASSERT_TRUE(reopened);
     for (const QString &name : names)
         EXPECT_EQ(reopened->queryValue(name).value_or("<missing>"), "value of " + name) << name.toStdString();
@@ -26,7 +27,7 @@ TEST(Registry, ValuesRoundTripWithAnyName)
 
     auto parent = RegistryKey::open(Root::ClassesRoot, QStringLiteral("CLSID"), Access::ReadOnly);
     ASSERT_TRUE(parent);
-    EXPECT_EQ(parent->subKeyNames(), QStringList{"{1234}"});
+    EXPECT_EQ(parent->subKeyNames(), QStringList { "{1234}" });
 }
 
 TEST(Registry, MissingKeyIsNotFoundAndDeletedKeyIsGone)
@@ -38,7 +39,8 @@ TEST(Registry, MissingKeyIsNotFoundAndDeletedKeyIsGone)
 
     auto key = RegistryKey::create(Root::LocalMachine, "Software\\Empty");
     ASSERT_TRUE(key);
-    EXPECT_TRUE(RegistryKey::open(Root::LocalMachine, "Software\\Empty", Access::Full)); // exists without values
+    EXPECT_TRUE(
+        RegistryKey::open(Root::LocalMachine, "Software\\Empty", Access::Full)); // exists without values
     EXPECT_EQ(key->deleteKey(), Success);
     EXPECT_FALSE(RegistryKey::open(Root::LocalMachine, "Software\\Empty", Access::Full, &status));
     EXPECT_EQ(status, FileNotFound);
@@ -54,7 +56,8 @@ TEST(Registry, ReadOnlyHiveDeniesFullAccessAndWritesStoreNothing)
     QFile::setPermissions(hive, QFile::ReadOwner);
 
     long status = Success;
-    EXPECT_FALSE(RegistryKey::open(Root::LocalMachine, "Software\\Vornafetch\\Settings", Access::Full, &status));
+    EXPECT_FALSE(
+        RegistryKey::open(Root::LocalMachine, "Software\\Vornafetch\\Settings", Access::Full, &status));
     EXPECT_EQ(status, AccessDenied);
     auto readOnly = RegistryKey::open(Root::LocalMachine, "Software\\Vornafetch\\Settings", Access::ReadOnly);
     ASSERT_TRUE(readOnly);
@@ -106,7 +109,8 @@ TEST(Registry, ABatchOnAReadOnlyHiveStoresNothingAndSaysSo)
     EXPECT_FALSE(RegistryKey::create(Root::ClassesRoot, "New", &status));
     EXPECT_EQ(status, AccessDenied);
     EXPECT_EQ(batch.commit(), Success); // nothing was kept, so nothing had to be written
-    EXPECT_EQ(RegistryKey::open(Root::ClassesRoot, "Before", Access::ReadOnly)->queryValue("*"), QString("kept"));
+    EXPECT_EQ(
+        RegistryKey::open(Root::ClassesRoot, "Before", Access::ReadOnly)->queryValue("*"), QString("kept"));
 }
 
 TEST(Registry, WriteToUnwritableFolderFailsAndStoresNothing)
@@ -127,7 +131,8 @@ TEST(Registry, TwoProgramsWritingTheSameHiveKeepEveryValue)
     // Another process writes other values of the same key at the same time as this one.
     QProcess other;
     other.setProgram(QStringLiteral(VORNA_BIN_DIR "/platform_tests"));
-    other.setArguments({"--gtest_filter=Registry.DISABLED_HelperWritesValues", "--gtest_also_run_disabled_tests"});
+    other.setArguments(
+        { "--gtest_filter=Registry.DISABLED_HelperWritesValues", "--gtest_also_run_disabled_tests" });
     other.start();
     auto key = RegistryKey::open(Root::CurrentUser, "Shared", Access::Full);
     ASSERT_TRUE(key);

@@ -3,8 +3,8 @@
 #include "common/Wait.h"
 
 #include <QTcpServer>
-#include <QTest>
 #include <QTcpSocket>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -86,10 +86,12 @@ TEST(SocketControl, MethodsFailWithTheControlsNumbers)
         int number;
     };
     const Case cases[] = {
-        {"port is not a number", [](SocketControl &s) { s.Connect("127.0.0.1", "http"); }, sckInvalidPropertyValue},
-        {"port out of range", [](SocketControl &s) { s.Connect("127.0.0.1", "70000"); }, sckInvalidPropertyValue},
-        {"sending while closed", [](SocketControl &s) { s.SendData("x"); }, sckBadState},
-        {"accepting an unknown request", [](SocketControl &s) { s.Accept(42); }, sckInvalidArg},
+        { "port is not a number", [](SocketControl &s) { s.Connect("127.0.0.1", "http"); },
+            sckInvalidPropertyValue },
+        { "port out of range", [](SocketControl &s) { s.Connect("127.0.0.1", "70000"); },
+            sckInvalidPropertyValue },
+        { "sending while closed", [](SocketControl &s) { s.SendData("x"); }, sckBadState },
+        { "accepting an unknown request", [](SocketControl &s) { s.Accept(42); }, sckInvalidArg },
     };
     for (const Case &c : cases) {
         SocketControl socket;

@@ -51,12 +51,12 @@ void ScriptedFtpServer::onLine(const QByteArray &line, const FtpScript &script)
 
 void ScriptedFtpServer::acceptLogin()
 {
-    on("USER", {FtpStep::send("331 Password required.\r\n")});
-    on("PASS", {FtpStep::send("230 Logged in.\r\n")});
-    on("PWD", {FtpStep::send("257 \"/\" is the current directory.\r\n")});
-    on("TYPE", {FtpStep::send("200 Type set.\r\n")});
-    on("CWD", {FtpStep::send("250 Directory changed.\r\n")});
-    on("QUIT", {FtpStep::send("221 Goodbye.\r\n")});
+    on("USER", { FtpStep::send("331 Password required.\r\n") });
+    on("PASS", { FtpStep::send("230 Logged in.\r\n") });
+    on("PWD", { FtpStep::send("257 \"/\" is the current directory.\r\n") });
+    on("TYPE", { FtpStep::send("200 Type set.\r\n") });
+    on("CWD", { FtpStep::send("250 Directory changed.\r\n") });
+    on("QUIT", { FtpStep::send("221 Goodbye.\r\n") });
 }
 
 bool ScriptedFtpServer::controlConnected() const
@@ -126,7 +126,7 @@ void ScriptedFtpServer::dispatch(const QByteArray &line)
     if (m_scripts.contains(verb))
         start(m_scripts.value(verb));
     else
-        start({FtpStep::send("502 Command not implemented.\r\n")});
+        start({ FtpStep::send("502 Command not implemented.\r\n") });
 }
 
 void ScriptedFtpServer::start(const FtpScript &script)

@@ -12,45 +12,45 @@
 // One thing the scripted FTP server does in answer to a command (or as its greeting).
 struct FtpStep {
     enum class Kind {
-        Send,            // write bytes on the control connection
-        Pause,           // wait ms before the next step
-        Passive,         // open a data listener and send the 227 reply naming it
+        Send, // write bytes on the control connection
+        Pause, // wait ms before the next step
+        Passive, // open a data listener and send the 227 reply naming it
         ExtendedPassive, // open a data listener and send the 229 reply naming its port
-        ConnectActive,   // connect to the address of the client's last PORT
-        AwaitData,       // wait until a data connection stands
-        SendData,        // write bytes on the data connection
-        CloseData,       // close the data connection
-        ResetData,       // end the data connection with a TCP reset, once its bytes arrived
+        ConnectActive, // connect to the address of the client's last PORT
+        AwaitData, // wait until a data connection stands
+        SendData, // write bytes on the data connection
+        CloseData, // close the data connection
+        ResetData, // end the data connection with a TCP reset, once its bytes arrived
         AwaitDataClosed, // wait until the client has closed the data connection
-        CloseControl,    // close the control connection
+        CloseControl, // close the control connection
     };
     Kind kind = Kind::Send;
     QByteArray bytes;
     int ms = 0;
     QString address;
 
-    static FtpStep send(const QByteArray &bytes) { return {Kind::Send, bytes, 0, {}}; }
-    static FtpStep pause(int ms) { return {Kind::Pause, {}, ms, {}}; }
+    static FtpStep send(const QByteArray &bytes) { return { Kind::Send, bytes, 0, {} }; }
+    static FtpStep pause(int ms) { return { Kind::Pause, {}, ms, {} }; }
     // The 227 reply names advertisedHost ("h1,h2,h3,h4"); the listener is on 127.0.0.1.
     static FtpStep passive(const QString &advertisedHost = QStringLiteral("127,0,0,1"))
     {
-        return {Kind::Passive, {}, 0, advertisedHost};
+        return { Kind::Passive, {}, 0, advertisedHost };
     }
     // The 229 reply of EPSV; the listener is on the server's own address.
-    static FtpStep extendedPassive() { return {Kind::ExtendedPassive, {}, 0, {}}; }
+    static FtpStep extendedPassive() { return { Kind::ExtendedPassive, {}, 0, {} }; }
     // Connects from the given local address (any 127.x.y.z works on loopback).
     static FtpStep connectActive(const QString &from = QStringLiteral("127.0.0.1"))
     {
-        return {Kind::ConnectActive, {}, 0, from};
+        return { Kind::ConnectActive, {}, 0, from };
     }
-    static FtpStep awaitData() { return {Kind::AwaitData, {}, 0, {}}; }
-    static FtpStep sendData(const QByteArray &bytes) { return {Kind::SendData, bytes, 0, {}}; }
-    static FtpStep closeData() { return {Kind::CloseData, {}, 0, {}}; }
+    static FtpStep awaitData() { return { Kind::AwaitData, {}, 0, {} }; }
+    static FtpStep sendData(const QByteArray &bytes) { return { Kind::SendData, bytes, 0, {} }; }
+    static FtpStep closeData() { return { Kind::CloseData, {}, 0, {} }; }
     // A reset (RST) instead of closeData's clean close. It waits (bounded) until the
     // client has every byte sent on the data connection, as a reset drops what is queued.
-    static FtpStep resetData() { return {Kind::ResetData, {}, 0, {}}; }
-    static FtpStep awaitDataClosed() { return {Kind::AwaitDataClosed, {}, 0, {}}; }
-    static FtpStep closeControl() { return {Kind::CloseControl, {}, 0, {}}; }
+    static FtpStep resetData() { return { Kind::ResetData, {}, 0, {} }; }
+    static FtpStep awaitDataClosed() { return { Kind::AwaitDataClosed, {}, 0, {} }; }
+    static FtpStep closeControl() { return { Kind::CloseControl, {}, 0, {} }; }
 };
 using FtpScript = QList<FtpStep>;
 // A transfer that stalls is a script that stops after its data, without closeData and
@@ -66,8 +66,8 @@ class ScriptedFtpServer : public QObject {
     Q_OBJECT
 
 public:
-    explicit ScriptedFtpServer(FtpScript greeting = {FtpStep::send("220 Scripted server ready.\r\n")},
-                               QObject *parent = nullptr);
+    explicit ScriptedFtpServer(
+        FtpScript greeting = { FtpStep::send("220 Scripted server ready.\r\n") }, QObject *parent = nullptr);
     // Listens on the IPv6 loopback (::1) instead, for the whole life of the server.
     // False when this host has none.
     bool listenOnIPv6();

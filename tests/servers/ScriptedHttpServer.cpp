@@ -17,20 +17,20 @@ ScriptedResponse ScriptedResponse::inPieces(const QByteArray &whole, int chunkSi
 
 ScriptedResponse ScriptedResponse::stalledAfter(const QByteArray &sent)
 {
-    ScriptedResponse result{{sent}};
+    ScriptedResponse result { { sent } };
     result.closeAfter = false;
     return result;
 }
 
 ScriptedResponse ScriptedResponse::resetAfterSending(const QByteArray &sent)
 {
-    ScriptedResponse result{{sent}};
+    ScriptedResponse result { { sent } };
     result.resetAfter = true;
     return result;
 }
 
-QByteArray ScriptedResponse::response(const QByteArray &statusLine, const QList<QByteArray> &headers,
-                                      const QByteArray &body)
+QByteArray ScriptedResponse::response(
+    const QByteArray &statusLine, const QList<QByteArray> &headers, const QByteArray &body)
 {
     QByteArray text = statusLine + "\r\n";
     for (const QByteArray &header : headers)
@@ -39,10 +39,9 @@ QByteArray ScriptedResponse::response(const QByteArray &statusLine, const QList<
 }
 
 ScriptedHttpServer::ScriptedHttpServer(Handler handler, QObject *parent)
-    : ScriptedHttpServer(IndexedHandler([handler = std::move(handler)](const QByteArray &request, int) {
-                             return handler(request);
-                         }),
-                         parent)
+    : ScriptedHttpServer(IndexedHandler([handler = std::move(handler)](
+                                            const QByteArray &request, int) { return handler(request); }),
+        parent)
 {
 }
 
@@ -83,11 +82,11 @@ void ScriptedHttpServer::play(QTcpSocket *socket, ScriptedResponse response, int
         socket->write(response.pieces[index]);
         socket->flush();
         QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(index + 1 < response.pieces.size() ? response.pauseMs : 0, this,
-                           [this, guard, response, index] {
-                               if (guard)
-                                   play(guard, response, index + 1);
-                           });
+        QTimer::singleShot(
+            index + 1 < response.pieces.size() ? response.pauseMs : 0, this, [this, guard, response, index] {
+                if (guard)
+                    play(guard, response, index + 1);
+            });
         return;
     }
     if (response.resetAfter)

@@ -24,8 +24,8 @@ struct ScriptedResponse {
     // The bytes, then a TCP reset instead of a clean close.
     static ScriptedResponse resetAfterSending(const QByteArray &sent);
     // A status line, the headers given, an empty line and the body, in one piece.
-    static QByteArray response(const QByteArray &statusLine, const QList<QByteArray> &headers,
-                               const QByteArray &body);
+    static QByteArray response(
+        const QByteArray &statusLine, const QList<QByteArray> &headers, const QByteArray &body);
 };
 
 // An HTTP server on loopback, on the test's own thread, whose answers each test scripts.

@@ -13,18 +13,23 @@ TEST(CRegister, KeyPathsWithOrWithoutOuterBackslashesNameTheSameKey)
 {
     TempConfigHome home;
     CRegister reg;
-    ASSERT_TRUE(reg.REGSaveSetting(Root::LocalMachine, "\\Software\\Vornafetch\\Settings\\", "Proxy IP", "10.0.0.1"));
-    EXPECT_EQ(reg.REGGetSetting(Root::LocalMachine, "Software\\Vornafetch\\Settings", "Proxy IP", "none"), "10.0.0.1");
-    EXPECT_EQ(reg.REGGetSetting(Root::LocalMachine, "\\Software\\Vornafetch\\Settings", "Proxy IP", "none"), "10.0.0.1");
+    ASSERT_TRUE(
+        reg.REGSaveSetting(Root::LocalMachine, "\\Software\\Vornafetch\\Settings\\", "Proxy IP", "10.0.0.1"));
+    EXPECT_EQ(reg.REGGetSetting(Root::LocalMachine, "Software\\Vornafetch\\Settings", "Proxy IP", "none"),
+        "10.0.0.1");
+    EXPECT_EQ(reg.REGGetSetting(Root::LocalMachine, "\\Software\\Vornafetch\\Settings", "Proxy IP", "none"),
+        "10.0.0.1");
 }
 
 TEST(CRegister, MissingOrEmptyValuesReadAsTheReadersDefault)
 {
     TempConfigHome home;
     CRegister reg;
-    EXPECT_EQ(reg.REGGetSetting(Root::LocalMachine, settings::kSettingsKey, "Download Drop", "0"), "0"); // no key at all
+    EXPECT_EQ(reg.REGGetSetting(Root::LocalMachine, settings::kSettingsKey, "Download Drop", "0"),
+        "0"); // no key at all
     ASSERT_TRUE(reg.REGSaveSetting(Root::LocalMachine, settings::kSettingsKey, "Rollback Amount", ""));
-    EXPECT_EQ(reg.REGGetSetting(Root::LocalMachine, settings::kSettingsKey, "Rollback Amount", "1024"), "1024");
+    EXPECT_EQ(
+        reg.REGGetSetting(Root::LocalMachine, settings::kSettingsKey, "Rollback Amount", "1024"), "1024");
     EXPECT_EQ(reg.REGGetSetting(Root::LocalMachine, settings::kSettingsKey, "Absent", "dflt"), "dflt");
 }
 
@@ -33,7 +38,8 @@ TEST(CRegister, ReadOnlyHiveStillReadsButSavingStoresNothing)
     TempConfigHome home;
     CRegister reg;
     ASSERT_TRUE(reg.REGSaveSetting(Root::LocalMachine, settings::kSettingsKey, "Proxy Port", "8080"));
-    QFile::setPermissions(platform::registry::RegistryKey::hiveFilePath(Root::LocalMachine), QFile::ReadOwner);
+    QFile::setPermissions(
+        platform::registry::RegistryKey::hiveFilePath(Root::LocalMachine), QFile::ReadOwner);
     EXPECT_EQ(reg.REGGetSetting(Root::LocalMachine, settings::kSettingsKey, "Proxy Port", ""), "8080");
     EXPECT_FALSE(reg.REGSaveSetting(Root::LocalMachine, settings::kSettingsKey, "Proxy Port", "3128"));
     EXPECT_EQ(reg.REGGetSetting(Root::LocalMachine, settings::kSettingsKey, "Proxy Port", ""), "8080");
@@ -61,13 +67,13 @@ TEST(Settings, NumbersThatDoNotConvertReadAsTheDefault)
         const char *why;
     };
     const Case cases[] = {
-        {"512", 512, "a plain number"},
-        {" 77 ", 77, "blanks around the digits"},
-        {"0", 0, "zero is a number"},
-        {"-5", -5, "a negative number converts"},
-        {"12abc", 1024, "trailing text"},
-        {"abc", 1024, "no digits"},
-        {"40000", 1024, "above the 16-bit range"},
+        { "512", 512, "a plain number" },
+        { " 77 ", 77, "blanks around the digits" },
+        { "0", 0, "zero is a number" },
+        { "-5", -5, "a negative number converts" },
+        { "12abc", 1024, "trailing text" },
+        { "abc", 1024, "no digits" },
+        { "40000", 1024, "above the 16-bit range" },
     };
     for (const Case &c : cases) {
         TempConfigHome home;

@@ -38,7 +38,8 @@ TEST_F(VornaGet, FailuresExitNonZeroWithTheMessage)
     const Case cases[] = {
         { "not found", { "-o", target(), RealServers::httpBaseUrl() + "/no-such-file" },
             "The file requested was not found on the server!" },
-        { "unsupported scheme", { "-o", target(), "gopher://127.0.0.1/x" }, "Only http://, https:// and ftp://" },
+        { "unsupported scheme", { "-o", target(), "gopher://127.0.0.1/x" },
+            "Only http://, https:// and ftp://" },
         { "no URL", { "-o", target() }, "usage:" },
     };
     for (const Case &c : cases) {

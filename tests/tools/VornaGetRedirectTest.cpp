@@ -131,7 +131,8 @@ TEST_F(VornaGetRedirects, ARefusedControlIsSaidAndTheUrlIsRequestedAsGiven)
 TEST_F(VornaGetRedirects, AnAddressRefusedBeforeTheStepLoadsNoControl)
 {
     const QString hive = config.path() + "/vornafetch/registry/HKEY_CLASSES_ROOT.ini";
-    const ToolRun refused = vornaGetServing({ "-o", target(), "http://user:pw@" + first.hostAndPort() + "/start" });
+    const ToolRun refused
+        = vornaGetServing({ "-o", target(), "http://user:pw@" + first.hostAndPort() + "/start" });
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_FALSE(QFileInfo::exists(hive));
     EXPECT_TRUE(first.requests().isEmpty());

@@ -165,11 +165,11 @@ TEST(LumbroFetch, RedirectionToAnotherHostNamesThatHost)
 TEST(LumbroFetch, TheRedirectionsFollowedAreAnsweredInOrderAsTheServersSentThem)
 {
     RoutedServer target;
-    target.route("/hop", "HTTP/1.1 302 Found", {"Location: /landing/file.bin", "Content-Length: 0"}, {});
+    target.route("/hop", "HTTP/1.1 302 Found", { "Location: /landing/file.bin", "Content-Length: 0" }, {});
     target.page("/landing/file.bin", "elsewhere");
     RoutedServer origin;
     const QByteArray hop = target.url(QStringLiteral("/hop")).toLatin1();
-    origin.route("/go", "HTTP/1.1 301 Moved Permanently", {"Location: " + hop, "Content-Length: 0"}, {});
+    origin.route("/go", "HTTP/1.1 301 Moved Permanently", { "Location: " + hop, "Content-Length: 0" }, {});
     Fixture f;
     QString url = origin.url(QStringLiteral("/go"));
     f.control->GetURL(url);

@@ -30,7 +30,8 @@ HostRun runHost(const QStringList &arguments, const QByteArray &script = {})
     EXPECT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }, 60000));
     HostRun run;
     run.exitCode = process.exitCode();
-    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    run.lines
+        = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return run;
 }
 
@@ -42,26 +43,31 @@ TEST(TraggetHost, FetchesSavesListsAndReportsThroughItsRegistration)
     QTemporaryDir dir;
     RoutedServer server;
     server.page("/site/index.html",
-                "<html><img src=\"Img/Logo.png\"><a href=\"../about.html\">about</a> <a href=\"x.html#f\">x</a></html>");
+        "<html><img src=\"Img/Logo.png\"><a href=\"../about.html\">about</a> <a "
+        "href=\"x.html#f\">x</a></html>");
     const QString saved = dir.filePath(QStringLiteral("index.html"));
     const QString bag = dir.filePath(QStringLiteral("state.bag"));
-    const QByteArray script = "put FileURL \"" + server.url(QStringLiteral("/site/index.html")).toUtf8() + "\"\n"
-                              "call GetURL\n"
-                              "get 0x68030004\n"
-                              "call SaveAs \"" + saved.toUtf8() + "\"\n"
-                              "call ParseHTML\n"
-                              "images\n"
-                              "links\n"
-                              "call 0x60030016 1\n"
-                              "put ChunkSize 7\n"
-                              "call GetURL \"http://127.0.0.1:1/none\"\n"
-                              "put chunksize 2\n"
-                              "save\n"
-                              "call About\n"
-                              "pages\n";
-    const HostRun run = runHost({QStringLiteral("--register"), QStringLiteral(VORNA_BIN_DIR "/libtragget.so"),
-                                 QStringLiteral("--bag"), bag},
-                                script);
+    const QByteArray script = "put FileURL \"" + server.url(QStringLiteral("/site/index.html")).toUtf8()
+        + "\"\n"
+          "call GetURL\n"
+          "get 0x68030004\n"
+          "call SaveAs \""
+        + saved.toUtf8()
+        + "\"\n"
+          "call ParseHTML\n"
+          "images\n"
+          "links\n"
+          "call 0x60030016 1\n"
+          "put ChunkSize 7\n"
+          "call GetURL \"http://127.0.0.1:1/none\"\n"
+          "put chunksize 2\n"
+          "save\n"
+          "call About\n"
+          "pages\n";
+    const HostRun run
+        = runHost({ QStringLiteral("--register"), QStringLiteral(VORNA_BIN_DIR "/libtragget.so"),
+                      QStringLiteral("--bag"), bag },
+            script);
     const QString host = server.url(QString());
     const QStringList &out = run.lines;
     EXPECT_EQ(run.exitCode, 1) << out.join('\n').toStdString(); // two commands failed on purpose
@@ -73,8 +79,10 @@ TEST(TraggetHost, FetchesSavesListsAndReportsThroughItsRegistration)
     EXPECT_TRUE(out.contains(QStringLiteral("1 \"%1/site/Img/Logo.png\" \"Logo.png\"").arg(host)));
     EXPECT_TRUE(out.contains(QStringLiteral("1 \"%1/about.html\" \"about.html\"").arg(host)));
     EXPECT_TRUE(out.contains(QStringLiteral("2 \"%1/site/x.html\" \"x.html\"").arg(host)));
-    EXPECT_TRUE(out.contains(QStringLiteral("failure -2147220503 (0x800403E9) source \"tragget:ChunkSize\": Illegal property value")));
-    EXPECT_TRUE(out.contains(QStringLiteral("failure 12029 (0x2EFD) source \"GetURL\": The attempt to connect to the server failed.")));
+    EXPECT_TRUE(out.contains(QStringLiteral(
+        "failure -2147220503 (0x800403E9) source \"tragget:ChunkSize\": Illegal property value")));
+    EXPECT_TRUE(out.contains(QStringLiteral(
+        "failure 12029 (0x2EFD) source \"GetURL\": The attempt to connect to the server failed.")));
     EXPECT_TRUE(out.contains(QStringLiteral("changed ChunkSize")));
     // The about box and the pages open (and, without a screen, close again).
     EXPECT_TRUE(out.contains(QStringLiteral("result Empty")));
@@ -85,9 +93,9 @@ TEST(TraggetHost, FetchesSavesListsAndReportsThroughItsRegistration)
     EXPECT_TRUE(page.readAll().startsWith("<html><img"));
 
     // The saved state comes back in the next run.
-    const HostRun again = runHost({QStringLiteral("--bag"), bag, QStringLiteral("get"), QStringLiteral("ChunkSize"),
-                                   QStringLiteral("get"), QStringLiteral("Status")});
+    const HostRun again = runHost({ QStringLiteral("--bag"), bag, QStringLiteral("get"),
+        QStringLiteral("ChunkSize"), QStringLiteral("get"), QStringLiteral("Status") });
     EXPECT_EQ(again.exitCode, 0) << again.lines.join('\n').toStdString();
     EXPECT_TRUE(again.lines.contains(QStringLiteral("loaded ") + bag));
-    EXPECT_EQ(again.lines.mid(again.lines.size() - 2), (QStringList{"result 2", "result 2"}));
+    EXPECT_EQ(again.lines.mid(again.lines.size() - 2), (QStringList { "result 2", "result 2" }));
 }

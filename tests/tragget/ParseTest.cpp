@@ -19,7 +19,7 @@ namespace {
 struct Fixture {
     RoutedServer server;
     std::shared_ptr<ctlLumbro> control = std::make_shared<ctlLumbro>();
-    EventRecorder events{*control};
+    EventRecorder events { *control };
 
     // Fetches the page as /dir/page.html and returns its address.
     QString fetch(const QByteArray &page)
@@ -67,15 +67,18 @@ TEST(LumbroParse, AddressesAreResolvedAsABrowserDoes)
             "</body></html>");
     const QString host = QStringLiteral("http://") + f.server.url({}).mid(7);
     EXPECT_TRUE(f.control->ParseHTML());
-    EXPECT_EQ(f.imageUrls(), (QStringList{host + "/dir/Pics/Logo.GIF", host + "/dir/pic.gif"}));
-    EXPECT_EQ(f.linkUrls(), (QStringList{host + "/up.html", host + "/dir/x.html", "mailto:Someone@Example.com",
-                                          "https://secure.example/S.html", host + "/root.html",
-                                          host + "/dir/newline.html", host + "/dir/tab.html"}));
-    auto logo = std::dynamic_pointer_cast<tragget::URLImage>(f.control->urlImages()->Item(Variant(std::int32_t(1))));
+    EXPECT_EQ(f.imageUrls(), (QStringList { host + "/dir/Pics/Logo.GIF", host + "/dir/pic.gif" }));
+    EXPECT_EQ(f.linkUrls(),
+        (QStringList { host + "/up.html", host + "/dir/x.html", "mailto:Someone@Example.com",
+            "https://secure.example/S.html", host + "/root.html", host + "/dir/newline.html",
+            host + "/dir/tab.html" }));
+    auto logo = std::dynamic_pointer_cast<tragget::URLImage>(
+        f.control->urlImages()->Item(Variant(std::int32_t(1))));
     EXPECT_EQ(logo->ImageName(), QLatin1String("Logo.GIF"));
     auto up = std::dynamic_pointer_cast<tragget::HLink>(f.control->hLinks()->Item(Variant(std::int16_t(1))));
     EXPECT_EQ(up->HLinkFilename(), QLatin1String("up.html"));
-    auto mail = std::dynamic_pointer_cast<tragget::HLink>(f.control->hLinks()->Item(Variant(std::int32_t(3))));
+    auto mail
+        = std::dynamic_pointer_cast<tragget::HLink>(f.control->hLinks()->Item(Variant(std::int32_t(3))));
     EXPECT_EQ(mail->HLinkFilename(), QLatin1String("mailto:Someone@Example.com"));
     EXPECT_EQ(f.control->Status(), tragget::lbrReady);
 }
@@ -84,8 +87,8 @@ TEST(LumbroParse, EachScanRaisesItsStatusTextsAndEntriesPileUp)
 {
     Fixture f;
     const QString fileURL = f.fetch("<img src=\"a.gif\"><a href=\"b.html\">b</a>");
-    const QStringList once{"Parsing URL " + fileURL, "Parsing URL " + fileURL + " completed",
-                           "Parsing URL " + fileURL, "Parsing URL " + fileURL + " completed"};
+    const QStringList once { "Parsing URL " + fileURL, "Parsing URL " + fileURL + " completed",
+        "Parsing URL " + fileURL, "Parsing URL " + fileURL + " completed" };
     EXPECT_TRUE(f.control->call(u"ParseHTML").toBool());
     EXPECT_EQ(f.events.statuses(), once);
     EXPECT_TRUE(f.control->ParseHTML(tragget::lbrBoth));
@@ -112,16 +115,16 @@ TEST(LumbroParse, CollectionsAnswerByPositionOnlyAndEnumerateInOrder)
     auto images = std::dynamic_pointer_cast<Dispatch>(f.control->get(u"URLImages").toObject());
     ASSERT_TRUE(images);
     EXPECT_EQ(images->get(u"Count").toInt32(), 2);
-    QList<Variant> args{Variant(std::int32_t(2))};
+    QList<Variant> args { Variant(std::int32_t(2)) };
     auto second = std::dynamic_pointer_cast<Dispatch>(images->call(0, args).toObject());
     EXPECT_TRUE(second->get(0).toText().endsWith(QLatin1String("/dir/two.gif")));
     struct Case {
         Variant index;
         std::int32_t number;
     };
-    for (const Case &c : {Case{Variant("one.gif"), 5}, Case{Variant(std::int32_t(0)), 9}, Case{Variant(std::int32_t(3)), 9},
-                          Case{Variant(), 5}}) {
-        QList<Variant> bad{c.index};
+    for (const Case &c : { Case { Variant("one.gif"), 5 }, Case { Variant(std::int32_t(0)), 9 },
+             Case { Variant(std::int32_t(3)), 9 }, Case { Variant(), 5 } }) {
+        QList<Variant> bad { c.index };
         try {
             images->call(u"Item", bad);
             ADD_FAILURE() << c.index.toLiteral().toStdString();
@@ -134,7 +137,7 @@ TEST(LumbroParse, CollectionsAnswerByPositionOnlyAndEnumerateInOrder)
     QStringList names;
     while (const std::optional<Variant> item = walker->next())
         names << std::dynamic_pointer_cast<Dispatch>(item->toObject())->get(u"ImageName").toText();
-    EXPECT_EQ(names, (QStringList{"one.gif", "two.gif"}));
+    EXPECT_EQ(names, (QStringList { "one.gif", "two.gif" }));
 }
 
 TEST(LumbroParse, RefusalsAndFailures)

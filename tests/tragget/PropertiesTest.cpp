@@ -39,8 +39,9 @@ TEST(LumbroProperties, NewInstanceHasItsCreationValues)
     EXPECT_EQ(control.ChunkSize(), 1);
     EXPECT_EQ(control.Status(), tragget::lbrReady);
     EXPECT_FALSE(control.HeadersOnly());
-    for (const char16_t *name : {u"DataReceiveTimeout", u"DataSendTimeout", u"ConnectionTimeout", u"ReceiveTimeout",
-                                 u"SendTimeout", u"RetryCountToConnect", u"DLLMajorVersion", u"DLLMinorVersion"})
+    for (const char16_t *name :
+        { u"DataReceiveTimeout", u"DataSendTimeout", u"ConnectionTimeout", u"ReceiveTimeout", u"SendTimeout",
+            u"RetryCountToConnect", u"DLLMajorVersion", u"DLLMinorVersion" })
         EXPECT_EQ(control.get(name).toInt32(), 0) << QString::fromUtf16(name).toStdString();
 }
 
@@ -48,11 +49,11 @@ TEST(LumbroProperties, ChunkSizeRefusesValuesOutsideItsEnumeration)
 {
     ctlLumbro control;
     control.setRaiseErrorEvent(tragget::kVariantTrue); // refused whatever this says
-    for (std::int32_t good : {0, 2, 1}) {
+    for (std::int32_t good : { 0, 2, 1 }) {
         control.put(u"ChunkSize", Variant(good));
         EXPECT_EQ(control.ChunkSize(), good);
     }
-    for (std::int32_t bad : {3, -1, 2048}) {
+    for (std::int32_t bad : { 3, -1, 2048 }) {
         try {
             control.put(u"ChunkSize", Variant(bad));
             ADD_FAILURE() << "accepted " << bad;
@@ -98,8 +99,9 @@ TEST(LumbroProperties, EveryPutNotifiesTheContainer)
     control->put(u"ChunkSize", Variant(std::int32_t(0)));
     control->put(u"UserAgent", Variant("a"));
     control->put(u"RaiseErrorEvent", Variant(true));
-    EXPECT_EQ(sink->changed, (QList<DispId>{0x6803000E, 0x6803000D, 0x6803000C, 0x6803000B, 0x6803000A, 0x68030009,
-                                            0x68030006, 0x68030005, 0x68030003, 0x68030000}));
+    EXPECT_EQ(sink->changed,
+        (QList<DispId> { 0x6803000E, 0x6803000D, 0x6803000C, 0x6803000B, 0x6803000A, 0x68030009, 0x68030006,
+            0x68030005, 0x68030003, 0x68030000 }));
     EXPECT_THROW(control->put(u"ChunkSize", Variant(std::int32_t(7))), AutomationError);
     EXPECT_EQ(sink->changed.size(), 10); // a refused value changed nothing
 }
@@ -112,8 +114,9 @@ TEST(LumbroPersistence, NewInstanceSavedAtOnceWritesItsCreationValues)
     QStringList names;
     for (const auto &entry : bag.entries())
         names << entry.first;
-    EXPECT_EQ(names, (QStringList{"RaiseErrorEvent", "ChunkSize", "DataReceiveTimeout", "DataSendTimeout",
-                                  "ConnectionTimeout", "ReceiveTimeout", "SendTimeout", "RetryCountToConnect"}));
+    EXPECT_EQ(names,
+        (QStringList { "RaiseErrorEvent", "ChunkSize", "DataReceiveTimeout", "DataSendTimeout",
+            "ConnectionTimeout", "ReceiveTimeout", "SendTimeout", "RetryCountToConnect" }));
     EXPECT_EQ(bag.read(QStringLiteral("RaiseErrorEvent")), Variant(false));
     EXPECT_EQ(bag.read(QStringLiteral("ChunkSize"))->toInt32(), 1);
     for (int i = 2; i < names.size(); ++i)
@@ -144,7 +147,7 @@ TEST(LumbroPersistence, LoadingFillsMissingEntriesWithTheLoadDefaults)
     QStringList names;
     for (const auto &entry : saved.entries())
         names << entry.first;
-    EXPECT_EQ(names, (QStringList{"RaiseErrorEvent", "ChunkSize"}));
+    EXPECT_EQ(names, (QStringList { "RaiseErrorEvent", "ChunkSize" }));
 }
 
 TEST(LumbroPersistence, RoundTripThroughAFileKeepsEverySetting)

@@ -18,16 +18,19 @@ public:
             if (routes->contains(path))
                 return routes->value(path);
             ScriptedResponse none;
-            none.pieces << ScriptedResponse::response("HTTP/1.1 404 Not Found", {"Content-Length: 0"}, {});
+            none.pieces << ScriptedResponse::response("HTTP/1.1 404 Not Found", { "Content-Length: 0" }, {});
             return none;
         })
     {
     }
 
-    void route(const QByteArray &path, ScriptedResponse response) { m_routes->insert(path, std::move(response)); }
+    void route(const QByteArray &path, ScriptedResponse response)
+    {
+        m_routes->insert(path, std::move(response));
+    }
     // A whole response in one piece.
     void route(const QByteArray &path, const QByteArray &statusLine, const QList<QByteArray> &headers,
-               const QByteArray &body)
+        const QByteArray &body)
     {
         ScriptedResponse r;
         r.pieces << ScriptedResponse::response(statusLine, headers, body);
@@ -37,10 +40,13 @@ public:
     void page(const QByteArray &path, const QByteArray &body, const QByteArray &type = "text/html")
     {
         route(path, "HTTP/1.1 200 OK",
-              {"Content-Type: " + type, "Content-Length: " + QByteArray::number(body.size())}, body);
+            { "Content-Type: " + type, "Content-Length: " + QByteArray::number(body.size()) }, body);
     }
 
-    QString url(const QString &path) const { return QStringLiteral("http://%1%2").arg(m_server.hostAndPort(), path); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://%1%2").arg(m_server.hostAndPort(), path);
+    }
     quint16 port() const { return m_server.port(); }
     const QList<QByteArray> &requests() const { return m_server.requests(); }
 

@@ -35,7 +35,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 struct Fixture {
     QTemporaryDir dir;
     std::shared_ptr<ctlLumbro> control = std::make_shared<ctlLumbro>();
-    EventRecorder events{*control};
+    EventRecorder events { *control };
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
 };
 
@@ -52,11 +52,12 @@ TEST(LumbroSave, SaveURLAsReplacesAnExistingFileWholly)
     writeFile(target, QByteArray(10000, 'x'));
     const QString url = server.url(QStringLiteral("/f.bin"));
     // Overwrite left off: its default is True.
-    QList<Variant> args{Variant(url), Variant(target)};
+    QList<Variant> args { Variant(url), Variant(target) };
     EXPECT_TRUE(f.control->call(u"SaveURLAs", args).toBool());
     EXPECT_EQ(readAll(target), body);
-    EXPECT_EQ(f.events.lines, (QStringList{"Status(Opening URL " + url + ")", "Status(Reading URL " + url + ")",
-                                           "Status(Read URL " + url + " OK)"}));
+    EXPECT_EQ(f.events.lines,
+        (QStringList { "Status(Opening URL " + url + ")", "Status(Reading URL " + url + ")",
+            "Status(Read URL " + url + " OK)" }));
 }
 
 TEST(LumbroSave, SaveURLAsLeavesTheControlAsItWas)
@@ -88,8 +89,8 @@ TEST(LumbroSave, SaveURLAsFailuresCarryTheirNumbers)
     RoutedServer server;
     server.page("/ok.bin", "ok");
     const QByteArray notFound = "<html><title>Error 404</title></html>";
-    server.route("/404.html", "HTTP/1.1 404 Not Found", {"Content-Length: " + QByteArray::number(notFound.size())},
-                 notFound);
+    server.route("/404.html", "HTTP/1.1 404 Not Found",
+        { "Content-Length: " + QByteArray::number(notFound.size()) }, notFound);
     struct Case {
         const char *what;
         QString url;
@@ -102,14 +103,16 @@ TEST(LumbroSave, SaveURLAsFailuresCarryTheirNumbers)
     Fixture f;
     writeFile(f.path("exists.bin"), "old");
     const Case cases[] = {
-        {"destination exists", server.url(QStringLiteral("/ok.bin")), "exists.bin", 0, qint32(0x800403E8),
-         QStringLiteral("Destination File Already Exists"), true},
-        {"not-found page", server.url(QStringLiteral("/404.html")), "nf.html", -1, qint32(0x80040035),
-         QStringLiteral("File not found message returned by the server\r\nDestination file corrupted"), false},
-        {"missing folder", server.url(QStringLiteral("/ok.bin")), "no/such/folder/x.bin", -1, qint32(0x80040003),
-         QStringLiteral("Unable to create file ") + f.path("no/such/folder/x.bin"), false},
-        {"refused", QStringLiteral("http://127.0.0.1:1/x"), "refused.bin", -1, 12029,
-         QStringLiteral("The attempt to connect to the server failed."), false},
+        { "destination exists", server.url(QStringLiteral("/ok.bin")), "exists.bin", 0, qint32(0x800403E8),
+            QStringLiteral("Destination File Already Exists"), true },
+        { "not-found page", server.url(QStringLiteral("/404.html")), "nf.html", -1, qint32(0x80040035),
+            QStringLiteral("File not found message returned by the server\r\nDestination file corrupted"),
+            false },
+        { "missing folder", server.url(QStringLiteral("/ok.bin")), "no/such/folder/x.bin", -1,
+            qint32(0x80040003), QStringLiteral("Unable to create file ") + f.path("no/such/folder/x.bin"),
+            false },
+        { "refused", QStringLiteral("http://127.0.0.1:1/x"), "refused.bin", -1, 12029,
+            QStringLiteral("The attempt to connect to the server failed."), false },
     };
     f.control->setRetryCountToConnect(0);
     for (const Case &c : cases) {
@@ -130,8 +133,9 @@ TEST(LumbroSave, SaveURLAsFailuresCarryTheirNumbers)
     EXPECT_EQ(readAll(f.path("exists.bin")), QByteArray("old"));
     // The refused destination was tested before anything was fetched.
     f.events.lines.clear();
-    EXPECT_THROW(f.control->SaveURLAs(server.url(QStringLiteral("/ok.bin")), f.path("exists.bin"), 0), AutomationError);
-    EXPECT_EQ(f.events.lines, QStringList{"Status(Error)"});
+    EXPECT_THROW(f.control->SaveURLAs(server.url(QStringLiteral("/ok.bin")), f.path("exists.bin"), 0),
+        AutomationError);
+    EXPECT_EQ(f.events.lines, QStringList { "Status(Error)" });
 }
 
 TEST(LumbroSave, OnlyVariantTrueSendsSaveURLAsFailuresToTheErrorEvent)
@@ -139,12 +143,14 @@ TEST(LumbroSave, OnlyVariantTrueSendsSaveURLAsFailuresToTheErrorEvent)
     Fixture f;
     writeFile(f.path("exists.bin"), "old");
     f.control->setRaiseErrorEvent(1);
-    EXPECT_THROW(f.control->SaveURLAs(QStringLiteral("http://127.0.0.1:1/"), f.path("exists.bin"), 0), AutomationError);
+    EXPECT_THROW(f.control->SaveURLAs(QStringLiteral("http://127.0.0.1:1/"), f.path("exists.bin"), 0),
+        AutomationError);
     f.control->setRaiseErrorEvent(tragget::kVariantTrue);
     f.events.lines.clear();
     EXPECT_FALSE(f.control->SaveURLAs(QStringLiteral("http://127.0.0.1:1/"), f.path("exists.bin"), 0));
     EXPECT_EQ(f.events.lines,
-              (QStringList{"Status(Error)", QStringLiteral("Error(%1,Destination File Already Exists)").arg(qint32(0x800403E8))}));
+        (QStringList { "Status(Error)",
+            QStringLiteral("Error(%1,Destination File Already Exists)").arg(qint32(0x800403E8)) }));
 }
 
 TEST(LumbroSave, SaveAsWritesTheFetchedBytesExactly)
@@ -166,11 +172,11 @@ TEST(LumbroSave, SaveAsWritesTheFetchedBytesExactly)
     f.control->GetURL(url);
     f.events.lines.clear();
     writeFile(f.path("saved.txt"), QByteArray(500, 'z'));
-    QList<Variant> args{Variant(f.path("saved.txt"))};
+    QList<Variant> args { Variant(f.path("saved.txt")) };
     EXPECT_TRUE(f.control->call(0x60030011, args).toBool());
     EXPECT_EQ(readAll(f.path("saved.txt")), QByteArray("  two blanks before, one after "));
     EXPECT_EQ(f.control->GetRawHTML(), QLatin1String("two blanks before, one after"));
-    EXPECT_EQ(f.events.lines, (QStringList{"Status(Saving File)", "Status(File Saved)"}));
+    EXPECT_EQ(f.events.lines, (QStringList { "Status(Saving File)", "Status(File Saved)" }));
     EXPECT_EQ(f.control->Status(), tragget::lbrReady);
 }
 
@@ -204,7 +210,8 @@ TEST(LumbroSave, SaveAsFailuresReportAndReturnToReady)
     f.events.lines.clear();
     EXPECT_FALSE(f.control->SaveAs(f.path("exists.txt"), 0));
     EXPECT_EQ(f.events.lines,
-              (QStringList{"Status(Error)", QStringLiteral("Error(%1,Destination File Already Exists)").arg(qint32(0x800403E8))}));
+        (QStringList { "Status(Error)",
+            QStringLiteral("Error(%1,Destination File Already Exists)").arg(qint32(0x800403E8)) }));
     EXPECT_EQ(readAll(f.path("exists.txt")), QByteArray("old"));
     EXPECT_EQ(f.control->Status(), tragget::lbrReady);
 }

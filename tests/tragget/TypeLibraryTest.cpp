@@ -1,9 +1,9 @@
 // The dispatch surface against the library's published tables: every member, DISPID,
 // kind and help string, the events, the enumerations and the GUIDs.
-#include "TraggetTypeLibrary.h"
-#include "ctlLumbro.h"
 #include "HLinks.h"
+#include "TraggetTypeLibrary.h"
 #include "URLImages.h"
+#include "ctlLumbro.h"
 
 #include <automation/AutomationError.h>
 
@@ -20,7 +20,10 @@ struct Row {
     const char *help; // nullptr: none
 };
 
-const TypeLibrary &lib() { return tragget::typelib::library(); }
+const TypeLibrary &lib()
+{
+    return tragget::typelib::library();
+}
 
 void expectRows(const char16_t *interfaceName, const std::vector<Row> &rows)
 {
@@ -54,54 +57,80 @@ TEST(TraggetTypeLibrary, TableIsConsistent)
 
 TEST(TraggetTypeLibrary, ControlInterfaceMatchesThePublishedSlots)
 {
-    expectRows(u"_ctlLumbro", {
-        {"DataReceiveTimeout", 0x6803000E, GetPut, "Get/Set the time-out value, in milliseconds, to use for Internet data download requests"},
-        {"DataSendTimeout", 0x6803000D, GetPut, "Get/Set teh time-out value, in milliseconds, to use for Internet data send requests"},
-        {"ConnectionTimeout", 0x6803000C, GetPut, "Get/Set the time-out value, in milliseconds,  to use for Internet connection requests"},
-        {"ReceiveTimeout", 0x6803000B, GetPut, "Get/Set the time-out value, in milliseconds, to receive a response to a request"},
-        {"SendTimeout", 0x6803000A, GetPut, "Get/Set the time-out value, in milliseconds, to use for Internet connection requests"},
-        {"RetryCountToConnect", 0x68030009, GetPut, "Get/Set the number of tries to use for Internet connection requests"},
-        {"DLLMajorVersion", 0x68030008, Get, "DLL Major version "},
-        {"DLLMinorVersion", 0x68030007, Get, "DLL minor Version"},
-        {"FileURL", 0x68030006, GetPut, "Get/Set URL of the file to download"},
-        {"ChunkSize", 0x68030005, GetPut, "Get/Set the chunk size, in bytes, to read from URL file"},
-        {"Status", 0x68030004, Get, "Get/Set control's status"},
-        {"UserAgent", 0x68030003, GetPut, "UserAgent used to identify ourselves to the remote server"},
-        {"URLImages", 0x68030002, Get, "Collection of URLImage objects"},
-        {"HLinks", 0x68030001, Get, "Collection of HLink Objects"},
-        {"RaiseErrorEvent", 0x68030000, GetPut, "Get/Set Boolean value specifying whether the control should raise an error or call the Error event when an error occurs"},
-        {"GetRawHTML", 0x6003000F, Method, "Returns the complete downloaded file's HTML code"},
-        {"SaveURLAs", 0x60030010, Method, "Saves specified URL to a local drive"},
-        {"SaveAs", 0x60030011, Method, "Saves downloaded URL's content to a local drive"},
-        {"ParseHTML", 0x60030012, Method, "Filters the downloaded HTML code for images or URLs and sets correspondent collections [HLinks or URLImages]"},
-        {"GetFileInfo", 0x60030016, Method, "Returns specified header-information from the downloaded file"},
-        {"GetURL", 0x60030017, Method, "Downloads specified URL. THis URL is specified by the parameter of the function or the FileURL property"},
-        {"ResetHLinks", 0x60030019, Method, "Resets HLinks collection "},
-        {"ResetURLImages", 0x6003001A, Method, "Resets URLImages collection"},
-        {"Reset", 0x6003001B, Method, "Clears all the control's buffers from any information  or content from a previously downloaded  URL"},
-        {"About", -552, Method, "Displays About Dialog Box"},
-        // The additions: slots after all others, on DISPIDs none of them uses.
-        {"HeadersOnly", 0x6803000F, GetPut, "Get/Set Boolean value specifying whether GetURL stops once the final response's headers are in, without reading the body"},
-        // For a host that resolves addresses as its own transfers reach them.
-        {"Proxy", 0x68030010, GetPut, "Get/Set the proxy GetURL goes through (\"host:port\"; empty text: none); Empty, the default, follows the system's proxy settings"},
-        {"CAFile", 0x68030011, GetPut, "Get/Set a file of certificate authorities GetURL trusts beside the system's own"},
-        {"Cancel", 0x6003001C, Method, "Ends a GetURL under way at once; the call fails as canceled"},
-    });
+    expectRows(u"_ctlLumbro",
+        {
+            { "DataReceiveTimeout", 0x6803000E, GetPut,
+                "Get/Set the time-out value, in milliseconds, to use for Internet data download requests" },
+            { "DataSendTimeout", 0x6803000D, GetPut,
+                "Get/Set teh time-out value, in milliseconds, to use for Internet data send requests" },
+            { "ConnectionTimeout", 0x6803000C, GetPut,
+                "Get/Set the time-out value, in milliseconds,  to use for Internet connection requests" },
+            { "ReceiveTimeout", 0x6803000B, GetPut,
+                "Get/Set the time-out value, in milliseconds, to receive a response to a request" },
+            { "SendTimeout", 0x6803000A, GetPut,
+                "Get/Set the time-out value, in milliseconds, to use for Internet connection requests" },
+            { "RetryCountToConnect", 0x68030009, GetPut,
+                "Get/Set the number of tries to use for Internet connection requests" },
+            { "DLLMajorVersion", 0x68030008, Get, "DLL Major version " },
+            { "DLLMinorVersion", 0x68030007, Get, "DLL minor Version" },
+            { "FileURL", 0x68030006, GetPut, "Get/Set URL of the file to download" },
+            { "ChunkSize", 0x68030005, GetPut, "Get/Set the chunk size, in bytes, to read from URL file" },
+            { "Status", 0x68030004, Get, "Get/Set control's status" },
+            { "UserAgent", 0x68030003, GetPut, "UserAgent used to identify ourselves to the remote server" },
+            { "URLImages", 0x68030002, Get, "Collection of URLImage objects" },
+            { "HLinks", 0x68030001, Get, "Collection of HLink Objects" },
+            { "RaiseErrorEvent", 0x68030000, GetPut,
+                "Get/Set Boolean value specifying whether the control should raise an error or call the "
+                "Error event when an error occurs" },
+            { "GetRawHTML", 0x6003000F, Method, "Returns the complete downloaded file's HTML code" },
+            { "SaveURLAs", 0x60030010, Method, "Saves specified URL to a local drive" },
+            { "SaveAs", 0x60030011, Method, "Saves downloaded URL's content to a local drive" },
+            { "ParseHTML", 0x60030012, Method,
+                "Filters the downloaded HTML code for images or URLs and sets correspondent collections "
+                "[HLinks or URLImages]" },
+            { "GetFileInfo", 0x60030016, Method,
+                "Returns specified header-information from the downloaded file" },
+            { "GetURL", 0x60030017, Method,
+                "Downloads specified URL. THis URL is specified by the parameter of the function or the "
+                "FileURL property" },
+            { "ResetHLinks", 0x60030019, Method, "Resets HLinks collection " },
+            { "ResetURLImages", 0x6003001A, Method, "Resets URLImages collection" },
+            { "Reset", 0x6003001B, Method,
+                "Clears all the control's buffers from any information  or content from a previously "
+                "downloaded  URL" },
+            { "About", -552, Method, "Displays About Dialog Box" },
+            // The additions: slots after all others, on DISPIDs none of them uses.
+            { "HeadersOnly", 0x6803000F, GetPut,
+                "Get/Set Boolean value specifying whether GetURL stops once the final response's headers are "
+                "in, without reading the body" },
+            // For a host that resolves addresses as its own transfers reach them.
+            { "Proxy", 0x68030010, GetPut,
+                "Get/Set the proxy GetURL goes through (\"host:port\"; empty text: none); Empty, the "
+                "default, follows the system's proxy settings" },
+            { "CAFile", 0x68030011, GetPut,
+                "Get/Set a file of certificate authorities GetURL trusts beside the system's own" },
+            { "Cancel", 0x6003001C, Method, "Ends a GetURL under way at once; the call fails as canceled" },
+        });
 }
 
 TEST(TraggetTypeLibrary, EventsAndEntryInterfacesMatchThePublishedSlots)
 {
-    expectRows(u"__ctlLumbro", {
-        {"Error", 1, Event, "Occurs when an error has occurred"},
-        {"ReadURLStarted", 2, Event, "Occurs at the beggining of URL download"},
-        {"ReadURLProgress", 3, Event, "Occurs during downloading process"},
-        {"ReadURLCompleted", 4, Event, "Occurs when the URL has been downloaded"},
-        {"Status", 5, Event, nullptr},
-    });
-    expectRows(u"_URLImage", {{"ImageName", 0x68030000, PutGet, nullptr}, {"ImageURL", 0, PutGet, nullptr}});
-    expectRows(u"_HLink", {{"HLinkFilename", 0x68030001, PutGet, nullptr}, {"HLinkURL", 0x68030000, PutGet, nullptr}});
-    for (const char16_t *name : {u"_URLImages", u"_HLinks"})
-        expectRows(name, {{"Item", 0, Method, nullptr}, {"Count", 0x68030000, Get, nullptr}, {"NewEnum", -4, Get, nullptr}});
+    expectRows(u"__ctlLumbro",
+        {
+            { "Error", 1, Event, "Occurs when an error has occurred" },
+            { "ReadURLStarted", 2, Event, "Occurs at the beggining of URL download" },
+            { "ReadURLProgress", 3, Event, "Occurs during downloading process" },
+            { "ReadURLCompleted", 4, Event, "Occurs when the URL has been downloaded" },
+            { "Status", 5, Event, nullptr },
+        });
+    expectRows(
+        u"_URLImage", { { "ImageName", 0x68030000, PutGet, nullptr }, { "ImageURL", 0, PutGet, nullptr } });
+    expectRows(u"_HLink",
+        { { "HLinkFilename", 0x68030001, PutGet, nullptr }, { "HLinkURL", 0x68030000, PutGet, nullptr } });
+    for (const char16_t *name : { u"_URLImages", u"_HLinks" })
+        expectRows(name,
+            { { "Item", 0, Method, nullptr }, { "Count", 0x68030000, Get, nullptr },
+                { "NewEnum", -4, Get, nullptr } });
     EXPECT_TRUE(lib().findInterface(u"_HLinks")->findById(-4)->flags & Hidden);
 
     const InterfaceInfo *events = lib().findInterface(u"__ctlLumbro");
@@ -122,8 +151,8 @@ TEST(TraggetTypeLibrary, OptionalArgumentsCarryTheirDefaults)
         int param;
         std::optional<Variant> defaultValue;
     };
-    for (const Case &c : {Case{0x60030010, 2, Variant(true)}, Case{0x60030011, 1, Variant(true)},
-                          Case{0x60030012, 0, Variant(std::int32_t(2))}, Case{0x60030017, 0, std::nullopt}}) {
+    for (const Case &c : { Case { 0x60030010, 2, Variant(true) }, Case { 0x60030011, 1, Variant(true) },
+             Case { 0x60030012, 0, Variant(std::int32_t(2)) }, Case { 0x60030017, 0, std::nullopt } }) {
         const ParamInfo &p = itf->findById(c.dispid)->params[c.param];
         SCOPED_TRACE(p.name.toStdString());
         EXPECT_TRUE(p.isOptional());
@@ -143,13 +172,15 @@ TEST(TraggetTypeLibrary, EnumerationsKeepTheirBlanksAndGuids)
         QStringList members;
     };
     const Case cases[] = {
-        {u"LBR_PARSE_OPTIONS", "{F7641DBD-829C-4A47-A508-0C9D8A6B6F0D}", {"lbrImageTags", "lbrHLinksTags", "lbrBoth"}},
-        {u"LBR_CHUNK_OPTIONS", "{A1854D1D-23F2-4F7A-91A8-DAB9748F9F49}", {"1024 Bytes", "2048 Bytes", "32767 Bytes"}},
-        {u"LBR_STATUS", "{983C8E89-BE4D-45E0-8777-1F6AEE354E44}", {"lbrReady", "lbrBusy", "lbrNone"}},
-        {u"LBR_INFO_REQUEST_ENUM", "{A195B64B-22BE-4F8C-90C3-AAA3CE90E62F}",
-         {"Content Type", "Content Length", "Last Modified", "HTML Version", "raw Headers", "Status Code",
-          "Status Text", "Response Headers", "Forwarded", "Server Info", "Request Method", "Pragma Headers",
-          "Request Headers", "User Agent", "Request Method2", "Redirections"}},
+        { u"LBR_PARSE_OPTIONS", "{F7641DBD-829C-4A47-A508-0C9D8A6B6F0D}",
+            { "lbrImageTags", "lbrHLinksTags", "lbrBoth" } },
+        { u"LBR_CHUNK_OPTIONS", "{A1854D1D-23F2-4F7A-91A8-DAB9748F9F49}",
+            { "1024 Bytes", "2048 Bytes", "32767 Bytes" } },
+        { u"LBR_STATUS", "{983C8E89-BE4D-45E0-8777-1F6AEE354E44}", { "lbrReady", "lbrBusy", "lbrNone" } },
+        { u"LBR_INFO_REQUEST_ENUM", "{A195B64B-22BE-4F8C-90C3-AAA3CE90E62F}",
+            { "Content Type", "Content Length", "Last Modified", "HTML Version", "raw Headers", "Status Code",
+                "Status Text", "Response Headers", "Forwarded", "Server Info", "Request Method",
+                "Pragma Headers", "Request Headers", "User Agent", "Request Method2", "Redirections" } },
     };
     for (const Case &c : cases) {
         const EnumInfo *e = lib().findEnum(c.name);
@@ -174,13 +205,20 @@ TEST(TraggetTypeLibrary, ClassesAndInterfacesCarryTheirGuids)
         bool creatable;
     };
     const Case cases[] = {
-        {u"ctlLumbro", "{AFEBF4C7-7F62-4875-81C4-944AE7BA7058}", u"_ctlLumbro", "{65FD205E-52E8-4BDE-9EF8-4B92115ED048}", CoClassKind::Control, true},
-        {u"URLImage", "{8E3FDCEC-1ACB-4759-A4C4-F8E3CEE07B79}", u"_URLImage", "{EF67F872-CE3E-449C-B9DC-EE07D5135499}", CoClassKind::Class, false},
-        {u"URLImages", "{13DAE648-43CD-4783-9B3E-40317851F737}", u"_URLImages", "{F20F81AC-6246-4129-BE34-7138380986C9}", CoClassKind::Class, true},
-        {u"HLink", "{54896F0A-5722-48E4-9AF8-E75389068663}", u"_HLink", "{297046A1-C2BE-4124-B11F-0914D931D853}", CoClassKind::Class, false},
-        {u"HLinks", "{A0340F78-2D8B-40E3-BB7C-2C8F0B8B2972}", u"_HLinks", "{7ED4EE3B-532B-40F6-8F99-E698CFECC884}", CoClassKind::Class, true},
-        {u"General", "{6D6D2ECA-2647-41BA-B721-8EC7CB00E525}", u"_General", "{F06B2B02-41F7-4C43-9922-DB31C3205EDF}", CoClassKind::PropertyPage, true},
-        {u"Options", "{17D395B6-0E0B-40FC-917E-D4DD2D3A7127}", u"_Options", "{390A82DC-6B5A-499C-A2E7-5825D3E55815}", CoClassKind::PropertyPage, true},
+        { u"ctlLumbro", "{AFEBF4C7-7F62-4875-81C4-944AE7BA7058}", u"_ctlLumbro",
+            "{65FD205E-52E8-4BDE-9EF8-4B92115ED048}", CoClassKind::Control, true },
+        { u"URLImage", "{8E3FDCEC-1ACB-4759-A4C4-F8E3CEE07B79}", u"_URLImage",
+            "{EF67F872-CE3E-449C-B9DC-EE07D5135499}", CoClassKind::Class, false },
+        { u"URLImages", "{13DAE648-43CD-4783-9B3E-40317851F737}", u"_URLImages",
+            "{F20F81AC-6246-4129-BE34-7138380986C9}", CoClassKind::Class, true },
+        { u"HLink", "{54896F0A-5722-48E4-9AF8-E75389068663}", u"_HLink",
+            "{297046A1-C2BE-4124-B11F-0914D931D853}", CoClassKind::Class, false },
+        { u"HLinks", "{A0340F78-2D8B-40E3-BB7C-2C8F0B8B2972}", u"_HLinks",
+            "{7ED4EE3B-532B-40F6-8F99-E698CFECC884}", CoClassKind::Class, true },
+        { u"General", "{6D6D2ECA-2647-41BA-B721-8EC7CB00E525}", u"_General",
+            "{F06B2B02-41F7-4C43-9922-DB31C3205EDF}", CoClassKind::PropertyPage, true },
+        { u"Options", "{17D395B6-0E0B-40FC-917E-D4DD2D3A7127}", u"_Options",
+            "{390A82DC-6B5A-499C-A2E7-5825D3E55815}", CoClassKind::PropertyPage, true },
     };
     for (const Case &c : cases) {
         const CoClassInfo *cls = lib().findCoClass(c.cls);
@@ -194,7 +232,8 @@ TEST(TraggetTypeLibrary, ClassesAndInterfacesCarryTheirGuids)
     const CoClassInfo *control = lib().findCoClass(u"ctlLumbro");
     EXPECT_EQ(control->progId, QLatin1String("tragget.ctlLumbro"));
     EXPECT_EQ(control->sourceInterface, QLatin1String("__ctlLumbro"));
-    EXPECT_EQ(lib().findInterface(u"__ctlLumbro")->iid.toString(), QLatin1String("{B5CB576B-E8B4-466A-8068-DA5DA1690502}"));
+    EXPECT_EQ(lib().findInterface(u"__ctlLumbro")->iid.toString(),
+        QLatin1String("{B5CB576B-E8B4-466A-8068-DA5DA1690502}"));
 }
 
 TEST(TraggetTypeLibrary, EveryObjectBindsEverySlotOfItsInterface)

@@ -1,8 +1,8 @@
 // The window's two ends during an FTP transfer: "E&xit" or the tray's "&Exit" while the
 // transfer runs on its thread ends it there.
 
-#include "Program.h"
 #include "EventLogWindow.h"
+#include "Program.h"
 #include "SettingsStore.h"
 #include "common/FileHash.h"
 #include "common/ScriptedPrompts.h"

@@ -2,14 +2,14 @@
 // tray), "&Show", the tray's events and popups, the delayed about window, the keyboard,
 // and the two ways the program ends, also in the middle of a transfer.
 
-#include "WiredWindow.h"
-#include "Program.h"
 #include "ElidedLabel.h"
 #include "EventLogWindow.h"
 #include "OptionsWindow.h"
+#include "Program.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "UrlBox.h"
+#include "WiredWindow.h"
 #include "banner/ucAds.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"

@@ -1,8 +1,8 @@
 // The whole window at work: a real controller downloads from a scripted server on
 // loopback through the window's toolbar, with scripted answers instead of dialogs.
 
-#include "Program.h"
 #include "EventLogWindow.h"
+#include "Program.h"
 #include "ProgressPicture.h"
 #include "SettingsStore.h"
 #include "common/ScriptedPrompts.h"
@@ -56,8 +56,8 @@ TEST(MainWindowDownload, DownloadsThroughTheToolbarAndRunsTheFile)
     QTemporaryDir dir;
     const QByteArray body = testBody(200 * 1024);
     ScriptedHttpServer server([&](const QByteArray &) {
-        return ScriptedResponse::inPieces(
-            ScriptedResponse::response("HTTP/1.0 200 OK", {"Content-Length: " + QByteArray::number(body.size())}, body),
+        return ScriptedResponse::inPieces(ScriptedResponse::response("HTTP/1.0 200 OK",
+                                              { "Content-Length: " + QByteArray::number(body.size()) }, body),
             16 * 1024, 40);
     });
 
@@ -71,7 +71,7 @@ TEST(MainWindowDownload, DownloadsThroughTheToolbarAndRunsTheFile)
 
     window.setUrlText(QStringLiteral("  http://%1/files/data.bin").arg(server.hostAndPort()));
     window.toolbarAction(QStringLiteral("Download"))->trigger();
-    EXPECT_EQ(prompts.proposedNames, QStringList{QStringLiteral("data.bin")});
+    EXPECT_EQ(prompts.proposedNames, QStringList { QStringLiteral("data.bin") });
     EXPECT_EQ(labelText(window, "lblSavingTo"), prompts.savePath);
     EXPECT_EQ(window.statusBarText(), QStringLiteral("Downloading ..."));
     EXPECT_FALSE(window.toolbarAction(QStringLiteral("Download"))->isEnabled());
@@ -99,9 +99,9 @@ TEST(MainWindowDownload, DownloadsThroughTheToolbarAndRunsTheFile)
     EXPECT_FALSE(window.picDownloadProgress()->isVisible());
     EXPECT_TRUE(labelText(window, "lblRecieve").endsWith(QStringLiteral(" KB")));
     EXPECT_EQ(labelText(window, "lblSize"), QStringLiteral("200.00 KB"));
-    for (const char *key : {"Run", "Download"})
+    for (const char *key : { "Run", "Download" })
         EXPECT_TRUE(window.toolbarAction(QLatin1String(key))->isEnabled()) << key;
-    for (const char *key : {"Pause", "Stop"})
+    for (const char *key : { "Pause", "Stop" })
         EXPECT_FALSE(window.toolbarAction(QLatin1String(key))->isEnabled()) << key;
 
     // The response header went into the log, which writers load hidden.
@@ -111,7 +111,7 @@ TEST(MainWindowDownload, DownloadsThroughTheToolbarAndRunsTheFile)
 
     FileOpenRecorder recorder;
     window.toolbarAction(QStringLiteral("Run"))->trigger();
-    EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl::fromLocalFile(prompts.savePath)});
+    EXPECT_EQ(recorder.opened, QList<QUrl> { QUrl::fromLocalFile(prompts.savePath) });
 }
 
 TEST(MainWindowDownload, StopLeavesThePartialFileAndAResumeFinishesIt)
@@ -124,18 +124,17 @@ TEST(MainWindowDownload, StopLeavesThePartialFileAndAResumeFinishesIt)
         if (range < 0) {
             // Slow enough for the stop to come in the middle.
             return ScriptedResponse::inPieces(
-                ScriptedResponse::response("HTTP/1.0 200 OK", {"Content-Length: " + QByteArray::number(body.size())},
-                                           body),
+                ScriptedResponse::response(
+                    "HTTP/1.0 200 OK", { "Content-Length: " + QByteArray::number(body.size()) }, body),
                 4 * 1024, 200);
         }
         const qint64 from = request.mid(range + 13, request.indexOf('-', range) - range - 13).toLongLong();
         return ScriptedResponse::inPieces(
             ScriptedResponse::response("HTTP/1.0 206 Partial Content",
-                                       {"Content-Length: " + QByteArray::number(body.size() - from),
-                                        "Content-Range: bytes " + QByteArray::number(from) + "-" +
-                                            QByteArray::number(body.size() - 1) + "/" +
-                                            QByteArray::number(body.size())},
-                                       body.mid(from)),
+                { "Content-Length: " + QByteArray::number(body.size() - from),
+                    "Content-Range: bytes " + QByteArray::number(from) + "-"
+                        + QByteArray::number(body.size() - 1) + "/" + QByteArray::number(body.size()) },
+                body.mid(from)),
             8 * 1024, 20);
     });
 
@@ -161,7 +160,8 @@ TEST(MainWindowDownload, StopLeavesThePartialFileAndAResumeFinishesIt)
     prompts.existChoice = DownloadPrompts::Resume;
     window.toolbarAction(QStringLiteral("Download"))->trigger();
     EXPECT_EQ(prompts.existQuestions, 1);
-    ASSERT_TRUE(waitUntil([&] { return window.statusBarText() == QStringLiteral("Download Completed"); }, 30000))
+    ASSERT_TRUE(
+        waitUntil([&] { return window.statusBarText() == QStringLiteral("Download Completed"); }, 30000))
         << window.statusBarText().toStdString();
     ASSERT_EQ(server.requests().size(), 2);
     // The range also covers up to 64 KiB before the rollback point, which the resume compares.

@@ -1,12 +1,12 @@
 // The main window's controls, toolbar, menus and URL box rules.
 
-#include "WiredWindow.h"
-#include "Program.h"
 #include "EventLogWindow.h"
 #include "OptionsWindow.h"
+#include "Program.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "UrlBox.h"
+#include "WiredWindow.h"
 #include "banner/ucAds.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
@@ -41,10 +41,7 @@ int px(int twips)
 // from a script.
 struct MainWindowFixture : ::testing::Test, WiredWindow {
 
-    MainWindowFixture()
-    {
-        window.Form_Load();
-    }
+    MainWindowFixture() { window.Form_Load(); }
 
     QWidget *control(const char *name) const
     {

@@ -19,7 +19,7 @@ QColor pixelAt(ProgressPicture &picture, double fraction)
     const QRect inner = picture.contentsRect();
     const double ratio = shown.devicePixelRatio();
     const QPoint at(qRound((inner.left() + inner.width() * fraction) * ratio),
-                    qRound((inner.top() + inner.height() / 2.0) * ratio));
+        qRound((inner.top() + inner.height() / 2.0) * ratio));
     return shown.pixelColor(at);
 }
 
@@ -55,10 +55,10 @@ TEST(ProgressBar, PercentIsHeldWithinTheBar)
         qint16 drawn;
         QColor left, right;
     } cases[] = {
-        {-5, 0, kSkin, kSkin},
-        {0, 0, kSkin, kSkin},
-        {100, 100, kFilled, kFilled},
-        {250, 100, kFilled, kFilled},
+        { -5, 0, kSkin, kSkin },
+        { 0, 0, kSkin, kSkin },
+        { 100, 100, kFilled, kFilled },
+        { 250, 100, kFilled, kFilled },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.percent);

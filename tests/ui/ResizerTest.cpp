@@ -2,10 +2,10 @@
 // controls by the same factors, layouts keep what they place, nothing drifts, and no control is
 // ever cut off.
 
-#include "WiredWindow.h"
-#include "Program.h"
 #include "EventLogWindow.h"
+#include "Program.h"
 #include "SettingsStore.h"
+#include "WiredWindow.h"
 #include "clsResizer.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"

@@ -2,14 +2,14 @@
 // minimized, a command that cannot open anything says what and why, the dialogs wear the
 // program's frame, and the File menu's entry into the tray.
 
-#include "WiredWindow.h"
-#include "Program.h"
 #include "EventLogWindow.h"
 #include "MainWindowPrompts.h"
 #include "OpenOrSay.h"
 #include "OptionsWindow.h"
 #include "ProductLinks.h"
+#include "Program.h"
 #include "SettingsStore.h"
+#include "WiredWindow.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
 #include "frmAbout.h"
@@ -177,7 +177,8 @@ TEST(AboutLinks, ALinkThatCannotBeOpenedIsNamed)
     about.openLink(ProductLinks::FeaturesPage());
     QMessageBox *message = CannotOpenMessage(&about);
     ASSERT_NE(message, nullptr);
-    EXPECT_TRUE(message->text().contains(QStringLiteral("could not be opened"))) << message->text().toStdString();
+    EXPECT_TRUE(message->text().contains(QStringLiteral("could not be opened")))
+        << message->text().toStdString();
 }
 
 TEST_F(WindowReach, MessagesAndTheSaveDialogWearTheProgramsFrame)

@@ -13,11 +13,15 @@ using namespace platform::automation;
 
 namespace {
 
-const QStringList kCommands{"get", "put", "call", "images", "links", "save", "typeinfo", "pages"};
+const QStringList kCommands { "get", "put", "call", "images", "links", "save", "typeinfo", "pages" };
 
 class ChangePrinter : public PropertyNotifySink {
 public:
-    ChangePrinter(QTextStream &out, const InterfaceInfo &itf) : m_out(out), m_itf(itf) {}
+    ChangePrinter(QTextStream &out, const InterfaceInfo &itf)
+        : m_out(out)
+        , m_itf(itf)
+    {
+    }
     void onChanged(DispId id) override
     {
         const MemberInfo *m = m_itf.findById(id);
@@ -82,8 +86,8 @@ bool ControlHost::run(const QStringList &command)
         printFailure(e.info());
     }
     if (m_timing)
-        m_out << "time " << command.join(QLatin1Char(' ')) << ": " << timer.nsecsElapsed() / 1000000.0 << " ms"
-              << Qt::endl;
+        m_out << "time " << command.join(QLatin1Char(' ')) << ": " << timer.nsecsElapsed() / 1000000.0
+              << " ms" << Qt::endl;
     return succeeded;
 }
 
@@ -94,11 +98,11 @@ bool ControlHost::runCommand(const QStringList &command)
     const auto needs = [&](int count) {
         if (args.size() < count)
             throw AutomationError(errors::ArgumentNotOptional, QStringLiteral("tragget-host"),
-                                  QStringLiteral("%1 needs %2 argument(s)").arg(verb).arg(count));
+                QStringLiteral("%1 needs %2 argument(s)").arg(verb).arg(count));
     };
     if (!m_control && verb != QLatin1String("typeinfo"))
         throw AutomationError(errors::CannotCreateObject, QStringLiteral("tragget-host"),
-                              QStringLiteral("No control was created"));
+            QStringLiteral("No control was created"));
     if (verb == QLatin1String("get")) {
         needs(1);
         m_out << "result " << describe(m_control->get(memberId(args[0]))) << Qt::endl;
@@ -125,7 +129,7 @@ bool ControlHost::runCommand(const QStringList &command)
         const QString path = args.value(0, m_bagPath);
         if (path.isEmpty())
             throw AutomationError(errors::ArgumentNotOptional, QStringLiteral("tragget-host"),
-                                  QStringLiteral("save needs a file (or --bag)"));
+                QStringLiteral("save needs a file (or --bag)"));
         FilePropertyBag bag(path);
         m_control->save(bag);
         bag.save();
@@ -133,20 +137,20 @@ bool ControlHost::runCommand(const QStringList &command)
     } else if (verb == QLatin1String("typeinfo")) {
         if (!m_control)
             throw AutomationError(errors::CannotCreateObject, QStringLiteral("tragget-host"),
-                                  QStringLiteral("No control was created"));
+                QStringLiteral("No control was created"));
         m_out << formatTypeLibrary(m_control->typeLibrary()) << Qt::endl;
     } else if (verb == QLatin1String("pages")) {
         QList<std::shared_ptr<PropertyPage>> pages;
         for (const Guid &clsid : m_control->propertyPages())
             pages << createObjectAs<PropertyPage>(clsid);
-        PropertyPageFrame frame(QStringLiteral("ctlLumbro Properties"), pages, {m_control});
+        PropertyPageFrame frame(QStringLiteral("ctlLumbro Properties"), pages, { m_control });
         frame.setErrorReporter([this](const ErrorInfo &info) { printFailure(info); });
         for (const auto &page : pages)
             m_out << "page " << page->caption() << Qt::endl;
         frame.exec();
     } else {
         throw AutomationError(errors::MemberNotFound, QStringLiteral("tragget-host"),
-                              QStringLiteral("Unknown command \"%1\"").arg(command.first()));
+            QStringLiteral("Unknown command \"%1\"").arg(command.first()));
     }
     return true;
 }
@@ -154,8 +158,9 @@ bool ControlHost::runCommand(const QStringList &command)
 DispId ControlHost::memberId(const QString &word) const
 {
     bool ok = false;
-    const qint64 number = word.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? word.mid(2).toLongLong(&ok, 16)
-                                                                                      : word.toLongLong(&ok, 10);
+    const qint64 number = word.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+        ? word.mid(2).toLongLong(&ok, 16)
+        : word.toLongLong(&ok, 10);
     if (ok)
         return DispId(qint32(quint32(number)));
     return m_control->idOfName(word);
@@ -185,14 +190,14 @@ void ControlHost::printEvent(DispId id, const QList<Variant> &args)
     QStringList texts;
     for (const Variant &arg : args)
         texts << arg.toLiteral();
-    m_out << "event " << (event ? event->name : QString::number(id)) << '(' << texts.join(QStringLiteral(", ")) << ')'
-          << Qt::endl;
+    m_out << "event " << (event ? event->name : QString::number(id)) << '('
+          << texts.join(QStringLiteral(", ")) << ')' << Qt::endl;
 }
 
 void ControlHost::printFailure(const ErrorInfo &info)
 {
-    m_out << "failure " << info.number << " (0x" << QString::number(quint32(info.number), 16).toUpper() << ") source \""
-          << info.source << "\": " << info.description << Qt::endl;
+    m_out << "failure " << info.number << " (0x" << QString::number(quint32(info.number), 16).toUpper()
+          << ") source \"" << info.source << "\": " << info.description << Qt::endl;
 }
 
 void ControlHost::listCollection(const char16_t *property, const char16_t *first, const char16_t *second)
@@ -201,7 +206,7 @@ void ControlHost::listCollection(const char16_t *property, const char16_t *first
     const qint32 count = collection->get(u"Count").toInt32();
     m_out << "count " << count << Qt::endl;
     for (qint32 i = 1; i <= count; ++i) {
-        QList<Variant> index{Variant(i)};
+        QList<Variant> index { Variant(i) };
         auto item = std::dynamic_pointer_cast<Dispatch>(collection->call(u"Item", index).toObject());
         m_out << i << ' ' << item->get(first).toLiteral() << ' ' << item->get(second).toLiteral() << Qt::endl;
     }
@@ -243,7 +248,7 @@ QList<QStringList> ControlHost::splitCommands(const QStringList &words)
     QList<QStringList> commands;
     for (const QString &word : words) {
         if (commands.isEmpty() || kCommands.contains(word.toLower()))
-            commands.append(QStringList{word});
+            commands.append(QStringList { word });
         else
             commands.last().append(word);
     }

@@ -26,23 +26,28 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("tragget-host"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Hosts the tragget control and drives it by name or DISPID.\n"
-        "Commands: get MEMBER | put MEMBER VALUE | call MEMBER [ARG...] | images | links |\n"
-        "save [FILE] | typeinfo | pages. Without commands, one command per line is read\n"
-        "from standard input. Values are literals: \"text\", 12, 12%, True, False, Empty."));
+    parser.setApplicationDescription(
+        QStringLiteral("Hosts the tragget control and drives it by name or DISPID.\n"
+                       "Commands: get MEMBER | put MEMBER VALUE | call MEMBER [ARG...] | images | links |\n"
+                       "save [FILE] | typeinfo | pages. Without commands, one command per line is read\n"
+                       "from standard input. Values are literals: \"text\", 12, 12%, True, False, Empty."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("register"), QStringLiteral("Registers the library first."), QStringLiteral("library")});
-    parser.addOption({QStringLiteral("unregister"), QStringLiteral("Removes the library's registration and exits."),
-                      QStringLiteral("library")});
-    parser.addOption({QStringLiteral("progid"), QStringLiteral("ProgID or {CLSID} to create (tragget.ctlLumbro)."),
-                      QStringLiteral("progid"), QStringLiteral("tragget.ctlLumbro")});
-    parser.addOption({QStringLiteral("bag"), QStringLiteral("Property-bag file to load from and save into."),
-                      QStringLiteral("file")});
-    parser.addOption({QStringLiteral("design"), QStringLiteral("Hosts the control in design mode (UserMode False).")});
-    parser.addOption({QStringLiteral("quiet"), QStringLiteral("Does not print events (for measurements).")});
-    parser.addOption({QStringLiteral("timing"), QStringLiteral("Prints the time each command took.")});
-    parser.addPositionalArgument(QStringLiteral("commands"), QStringLiteral("Commands to run."), QStringLiteral("[command ...]"));
+    parser.addOption({ QStringLiteral("register"), QStringLiteral("Registers the library first."),
+        QStringLiteral("library") });
+    parser.addOption({ QStringLiteral("unregister"),
+        QStringLiteral("Removes the library's registration and exits."), QStringLiteral("library") });
+    parser.addOption(
+        { QStringLiteral("progid"), QStringLiteral("ProgID or {CLSID} to create (tragget.ctlLumbro)."),
+            QStringLiteral("progid"), QStringLiteral("tragget.ctlLumbro") });
+    parser.addOption({ QStringLiteral("bag"), QStringLiteral("Property-bag file to load from and save into."),
+        QStringLiteral("file") });
+    parser.addOption(
+        { QStringLiteral("design"), QStringLiteral("Hosts the control in design mode (UserMode False).") });
+    parser.addOption(
+        { QStringLiteral("quiet"), QStringLiteral("Does not print events (for measurements).") });
+    parser.addOption({ QStringLiteral("timing"), QStringLiteral("Prints the time each command took.") });
+    parser.addPositionalArgument(
+        QStringLiteral("commands"), QStringLiteral("Commands to run."), QStringLiteral("[command ...]"));
     parser.process(app);
 
     QTextStream out(stdout);
@@ -50,10 +55,12 @@ int main(int argc, char **argv)
         try {
             const ServerLibrary server = ServerLibrary::load(parser.value(option));
             const long result = doRegister ? server.registerServer() : server.unregisterServer();
-            out << (doRegister ? "registered " : "unregistered ") << server.path() << " (" << result << ')' << Qt::endl;
+            out << (doRegister ? "registered " : "unregistered ") << server.path() << " (" << result << ')'
+                << Qt::endl;
             return result == 0;
         } catch (const AutomationError &e) {
-            out << "failure " << e.number() << " source \"" << e.source() << "\": " << e.description() << Qt::endl;
+            out << "failure " << e.number() << " source \"" << e.source() << "\": " << e.description()
+                << Qt::endl;
             return false;
         }
     };

@@ -35,10 +35,10 @@ CommandLine printed(const QString &text)
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Downloads an http://, https:// or ftp:// URL into a file, with the settings of VORNA (proxy, "
-                       "rollback).\nWithout -o the file is saved in the current folder under the URL's file "
-                       "name (index.html for a URL that ends in \"/\")."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Downloads an http://, https:// or ftp:// URL into a file, with the settings of VORNA (proxy, "
+        "rollback).\nWithout -o the file is saved in the current folder under the URL's file "
+        "name (index.html for a URL that ends in \"/\")."));
     const QCommandLineOption help(
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Print this help and exit."));
     const QCommandLineOption version(
@@ -59,12 +59,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption list(
         QStringLiteral("list"), QStringLiteral("List the ftp:// folder URL names."));
     const QCommandLineOption noClean(QStringLiteral("no-clean"),
-        QStringLiteral("Request the URL as given: do not ask the tragget control where its redirections lead."));
+        QStringLiteral(
+            "Request the URL as given: do not ask the tragget control where its redirections lead."));
     QCommandLineOption autoResumeSecond(QStringLiteral("auto-resume-second-ms"),
         QStringLiteral("How long a second of the automatic resume's waits lasts (for tests)."),
         QStringLiteral("MS"));
     autoResumeSecond.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({ help, version, output, overwrite, resume, retries, quiet, verbose, list, noClean, autoResumeSecond });
+    parser.addOptions({ help, version, output, overwrite, resume, retries, quiet, verbose, list, noClean,
+        autoResumeSecond });
     parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("The address to download."));
 
     if (!parser.parse(arguments))
@@ -113,7 +115,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (parser.isSet(autoResumeSecond)) {
         options.autoResumeSecondMs = parser.value(autoResumeSecond).toInt(&number);
         if (!number || options.autoResumeSecondMs <= 0)
-            return usageError(QStringLiteral("--auto-resume-second-ms takes a positive number of milliseconds"));
+            return usageError(
+                QStringLiteral("--auto-resume-second-ms takes a positive number of milliseconds"));
     }
     return line;
 }

@@ -44,7 +44,10 @@ struct TransferEnd {
     bool retryable = false;
 
     static TransferEnd completed() { return { TransferOutcome::Completed, {} }; }
-    static TransferEnd endedByUser() { return { TransferOutcome::Aborted, {}, false, false, TransferCause::ByUser }; }
+    static TransferEnd endedByUser()
+    {
+        return { TransferOutcome::Aborted, {}, false, false, TransferCause::ByUser };
+    }
     // The start ended without starting a transfer.
     static TransferEnd nothingStarted(TransferCause cause)
     {
@@ -59,7 +62,8 @@ struct TransferEnd {
     // reason says why the connection ended early; the end adds what became of the file.
     static TransferEnd interrupted(const QString &reason)
     {
-        return { TransferOutcome::Interrupted, reason + partKeptText(), false, false, TransferCause::BrokeOff };
+        return { TransferOutcome::Interrupted, reason + partKeptText(), false, false,
+            TransferCause::BrokeOff };
     }
     // This end where nothing of the file reached the disk: no part is said to be kept.
     TransferEnd withNoPart() const

@@ -86,7 +86,8 @@ void FrontEndRelay::showMessage(const QString &text, const QString &title, Icon 
 
 bool FrontEndRelay::askRetryCancel(const QString &text, const QString &title, Icon icon)
 {
-    return relay<bool>([=](DownloadPrompts &prompts) { return prompts.askRetryCancel(text, title, icon); }, false);
+    return relay<bool>(
+        [=](DownloadPrompts &prompts) { return prompts.askRetryCancel(text, title, icon); }, false);
 }
 
 bool FrontEndRelay::askYesNo(const QString &text, const QString &title, Icon icon)
@@ -96,10 +97,12 @@ bool FrontEndRelay::askYesNo(const QString &text, const QString &title, Icon ico
 
 void FrontEndRelay::addText(const QString &text)
 {
-    QMetaObject::invokeMethod(m_context, [this, text] { m_log.addText(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [this, text] { m_log.addText(text); }, Qt::QueuedConnection);
 }
 
 void FrontEndRelay::replaceAll(const QString &text)
 {
-    QMetaObject::invokeMethod(m_context, [this, text] { m_log.replaceAll(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context, [this, text] { m_log.replaceAll(text); }, Qt::QueuedConnection);
 }

@@ -158,8 +158,7 @@ TransferEnd FtpDownloadDriver::download(
         askRetry(text, errorIcon);
     };
     // The server's reply code when the failure is its answer, not a broken connection.
-    const auto replyCode
-        = [&]() { return failure.isEmpty() ? client.LastReplyCode() : 0; };
+    const auto replyCode = [&]() { return failure.isEmpty() ? client.LastReplyCode() : 0; };
 
     while (!ended()) {
         if (attempt([&] { return client.Connect(url.host, url.port); }, &failure))

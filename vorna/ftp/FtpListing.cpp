@@ -25,8 +25,14 @@ void setSize(CFTPFile &entry, const QString &text)
 QDateTime parseDosDate(const QString &text)
 {
     static const char *const formats[] = {
-        "MM-dd-yy hh:mmAP", "MM-dd-yyyy hh:mmAP", "MM-dd-yy HH:mm", "MM-dd-yyyy HH:mm",
-        "MM/dd/yy hh:mmAP", "MM/dd/yyyy hh:mmAP", "MM/dd/yy HH:mm", "MM/dd/yyyy HH:mm",
+        "MM-dd-yy hh:mmAP",
+        "MM-dd-yyyy hh:mmAP",
+        "MM-dd-yy HH:mm",
+        "MM-dd-yyyy HH:mm",
+        "MM/dd/yy hh:mmAP",
+        "MM/dd/yyyy hh:mmAP",
+        "MM/dd/yy HH:mm",
+        "MM/dd/yyyy HH:mm",
     };
     for (const char *format : formats) {
         QDateTime result = QDateTime::fromString(text, QString::fromLatin1(format));
@@ -50,8 +56,8 @@ std::optional<CFTPFile> parseUnix(const QString &line, const QStringList &fields
         // A link is taken for a directory unless its target's last part looks like a file.
         const QString target = field(fields, 10);
         entry.setFilePath(target);
-        entry.setIsDirectory(fields.size() <= 10 || !target.mid(target.lastIndexOf(QLatin1Char('/')) + 1)
-                                                         .contains(QLatin1Char('.')));
+        entry.setIsDirectory(fields.size() <= 10
+            || !target.mid(target.lastIndexOf(QLatin1Char('/')) + 1).contains(QLatin1Char('.')));
     }
     entry.setPermissions(fields[0]);
     entry.setOwner(fields[2]);

@@ -50,8 +50,9 @@ public:
             const TransferEnd end = m_driver.run(job->request, *job->target);
             QMetaObject::invokeMethod(
                 &m_transport,
-                [transport = &m_transport, run = job->run, after = m_session,
-                    end] { transport->onRunEnded(run, after, end); },
+                [transport = &m_transport, run = job->run, after = m_session, end] {
+                    transport->onRunEnded(run, after, end);
+                },
                 Qt::QueuedConnection);
         }
         m_inRun = false;
@@ -114,8 +115,8 @@ private:
     std::atomic<bool> m_progressPosted { false };
 };
 
-FtpTransport::FtpTransport(
-    DownloadSession &session, DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings, QObject *parent)
+FtpTransport::FtpTransport(DownloadSession &session, DownloadPrompts &prompts, EventLog &log,
+    const SettingsStore &settings, QObject *parent)
     : Transport(parent)
     , m_session(session)
     , m_settings(settings)

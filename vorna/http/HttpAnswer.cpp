@@ -11,7 +11,6 @@ namespace {
 using Kind = AnswerVerdict::Kind;
 using platform::file::FileValidators;
 
-
 // Field values go into a message box: keep them short and printable.
 QString quoted(QByteArrayView field, const QByteArray &value)
 {
@@ -55,8 +54,8 @@ AnswerVerdict notFound()
 
 AnswerVerdict refused(const ResponseHeaderReader &header)
 {
-    AnswerVerdict verdict = failure(Kind::Refused,
-        QStringLiteral("The server refused the download:\r\n%1").arg(header.statusLine()));
+    AnswerVerdict verdict = failure(
+        Kind::Refused, QStringLiteral("The server refused the download:\r\n%1").arg(header.statusLine()));
     // A server error says nothing about the file: overloaded, restarting, a gateway whose
     // upstream is away. A 4xx is about the request itself and comes again as it is.
     verdict.retryable = header.statusCode() >= 500 && header.statusCode() <= 599;
@@ -74,8 +73,7 @@ AnswerVerdict rangeMismatch(const RequestedRange &asked, const QString &sent)
 
 AnswerVerdict changed()
 {
-    return failure(
-        Kind::Changed, DownloadWriter::changedMessage());
+    return failure(Kind::Changed, DownloadWriter::changedMessage());
 }
 
 // A length that is no number of bytes makes the body's end unknowable: reading on to the

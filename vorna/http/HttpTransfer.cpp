@@ -7,7 +7,6 @@
 
 #include <cerrno>
 
-
 HttpTransfer::HttpTransfer(
     DownloadSession &session, platform::net::SocketControl &socket, EventLog &log, EndHandler onEnded)
     : m_session(session)
@@ -19,7 +18,8 @@ HttpTransfer::HttpTransfer(
     QObject::connect(&m_inactivity, &QTimer::timeout, [this] { onInactive(); });
 }
 
-void HttpTransfer::begin(const DownloadRequest &request, platform::file::TargetFile &target, int timeoutSeconds)
+void HttpTransfer::begin(
+    const DownloadRequest &request, platform::file::TargetFile &target, int timeoutSeconds)
 {
     m_request = request;
     m_target = &target;

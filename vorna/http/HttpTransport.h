@@ -21,8 +21,8 @@ public:
     // page by page and handed back every time, which cost HTTPS four times curl's CPU.
     static constexpr qint64 kReadBufferSize = 64 * 1024;
 
-    HttpTransport(DownloadSession &session, EventLog &log, const SettingsStore &settings,
-        QObject *parent = nullptr);
+    HttpTransport(
+        DownloadSession &session, EventLog &log, const SettingsStore &settings, QObject *parent = nullptr);
 
     void start(const DownloadRequest &request, platform::file::TargetFile &target) override;
     void pause() override { halt(); }

@@ -85,8 +85,9 @@ bool Download::hold(bool resume)
         const qint16 rollbackAmount = m_settings.readInt16(settings::kRollbackAmount, QStringLiteral("1024"));
         planResume(rollback ? rollbackAmount : 0);
         // The version the partial file came from, when an earlier run kept it with the file.
-        m_session.KnownVersion = platform::file::StoredValidators(m_request.TargetFile, m_request.DownloadURL.text())
-                                     .value_or(platform::file::FileValidators {});
+        m_session.KnownVersion
+            = platform::file::StoredValidators(m_request.TargetFile, m_request.DownloadURL.text())
+                  .value_or(platform::file::FileValidators {});
     }
     // An overwritten file is emptied by the transport once the server has answered (HTTP:
     // the answer accepted; FTP: the transfer about to start), so a refused or unreachable

@@ -23,7 +23,8 @@ class Download : public QObject {
     Q_OBJECT
 
 public:
-    Download(DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings, QObject *parent = nullptr);
+    Download(
+        DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings, QObject *parent = nullptr);
     ~Download() override;
 
     // Without one, ftp:// addresses are refused with a message.

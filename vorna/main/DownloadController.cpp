@@ -314,7 +314,8 @@ void DownloadController::showSettling(const TransferEnd &end)
         UpdateProgressTick();
         m_view.setLabelText(DownloadView::Label::Speed, QStringLiteral("0"));
         m_view.setLabelText(DownloadView::Label::Elapsed,
-            textformats::ElapsedText(session().ElapsedHours, session().ElapsedMinutes, session().ElapsedSeconds));
+            textformats::ElapsedText(
+                session().ElapsedHours, session().ElapsedMinutes, session().ElapsedSeconds));
     }
     showSizeOnDisk();
     // The window says how it ended before the message about why comes up.

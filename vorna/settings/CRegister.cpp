@@ -13,8 +13,8 @@ QString CRegister::NormalizeKeyPath(const QString &path)
     return result;
 }
 
-QString CRegister::REGGetSetting(Root root, const QString &section, const QString &key,
-                                 const QString &defaultValue) const
+QString CRegister::REGGetSetting(
+    Root root, const QString &section, const QString &key, const QString &defaultValue) const
 {
     const QString path = NormalizeKeyPath(section);
     long status = platform::registry::Success;
@@ -30,7 +30,8 @@ QString CRegister::REGGetSetting(Root root, const QString &section, const QStrin
     return *value;
 }
 
-bool CRegister::REGSaveSetting(Root root, const QString &section, const QString &key, const QString &value) const
+bool CRegister::REGSaveSetting(
+    Root root, const QString &section, const QString &key, const QString &value) const
 {
     auto opened = RegistryKey::create(root, NormalizeKeyPath(section));
     return opened && opened->setValue(key, value) == platform::registry::Success;

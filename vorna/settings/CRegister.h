@@ -12,7 +12,8 @@ public:
 
     // The stored value, or defaultValue when the key or value is missing, unreadable
     // or stored as empty text. "*" names the key's default value.
-    QString REGGetSetting(Root root, const QString &section, const QString &key, const QString &defaultValue) const;
+    QString REGGetSetting(
+        Root root, const QString &section, const QString &key, const QString &defaultValue) const;
     // True when the value was written; false, with nothing stored, when it could not be.
     bool REGSaveSetting(Root root, const QString &section, const QString &key, const QString &value) const;
     // Deletes the value, or with an empty name the key itself.

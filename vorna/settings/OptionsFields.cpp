@@ -30,7 +30,8 @@ const QList<Field> &OtherFields()
         { QStringLiteral("chkAddToStartup"), settings::kAddToStartup, Kind::CheckBox, QStringLiteral("1") },
         { QStringLiteral("txtHttpTimeout"), settings::kHttpTimeout, Kind::TextBox, QStringLiteral("30") },
         { QStringLiteral("chkVerifyResume"), settings::kVerifyResume, Kind::CheckBox, QStringLiteral("1") },
-        { QStringLiteral("txtAutoResume"), settings::kAutoResume, Kind::TextBox, settings::kAutoResumeDefault },
+        { QStringLiteral("txtAutoResume"), settings::kAutoResume, Kind::TextBox,
+            settings::kAutoResumeDefault },
         { QStringLiteral("txtCaFile"), settings::kCaFile, Kind::TextBox, QString() },
     };
     return fields;

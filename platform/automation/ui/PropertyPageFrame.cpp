@@ -11,20 +11,20 @@
 namespace platform::automation {
 
 PropertyPageFrame::PropertyPageFrame(const QString &caption, QList<std::shared_ptr<PropertyPage>> pages,
-                                     QList<std::shared_ptr<Dispatch>> selection, QWidget *parent)
+    QList<std::shared_ptr<Dispatch>> selection, QWidget *parent)
     : QDialog(parent)
     , m_pages(std::move(pages))
     , m_tabs(new QTabWidget(this))
-    , m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this))
+    , m_buttons(new QDialogButtonBox(
+          QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this))
 {
     setWindowTitle(caption);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addWidget(m_buttons);
 
-    m_reporter = [this](const ErrorInfo &error) {
-        QMessageBox::warning(this, windowTitle(), error.description);
-    };
+    m_reporter
+        = [this](const ErrorInfo &error) { QMessageBox::warning(this, windowTitle(), error.description); };
 
     for (const auto &page : m_pages) {
         page->setSite(this);
@@ -99,7 +99,8 @@ void PropertyPageFrame::pageChanged(PropertyPage &page)
 
 void PropertyPageFrame::updateApplyButton()
 {
-    const bool anyChanged = std::any_of(m_pages.cbegin(), m_pages.cend(), [](const auto &p) { return p->changed(); });
+    const bool anyChanged
+        = std::any_of(m_pages.cbegin(), m_pages.cend(), [](const auto &p) { return p->changed(); });
     applyButton()->setEnabled(anyChanged);
 }
 

@@ -26,7 +26,7 @@ public:
     using ErrorReporter = std::function<void(const ErrorInfo &)>;
 
     PropertyPageFrame(const QString &caption, QList<std::shared_ptr<PropertyPage>> pages,
-                      QList<std::shared_ptr<Dispatch>> selection, QWidget *parent = nullptr);
+        QList<std::shared_ptr<Dispatch>> selection, QWidget *parent = nullptr);
     ~PropertyPageFrame() override;
 
     void setErrorReporter(ErrorReporter reporter) { m_reporter = std::move(reporter); }

@@ -42,7 +42,7 @@ frmEventLog::frmEventLog(QWidget *owner)
 
     // Load: the skin, then the frame's colour.
     Skin(*this, m_skin);
-    ColourControls(*this, {QStringLiteral("Frame1")});
+    ColourControls(*this, { QStringLiteral("Frame1") });
 }
 
 void frmEventLog::closeEvent(QCloseEvent *event)

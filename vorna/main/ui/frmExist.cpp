@@ -48,7 +48,7 @@ frmExist::frmExist(QWidget *owner)
 
     const int buttonTop = twips(1860);
     int left = twips(480);
-    for (QPushButton *button : {m_cmdOverwrite, m_cmdResume, m_cmdNewName, m_cmdCancel}) {
+    for (QPushButton *button : { m_cmdOverwrite, m_cmdResume, m_cmdNewName, m_cmdCancel }) {
         button->setGeometry(left, buttonTop, twips(1215), twips(375));
         button->setAutoDefault(false);
         left += twips(1215 + 240);
@@ -61,8 +61,9 @@ frmExist::frmExist(QWidget *owner)
 
     // Load: the colours, then the skin.
     SetBackColour(*this, SkinColour());
-    ColourControls(*this, {QStringLiteral("cmdOverwrite"), QStringLiteral("cmdResume"), QStringLiteral("cmdNewName"),
-                           QStringLiteral("cmdCancel"), QStringLiteral("Label1"), QStringLiteral("lblDetails")});
+    ColourControls(*this,
+        { QStringLiteral("cmdOverwrite"), QStringLiteral("cmdResume"), QStringLiteral("cmdNewName"),
+            QStringLiteral("cmdCancel"), QStringLiteral("Label1"), QStringLiteral("lblDetails") });
     m_skin.setScheme(2);
     Skin(*this, m_skin);
 
