@@ -72,6 +72,19 @@ protected:
     QString ftpSource;
 
     QString httpUrl() const { return QStringLiteral("http://%1/file.bin").arg(http.hostAndPort()); }
+
+    // Starts both and waits until each has received bytes.
+    static bool startBoth(Job &overHttp, Job &overFtp)
+    {
+        overFtp.start();
+        overHttp.start();
+        return waitUntil(
+            [&] {
+                return overHttp.download.session().BytesReceived > 0
+                    && overFtp.download.session().BytesReceived > 0;
+            },
+            20000);
+    }
     QString ftpUrl() const
     {
         return QStringLiteral("ftp://127.0.0.1:%1/pub/big100.bin").arg(RealServers::ftpPort());
@@ -82,15 +95,8 @@ TEST_F(TwoDownloads, RunAtOnceAndEachArrivesWhole)
 {
     Job overHttp(settings, httpUrl(), dir.filePath("http.bin"));
     Job overFtp(settings, ftpUrl(), dir.filePath("ftp.bin"));
-    overFtp.start();
-    overHttp.start();
     // Both make progress before either ends: neither waits for the other.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return overHttp.download.session().BytesReceived > 0
-                && overFtp.download.session().BytesReceived > 0;
-        },
-        20000));
+    ASSERT_TRUE(startBoth(overHttp, overFtp));
     EXPECT_FALSE(overHttp.ended() || overFtp.ended());
 
     ASSERT_TRUE(waitUntil([&] { return overHttp.ended() && overFtp.ended(); }, 120000));
@@ -108,14 +114,7 @@ TEST_F(TwoDownloads, AStopOfOneLeavesTheOtherRunning)
         Job overFtp(settings, ftpUrl(), dir.filePath("ftp.bin"));
         Job &stopped = stopFtp ? overFtp : overHttp;
         Job &other = stopFtp ? overHttp : overFtp;
-        overFtp.start();
-        overHttp.start();
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return overHttp.download.session().BytesReceived > 0
-                    && overFtp.download.session().BytesReceived > 0;
-            },
-            20000));
+        ASSERT_TRUE(startBoth(overHttp, overFtp));
 
         stopped.download.stop();
         ASSERT_TRUE(stopped.ended()); // told at once, with the file released
