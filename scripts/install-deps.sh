@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
+    libqt6sql6-sqlite  # the list of downloads: SQLite through Qt SQL
     libcurl4-openssl-dev libgtest-dev
     nginx-light python3 python3-pyftpdlib vsftpd curl openssl ca-certificates
     xvfb xauth bc time

@@ -88,29 +88,6 @@ TEST_F(WindowCommands, NewNameSavesBesideTheExistingFile)
     EXPECT_EQ(frontEnd.existQuestions, 2);
 }
 
-TEST(FreeFileName, CountsBeforeTheLastSuffix)
-{
-    QTemporaryDir dir;
-    const auto make = [&](const QString &name) {
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    };
-    make("a.zip");
-    make("a (1).zip");
-    make("README");
-    make("a.tar.gz");
-    const struct {
-        const char *taken;
-        const char *free;
-    } cases[] = {
-        { "a.zip", "a (2).zip" },
-        { "README", "README (1)" },
-        { "a.tar.gz", "a.tar (1).gz" },
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(DownloadController::FreeFileName(dir.filePath(c.taken)), dir.filePath(c.free)) << c.taken;
-}
-
 TEST_F(WindowCommands, StopEndsAPausedTransferAndShowsWhatIsOnDisk)
 {
     const QByteArray content = body(64 * 1024);

@@ -1,9 +1,9 @@
 #include "DefaultFileName.h"
 
 #include "DownloadUrl.h"
+#include "LocalNames.h"
 
 QString defaultFileName(const DownloadUrl &url)
 {
-    const QString name = url.fileName();
-    return name.isEmpty() ? QStringLiteral("index.html") : name;
+    return localnames::forUrl(url);
 }

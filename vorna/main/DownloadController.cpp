@@ -2,6 +2,7 @@
 
 #include "EndPresentation.h"
 #include "EventLog.h"
+#include "LocalNames.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "TextFormats.h"
@@ -256,7 +257,7 @@ void DownloadController::StartDownload(const QString &sTargetFile)
         choice = m_prompts.askFileExists(sTargetFile, remoteSize);
         if (choice == DownloadPrompts::NewName) {
             choice = DownloadPrompts::Overwrite;
-            m_download.setTargetFile(FreeFileName(sTargetFile));
+            m_download.setTargetFile(localnames::freeBeside(sTargetFile));
             m_view.setLabelText(DownloadView::Label::SavingTo, m_download.request().TargetFile);
         }
         if (choice == DownloadPrompts::Cancel) {
@@ -486,18 +487,4 @@ void DownloadController::showSizeOnDisk()
     const qint64 onDisk = m_download.sizeOnDisk();
     if (onDisk > 0)
         m_view.setLabelText(DownloadView::Label::Received, textformats::SizeText(onDisk));
-}
-
-QString DownloadController::FreeFileName(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    // Counted before the last suffix only: "a.tar.gz" becomes "a.tar (1).gz".
-    for (int n = 1;; ++n) {
-        const QString candidate
-            = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
 }

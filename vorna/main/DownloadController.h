@@ -53,8 +53,6 @@ public:
     void StartDownload(const QString &sTargetFile);
     void Reset();
     static bool TargetFileExists(const QString &path);
-    // The first of "name (1).ext", "name (2).ext", ... beside path that does not exist.
-    static QString FreeFileName(const QString &path);
 
     void PauseResume();
     void StopDownload();

@@ -33,6 +33,12 @@ inline const QString kAutoResume = QStringLiteral("Auto Resume");
 inline const QString kAutoResumeDefault = QStringLiteral("5");
 // A file of further certificate authorities that https:// servers are verified against.
 inline const QString kCaFile = QStringLiteral("CA File");
+// How many downloads of the list run at once; the others wait in order.
+inline const QString kMaxDownloads = QStringLiteral("Max Downloads");
+inline const QString kMaxDownloadsDefault = QStringLiteral("3");
+// Where a download added to the list without a dialog is saved; empty for the desktop's
+// download folder.
+inline const QString kDownloadFolder = QStringLiteral("Download Folder");
 
 // One value of the settings key, or defaultValue.
 QString read(const QString &name, const QString &defaultValue);

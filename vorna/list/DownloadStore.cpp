@@ -1,0 +1,257 @@
+#include "DownloadStore.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVariant>
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+const char *const kSchema = "CREATE TABLE downloads ("
+                            " id INTEGER PRIMARY KEY,"
+                            " position INTEGER NOT NULL,"
+                            " url TEXT NOT NULL,"
+                            " target TEXT NOT NULL,"
+                            " state TEXT NOT NULL,"
+                            " cause TEXT NOT NULL DEFAULT '',"
+                            " total INTEGER NOT NULL DEFAULT 0,"
+                            " received INTEGER NOT NULL DEFAULT 0,"
+                            " begun INTEGER NOT NULL DEFAULT 0)";
+
+// The address as it may be kept on disk: a password in it is left out.
+QString storableUrl(const QString &url)
+{
+    const QUrl parsed(url);
+    return parsed.password().isEmpty() ? url : parsed.toString(QUrl::RemovePassword);
+}
+
+// Text as the database takes it: a null text would be bound as NULL.
+QVariant textValue(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+QString errorOf(const QSqlQuery &query)
+{
+    return query.lastError().text();
+}
+
+} // namespace
+
+DownloadStore::DownloadStore(const QString &path)
+    : m_path(path)
+    , m_connection(QStringLiteral("downloads-%1").arg(reinterpret_cast<quintptr>(this)))
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QString why;
+    if (openAt(&why))
+        return;
+    // What cannot be read is kept for whoever wants to look into it, and the list begins
+    // anew beside it.
+    const QString aside
+        = path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const bool setAside = QFile::rename(path, aside);
+    for (const char *companion : { "-wal", "-shm" })
+        QFile::rename(path + QLatin1String(companion), aside + QLatin1String(companion));
+    QString again;
+    if (setAside && openAt(&again)) {
+        m_notice = QStringLiteral("The list of downloads in \"%1\" could not be read (%2). It was set aside as "
+                                  "\"%3\", and the list starts empty.")
+                       .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(aside));
+        return;
+    }
+    m_notice = QStringLiteral("The list of downloads cannot be kept in \"%1\" (%2). Downloads added now are "
+                              "forgotten when the program ends.")
+                   .arg(QDir::toNativeSeparators(path), setAside ? again : why);
+}
+
+DownloadStore::~DownloadStore()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QString DownloadStore::defaultPath()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    // Only an absolute path counts, as the base directory rules say.
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/vornafetch/downloads.db");
+}
+
+bool DownloadStore::openAt(QString *why)
+{
+    {
+        QSqlDatabase old = QSqlDatabase::database(m_connection, false);
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    if (!db.open()) {
+        *why = db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    // WAL: a reader never waits for the writer, and a crash mid-commit leaves the last
+    // whole commit. FULL: each commit is on disk when it returns, so a power cut loses none.
+    const auto run = [&](const QString &statement) {
+        if (query.exec(statement))
+            return true;
+        *why = errorOf(query);
+        return false;
+    };
+    if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) || !run(QStringLiteral("PRAGMA synchronous=FULL")))
+        return false;
+    if (!run(QStringLiteral("PRAGMA quick_check")) || !query.next()
+        || query.value(0).toString() != QLatin1String("ok")) {
+        if (why->isEmpty())
+            *why = QStringLiteral("the database is damaged");
+        return false;
+    }
+    if (!run(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return false;
+    const int version = query.value(0).toInt();
+    if (version == 0) {
+        if (!run(QString::fromLatin1(kSchema))
+            || !run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion)))
+            return false;
+    } else if (version != kSchemaVersion) {
+        *why = QStringLiteral("it was written by another version of the program");
+        return false;
+    }
+    // A table that is not the one this program writes is as unreadable as a damaged one.
+    if (!run(QStringLiteral("SELECT id, position, url, target, state, cause, total, received, begun "
+                            "FROM downloads LIMIT 0")))
+        return false;
+    m_open = true;
+    return true;
+}
+
+bool DownloadStore::fail(const QString &what, const QString &why)
+{
+    m_lastError = QStringLiteral("The list of downloads could not be saved (%1): %2").arg(what, why);
+    return false;
+}
+
+QList<ListEntry> DownloadStore::load()
+{
+    QList<ListEntry> entries;
+    if (!m_open)
+        return entries;
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, url, target, state, cause, total, received, begun "
+                                   "FROM downloads ORDER BY position, id"))) {
+        fail(QStringLiteral("reading it"), errorOf(query));
+        return entries;
+    }
+    while (query.next()) {
+        ListEntry entry;
+        entry.id = query.value(0).toLongLong();
+        entry.url = query.value(1).toString();
+        entry.targetFile = query.value(2).toString();
+        entry.state = stateNamed(query.value(3).toString());
+        entry.cause = query.value(4).toString();
+        entry.totalSize = query.value(5).toLongLong();
+        entry.bytesReceived = query.value(6).toLongLong();
+        entry.begun = query.value(7).toBool();
+        entries.append(entry);
+    }
+    return entries;
+}
+
+bool DownloadStore::add(ListEntry &entry)
+{
+    if (!m_open)
+        return fail(QStringLiteral("adding a download"), m_notice);
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("INSERT INTO downloads (position, url, target, state, cause, total, received, begun) "
+                                 "VALUES ((SELECT IFNULL(MAX(position), 0) + 1 FROM downloads), ?, ?, ?, ?, ?, ?, ?)"));
+    query.addBindValue(textValue(storableUrl(entry.url)));
+    query.addBindValue(textValue(entry.targetFile));
+    query.addBindValue(stateName(entry.state));
+    query.addBindValue(textValue(entry.cause));
+    query.addBindValue(entry.totalSize);
+    query.addBindValue(entry.bytesReceived);
+    query.addBindValue(entry.begun);
+    if (!query.exec())
+        return fail(QStringLiteral("adding a download"), errorOf(query));
+    entry.id = query.lastInsertId().toLongLong();
+    return true;
+}
+
+bool DownloadStore::save(const QList<const ListEntry *> &entries)
+{
+    if (!m_open)
+        return fail(QStringLiteral("recording progress"), m_notice);
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    if (!db.transaction())
+        return fail(QStringLiteral("recording progress"), db.lastError().text());
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE downloads SET target = ?, state = ?, cause = ?, total = ?, received = ?, "
+                                 "begun = ? WHERE id = ?"));
+    for (const ListEntry *entry : entries) {
+        query.addBindValue(textValue(entry->targetFile));
+        query.addBindValue(stateName(entry->state));
+        query.addBindValue(textValue(entry->cause));
+        query.addBindValue(entry->totalSize);
+        query.addBindValue(entry->bytesReceived);
+        query.addBindValue(entry->begun);
+        query.addBindValue(entry->id);
+        if (!query.exec()) {
+            const QString why = errorOf(query);
+            db.rollback();
+            return fail(QStringLiteral("recording progress"), why);
+        }
+    }
+    if (!db.commit())
+        return fail(QStringLiteral("recording progress"), db.lastError().text());
+    return true;
+}
+
+bool DownloadStore::remove(qint64 id)
+{
+    if (!m_open)
+        return fail(QStringLiteral("removing a download"), m_notice);
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("DELETE FROM downloads WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec())
+        return fail(QStringLiteral("removing a download"), errorOf(query));
+    return true;
+}
+
+bool DownloadStore::saveOrder(const QList<qint64> &ids)
+{
+    if (!m_open)
+        return fail(QStringLiteral("reordering"), m_notice);
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    if (!db.transaction())
+        return fail(QStringLiteral("reordering"), db.lastError().text());
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE downloads SET position = ? WHERE id = ?"));
+    for (int position = 0; position < ids.size(); ++position) {
+        query.addBindValue(position + 1);
+        query.addBindValue(ids[position]);
+        if (!query.exec()) {
+            const QString why = errorOf(query);
+            db.rollback();
+            return fail(QStringLiteral("reordering"), why);
+        }
+    }
+    if (!db.commit())
+        return fail(QStringLiteral("reordering"), db.lastError().text());
+    return true;
+}

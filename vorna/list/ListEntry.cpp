@@ -1,0 +1,40 @@
+#include "ListEntry.h"
+
+#include <QFileInfo>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+const std::array<std::pair<EntryState, const char *>, 6> kNames { {
+    { EntryState::Waiting, "waiting" },
+    { EntryState::Running, "running" },
+    { EntryState::Paused, "paused" },
+    { EntryState::Stopped, "stopped" },
+    { EntryState::Done, "done" },
+    { EntryState::Failed, "failed" },
+} };
+
+} // namespace
+
+QString stateName(EntryState state)
+{
+    for (const auto &[known, name] : kNames)
+        if (known == state)
+            return QString::fromLatin1(name);
+    return QStringLiteral("waiting");
+}
+
+EntryState stateNamed(const QString &name)
+{
+    for (const auto &[state, known] : kNames)
+        if (name == QLatin1String(known))
+            return state;
+    return EntryState::Waiting;
+}
+
+QString ListEntry::fileName() const
+{
+    return QFileInfo(targetFile).fileName();
+}
