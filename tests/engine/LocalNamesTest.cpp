@@ -1,5 +1,5 @@
-#include "DownloadUrl.h"
 #include "LocalNames.h"
+#include "DownloadUrl.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,9 +17,7 @@ TEST(LocalNames, AFreeNameIsCountedBeforeTheLastSuffix)
         const char *wanted;
         const char *free;
     } cases[] = {
-        { "a.zip", "a (2).zip" },
-        { "README", "README (1)" },
-        { "a.tar.gz", "a.tar (1).gz" },
+        { "a.zip", "a (2).zip" }, { "README", "README (1)" }, { "a.tar.gz", "a.tar (1).gz" },
         { "new.bin", "new.bin" }, // nothing there: the name itself
     };
     for (const auto &c : cases)

@@ -1,7 +1,7 @@
 // The list of downloads: several at once within "Max Downloads", each to its own file,
 // pause, stop and start again from the file, and a restart that continues what ran.
-#include "Download.h"
 #include "DownloadList.h"
+#include "Download.h"
 #include "DownloadStore.h"
 #include "EventLog.h"
 #include "Settings.h"
@@ -41,7 +41,10 @@ struct SlowFile {
         , server(httpanswers::rangeServer(content, 64 * 1024, 20))
     {
     }
-    QString url(const QString &name) const { return QStringLiteral("http://%1/%2").arg(server.hostAndPort(), name); }
+    QString url(const QString &name) const
+    {
+        return QStringLiteral("http://%1/%2").arg(server.hostAndPort(), name);
+    }
     // The offsets the server was asked to start at: -1 for a request of the whole file.
     QList<qint64> startsAsked() const
     {
@@ -107,7 +110,8 @@ TEST_F(DownloadListTest, RunsAtMostMaxDownloadsAtOnceAndAStopOfOneLeavesTheOther
     const qint64 part = QFile(dir.filePath("a.bin")).size();
     EXPECT_GT(part, 0);
     EXPECT_LT(part, served.content.size());
-    EXPECT_EQ(sha1OfFile(dir.filePath("a.bin")), sha1Of(served.content.left(part))) << "the stopped part is a prefix";
+    EXPECT_EQ(sha1OfFile(dir.filePath("a.bin")), sha1Of(served.content.left(part)))
+        << "the stopped part is a prefix";
 
     // Started again, it continues from its file instead of fetching it anew.
     list->start(ids[0]);
@@ -124,7 +128,9 @@ TEST_F(DownloadListTest, AFailureKeepsItsCauseAndTheRestGoOn)
         return ScriptedResponse { { ScriptedResponse::response("HTTP/1.0 404 Not Found", {}, "gone") } };
     });
     auto list = makeList();
-    const qint64 lost = list->add(QStringLiteral("http://%1/lost.bin").arg(missing.hostAndPort()), dir.filePath("lost.bin")).id;
+    const qint64 lost
+        = list->add(QStringLiteral("http://%1/lost.bin").arg(missing.hostAndPort()), dir.filePath("lost.bin"))
+              .id;
     const qint64 good = list->add(served.url("good.bin"), dir.filePath("good.bin")).id;
     ASSERT_TRUE(waitUntil([&] { return allSettled(*list); }, 30000));
 
@@ -205,7 +211,8 @@ TEST_F(DownloadListTest, ARestartContinuesWhatRanFromItsFileAndKeepsTheOrder)
     }
     // two.bin went on from its part (less at most the rollback), not from the start.
     const QList<qint64> starts = served.startsAsked();
-    EXPECT_TRUE(std::any_of(starts.cbegin(), starts.cend(), [&](qint64 at) { return at > 0 && at <= partAtEnd; }));
+    EXPECT_TRUE(
+        std::any_of(starts.cbegin(), starts.cend(), [&](qint64 at) { return at > 0 && at <= partAtEnd; }));
     // And the store holds what the list shows.
     const QList<ListEntry> stored = store.load();
     ASSERT_EQ(stored.size(), 2);

@@ -68,7 +68,8 @@ TEST(DownloadStore, ADamagedDatabaseIsSetAsideAndTheListStartsEmpty)
     } cases[] = {
         { "not a database at all", QByteArray("this is no database\n").repeated(300) },
         // A real header with its pages cut away.
-        { "a database cut short", QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\x01') + QByteArray(4000, '\xff') },
+        { "a database cut short",
+            QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\x01') + QByteArray(4000, '\xff') },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

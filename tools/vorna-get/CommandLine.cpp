@@ -9,6 +9,7 @@ namespace {
 
 const QString kUsage
     = QStringLiteral("usage: vorna-get [--overwrite | --resume] [-q | -v] [--no-clean] [-o PATH | -o -] URL\n"
+                     "       vorna-get [options] [-j N] [-i FILE] URL...\n"
                      "       vorna-get --list ftp://host/dir/\n"
                      "Try 'vorna-get --help' for more.\n");
 
@@ -65,9 +66,17 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("How long a second of the automatic resume's waits lasts (for tests)."),
         QStringLiteral("MS"));
     autoResumeSecond.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QCommandLineOption inputFile({ QStringLiteral("i"), QStringLiteral("input-file") },
+        QStringLiteral("Download the URLs in FILE, one a line (\"-\": standard input); blank lines and "
+                       "lines that begin with # are skipped."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption jobs({ QStringLiteral("j"), QStringLiteral("jobs") },
+        QStringLiteral("Run at most N downloads at once (default 1)."), QStringLiteral("N"),
+        QStringLiteral("1"));
     parser.addOptions({ help, version, output, overwrite, resume, retries, quiet, verbose, list, noClean,
-        autoResumeSecond });
-    parser.addPositionalArgument(QStringLiteral("URL"), QStringLiteral("The address to download."));
+        autoResumeSecond, inputFile, jobs });
+    parser.addPositionalArgument(
+        QStringLiteral("URL"), QStringLiteral("The address to download; several are downloaded in turn."));
 
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
@@ -83,20 +92,35 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     CommandLine line;
     Options &options = line.options;
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1)
-        return usageError(
-            positional.isEmpty() ? QStringLiteral("no URL given") : QStringLiteral("one URL only"));
-    options.url = positional.constFirst();
+    if (positional.isEmpty() && !parser.isSet(inputFile))
+        return usageError(QStringLiteral("no URL given"));
+    options.urls = positional;
+    options.url = positional.value(0);
     if (parser.isSet(list)) {
+        if (positional.size() != 1 || parser.isSet(inputFile))
+            return usageError(QStringLiteral("--list takes one URL"));
         options.mode = Options::Mode::List;
         return line;
     }
+    if (positional.size() > 1 || parser.isSet(inputFile)) {
+        options.mode = Options::Mode::Many;
+        options.inputFile = parser.value(inputFile);
+        if (parser.isSet(inputFile) && options.inputFile.isEmpty())
+            return usageError(QStringLiteral("-i needs a file, or \"-\" for standard input"));
+        if (parser.isSet(output))
+            return usageError(
+                QStringLiteral("-o names one file; with several URLs each is saved under its own name"));
+    }
+    bool number = false;
+    options.jobs = parser.value(jobs).toInt(&number);
+    if (!number || options.jobs < 1 || options.jobs > 64)
+        return usageError(
+            QStringLiteral("-j takes a whole number from 1 to 64, not \"%1\"").arg(parser.value(jobs)));
 
     if (parser.isSet(overwrite) && parser.isSet(resume))
         return usageError(QStringLiteral("--overwrite and --resume exclude each other"));
     if (parser.isSet(quiet) && parser.isSet(verbose))
         return usageError(QStringLiteral("-q and -v exclude each other"));
-    bool number = false;
     options.retries = parser.value(retries).toInt(&number);
     if (!number || options.retries < 0)
         return usageError(QStringLiteral("--retries takes a whole number of 0 or more, not \"%1\"")

@@ -7,9 +7,16 @@
 
 // What the command line asks vorna-get to do.
 struct Options {
-    enum class Mode { Download, List };
+    enum class Mode {
+        Download, // one URL into one file
+        Many, // several URLs (given, or read from -i), each into its own file
+        List, // an FTP folder's names
+    };
     Mode mode = Mode::Download;
     QString url;
+    QStringList urls; // Many: the URLs given, before those of inputFile
+    QString inputFile; // Many: a file of URLs, one a line; "-" for standard input
+    int jobs = 1; // Many: at most this many downloads at once
     // The file to write as given: "-" for standard output, empty for the URL's own name.
     QString output;
     DownloadPrompts::ExistChoice whenFileExists = DownloadPrompts::Cancel;

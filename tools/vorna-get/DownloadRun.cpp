@@ -85,7 +85,9 @@ int runDownload(const Options &options)
     TerminalFrontEnd frontEnd(answers);
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
     FtpTransport::attachTo(controller.download(), frontEnd, frontEnd, settings);
-    RedirectStep redirects(options.clean, controller, settings);
+    RedirectStep redirects(options.clean, settings);
+    if (redirects.isOn())
+        controller.setUrlCleaner(&redirects);
     if (options.autoResumeSecondMs > 0)
         controller.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));
     frontEnd.setUrlText(url);

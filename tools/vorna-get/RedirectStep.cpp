@@ -1,17 +1,14 @@
 #include "RedirectStep.h"
 
-#include "DownloadController.h"
 #include "LumbroUrlCleaner.h"
 
 #include <cstdio>
 #include <utility>
 
-RedirectStep::RedirectStep(bool clean, DownloadController &controller, const SettingsStore &settings)
+RedirectStep::RedirectStep(bool clean, const SettingsStore &settings)
 {
-    if (!clean)
-        return;
-    m_cleaner = std::make_unique<LumbroUrlCleaner>(settings);
-    controller.setUrlCleaner(this);
+    if (clean)
+        m_cleaner = std::make_unique<LumbroUrlCleaner>(settings);
 }
 
 RedirectStep::~RedirectStep() = default;

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class DownloadController;
 class LumbroUrlCleaner;
 class SettingsStore;
 
@@ -16,10 +15,13 @@ class SettingsStore;
 class RedirectStep : public UrlCleaner {
 public:
     // Without clean, the URL is requested as given.
-    RedirectStep(bool clean, DownloadController &controller, const SettingsStore &settings);
+    RedirectStep(bool clean, const SettingsStore &settings);
     ~RedirectStep() override;
     RedirectStep(const RedirectStep &) = delete;
     RedirectStep &operator=(const RedirectStep &) = delete;
+
+    // The step runs: a download asks it before each start.
+    bool isOn() const { return m_cleaner != nullptr; }
 
     Outcome clean(const QString &url) override;
     void cancel() override;

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DownloadRun.h"
 #include "FtpFolderListing.h"
+#include "ManyDownloads.h"
 #include "SettingsStore.h"
 
 #include "VornaVersion.h"
@@ -24,5 +25,7 @@ int main(int argc, char *argv[])
     }
     if (line.options.mode == Options::Mode::List)
         return listFtpFolder(line.options.url, RegistrySettings());
+    if (line.options.mode == Options::Mode::Many)
+        return runMany(line.options);
     return runDownload(line.options);
 }

@@ -23,13 +23,14 @@ constexpr int kMostAtOnce = 64; // a "Max Downloads" beyond it is a typing error
 QString causeText(const TransferEnd &end)
 {
     const QString words = end.message.trimmed();
-    return words.isEmpty() ? presentationOf(end).title : QString(words).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return words.isEmpty() ? presentationOf(end).title
+                           : QString(words).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
 }
 
 } // namespace
 
-DownloadList::DownloadList(
-    DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings, DownloadStore *store, QObject *parent)
+DownloadList::DownloadList(DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings,
+    DownloadStore *store, QObject *parent)
     : QObject(parent)
     , m_prompts(prompts)
     , m_log(log)
@@ -183,7 +184,7 @@ void DownloadList::startEntry(qint64 id)
 
     DownloadUrl url = DownloadUrl::parse(entry->url);
     if (!url.isValid()) {
-        endEntry(id, EntryState::Failed, url.error());
+        onFinished(id, TransferEnd::failed(TransferCause::BadUrl, url.error()));
         return;
     }
     QString redirections;
@@ -197,7 +198,8 @@ void DownloadList::startEntry(qint64 id)
         if (!entry || entry->state != EntryState::Running)
             return;
         if (cleaned.kind == UrlCleaner::Outcome::Kind::TimedOut) {
-            const TransferEnd silent = TransferEnd::silent(url.host(), m_settings.timeoutSeconds(settings::kHttpTimeout));
+            const TransferEnd silent
+                = TransferEnd::silent(url.host(), m_settings.timeoutSeconds(settings::kHttpTimeout));
             onFinished(id, silent.withNoPart());
             return;
         }
@@ -205,7 +207,7 @@ void DownloadList::startEntry(qint64 id)
             url = DownloadUrl::parse(cleaned.result->finalUrl);
             redirections = cleaned.result->redirections;
             if (!url.isValid()) {
-                endEntry(id, EntryState::Failed, url.error());
+                onFinished(id, TransferEnd::failed(TransferCause::BadUrl, url.error()));
                 return;
             }
         }

@@ -55,16 +55,17 @@ DownloadStore::DownloadStore(const QString &path)
         return;
     // What cannot be read is kept for whoever wants to look into it, and the list begins
     // anew beside it.
-    const QString aside
-        = path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString aside = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const bool setAside = QFile::rename(path, aside);
     for (const char *companion : { "-wal", "-shm" })
         QFile::rename(path + QLatin1String(companion), aside + QLatin1String(companion));
     QString again;
     if (setAside && openAt(&again)) {
-        m_notice = QStringLiteral("The list of downloads in \"%1\" could not be read (%2). It was set aside as "
-                                  "\"%3\", and the list starts empty.")
-                       .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(aside));
+        m_notice
+            = QStringLiteral("The list of downloads in \"%1\" could not be read (%2). It was set aside as "
+                             "\"%3\", and the list starts empty.")
+                  .arg(QDir::toNativeSeparators(path), why, QDir::toNativeSeparators(aside));
         return;
     }
     m_notice = QStringLiteral("The list of downloads cannot be kept in \"%1\" (%2). Downloads added now are "
@@ -177,8 +178,9 @@ bool DownloadStore::add(ListEntry &entry)
     if (!m_open)
         return fail(QStringLiteral("adding a download"), m_notice);
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("INSERT INTO downloads (position, url, target, state, cause, total, received, begun) "
-                                 "VALUES ((SELECT IFNULL(MAX(position), 0) + 1 FROM downloads), ?, ?, ?, ?, ?, ?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO downloads (position, url, target, state, cause, total, received, begun) "
+                       "VALUES ((SELECT IFNULL(MAX(position), 0) + 1 FROM downloads), ?, ?, ?, ?, ?, ?, ?)"));
     query.addBindValue(textValue(storableUrl(entry.url)));
     query.addBindValue(textValue(entry.targetFile));
     query.addBindValue(stateName(entry.state));
@@ -200,8 +202,9 @@ bool DownloadStore::save(const QList<const ListEntry *> &entries)
     if (!db.transaction())
         return fail(QStringLiteral("recording progress"), db.lastError().text());
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE downloads SET target = ?, state = ?, cause = ?, total = ?, received = ?, "
-                                 "begun = ? WHERE id = ?"));
+    query.prepare(
+        QStringLiteral("UPDATE downloads SET target = ?, state = ?, cause = ?, total = ?, received = ?, "
+                       "begun = ? WHERE id = ?"));
     for (const ListEntry *entry : entries) {
         query.addBindValue(textValue(entry->targetFile));
         query.addBindValue(stateName(entry->state));
