@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
 
     BenchPrompts prompts(target);
     const FixedSettings settings;
-    Program program(settings, { &prompts, false });
+    Program program(settings, { &prompts, false, {} });
     frmMain &window = program.window();
     DownloadController &controller = program.controller();
     window.show();

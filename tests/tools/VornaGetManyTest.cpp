@@ -12,7 +12,8 @@ struct ServedFiles {
     ServedFiles()
     {
         for (int i = 0; i < 3; ++i) {
-            const QString name = QStringLiteral("many-%1-%2.bin").arg(QCoreApplication::applicationPid()).arg(i);
+            const QString name
+                = QStringLiteral("many-%1-%2.bin").arg(QCoreApplication::applicationPid()).arg(i);
             QByteArray content((i + 1) << 20, Qt::Uninitialized);
             for (qsizetype at = 0; at < content.size(); ++at)
                 content[at] = char((at * (i + 3) + at / 509) & 0xff);

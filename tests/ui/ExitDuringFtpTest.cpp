@@ -30,7 +30,7 @@ TEST(ExitDuringFtp, EitherEndStopsTheTransferAtOnceAndKeepsACorrectPart)
         ScriptedPrompts prompts;
         prompts.savePath = dir.filePath(QStringLiteral("big100.bin"));
         const FixedSettings settings;
-        Program program(settings, { &prompts, false });
+        Program program(settings, { &prompts, false, {} });
         frmMain &window = program.window();
         DownloadController &controller = program.controller();
         window.Form_Load();

@@ -199,7 +199,7 @@ TEST_F(LifeCycleFixture, TrayButtonsOpenTheirPopupsWithEveryEntryEnabled)
         QStringList entries;
     };
     const Case cases[] = {
-        { QSystemTrayIcon::Context, window.mnuPopup(), { "&Show", "&Exit" } },
+        { QSystemTrayIcon::Context, window.mnuPopup(), { "&Show", "&Downloads", "&Exit" } },
         { QSystemTrayIcon::Trigger, window.mnuPopupLeft(),
             { "&About", "&Event Log", "&Options", "&Visit Our Website" } },
     };
@@ -377,13 +377,14 @@ TEST_F(LifeCycleFixture, TabReachesEveryControlInOrder)
     window.txtURL()->setFocus();
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window.txtURL(); }));
     QStringList visited;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 13; ++i) {
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(visited,
         (QStringList { "txtURL", "cmdGetURL", "buttonRun", "buttonDownload", "buttonPause", "buttonStop",
-            "buttonFind", "buttonAbout", "buttonSettings", "buttonContact", "buttonHelp", "txtURL" }));
+            "buttonDownloads", "buttonFind", "buttonAbout", "buttonSettings", "buttonContact", "buttonHelp",
+            "txtURL" }));
 }
 
 TEST_F(LifeCycleFixture, AltFOpensTheFileMenuNotTheFrame)

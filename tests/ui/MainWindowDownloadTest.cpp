@@ -64,7 +64,7 @@ TEST(MainWindowDownload, DownloadsThroughTheToolbarAndRunsTheFile)
     ScriptedPrompts prompts;
     prompts.savePath = dir.filePath(QStringLiteral("data.bin"));
     const FixedSettings settings;
-    Program program(settings, { &prompts, false });
+    Program program(settings, { &prompts, false, {} });
     frmMain &window = program.window();
     EventLogWindow &log = program.log();
     window.show();
@@ -141,7 +141,7 @@ TEST(MainWindowDownload, StopLeavesThePartialFileAndAResumeFinishesIt)
     ScriptedPrompts prompts;
     prompts.savePath = dir.filePath(QStringLiteral("part.bin"));
     const FixedSettings settings;
-    Program program(settings, { &prompts, false });
+    Program program(settings, { &prompts, false, {} });
     frmMain &window = program.window();
     DownloadController &controller = program.controller();
     window.setUrlText(QStringLiteral("http://%1/part.bin").arg(server.hostAndPort()));

@@ -162,6 +162,7 @@ TEST_F(MainWindowFixture, ToolbarHoldsTheKeysInOrderWithTheirTooltips)
         { "Download", "Download file" },
         { "Pause", "Pause file transfer" },
         { "Stop", "Stop file transfer" },
+        { "Downloads", "Show the list of downloads" },
         { "", "" },
         { "Find", "Find files or folders" },
         { "About", "About us" },
@@ -223,7 +224,9 @@ TEST_F(MainWindowFixture, MenusHoldTheirEntries)
     QStringList entries;
     for (QAction *entry : mnuFile->actions())
         entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
-    EXPECT_EQ(entries, (QStringList { "&New Instance", "&Minimize To Tray", "&Event Log", "-", "E&xit" }));
+    EXPECT_EQ(entries,
+        (QStringList { "&New Instance", "&Minimize To Tray", "&Downloads", "Add to &List", "&Event Log", "-",
+            "E&xit" }));
     EXPECT_FALSE(window.findChild<QAction *>(QStringLiteral("mnuNewInstance"))->isVisible());
     // What the user sees begins with an entry, not a separator.
     for (QAction *entry : mnuFile->actions()) {
@@ -330,7 +333,7 @@ TEST(MainWindowLoad, ReadsTheSettingsTheProgramGivesIt)
     const FixedSettings given { { settings::kClipboard, QStringLiteral("0") } };
     ScriptedPrompts prompts;
     QGuiApplication::clipboard()->setText(QStringLiteral("http://host/a.zip"));
-    Program program(given, { &prompts, false });
+    Program program(given, { &prompts, false, {} });
     program.window().Form_Load();
     EXPECT_EQ(program.window().urlText(), QString());
     QGuiApplication::clipboard()->clear();

@@ -11,7 +11,7 @@ struct WiredWindow {
     TempConfigHome config;
     ScriptedPrompts prompts;
     RegistrySettings settings;
-    Program program { settings, { &prompts, false } };
+    Program program { settings, { &prompts, false, {} } };
     frmMain &window = program.window();
     EventLogWindow &log = program.log();
     OptionsWindow &options = program.options();

@@ -42,8 +42,9 @@ bool readAddresses(const Options &options, QList<Address> &addresses, QString &w
         return true;
     QFile file;
     const bool fromStandardInput = options.inputFile == QStringLiteral("-");
-    const bool opened = fromStandardInput ? file.open(stdin, QIODevice::ReadOnly)
-                                          : (file.setFileName(options.inputFile), file.open(QIODevice::ReadOnly));
+    const bool opened = fromStandardInput
+        ? file.open(stdin, QIODevice::ReadOnly)
+        : (file.setFileName(options.inputFile), file.open(QIODevice::ReadOnly));
     if (!opened) {
         why = QStringLiteral("cannot read %1: %2").arg(options.inputFile, file.errorString());
         return false;
@@ -149,13 +150,15 @@ int runMany(const Options &options)
         worst = std::max<int>(worst, exitstatus::forEnd(end));
         if (end.outcome == TransferOutcome::Completed) {
             ++completed;
-            frontEnd.say(
-                QStringLiteral("Completed: \"%1\" (%2 bytes)").arg(entry->targetFile).arg(entry->bytesReceived));
+            frontEnd.say(QStringLiteral("Completed: \"%1\" (%2 bytes)")
+                             .arg(entry->targetFile)
+                             .arg(entry->bytesReceived));
         } else {
             ++failed;
             // A question that answered for it has said why already (an existing file).
             if (end.outcome != TransferOutcome::Cancelled && end.outcome != TransferOutcome::Aborted)
-                frontEnd.sayError(QStringLiteral("vorna-get: %1: %2: %3").arg(origins.value(id), entry->url, entry->cause));
+                frontEnd.sayError(
+                    QStringLiteral("vorna-get: %1: %2: %3").arg(origins.value(id), entry->url, entry->cause));
             partsKept = partsKept || QFileInfo(entry->targetFile).size() > 0;
         }
         finishWhenSettled();
@@ -176,13 +179,15 @@ int runMany(const Options &options)
     list.shutdown();
 
     const int notRun = int(addresses.size()) - completed - failed;
-    QString summary = QStringLiteral("vorna-get: %1 of %2 downloads completed").arg(completed).arg(addresses.size());
+    QString summary
+        = QStringLiteral("vorna-get: %1 of %2 downloads completed").arg(completed).arg(addresses.size());
     if (failed > 0)
         summary += QStringLiteral(", %1 failed").arg(failed);
     if (notRun > 0)
         summary += QStringLiteral(", %1 not run").arg(notRun);
     if (partsKept)
-        summary += QStringLiteral("; the parts on disk are kept, run the same command with --resume to continue them");
+        summary += QStringLiteral(
+            "; the parts on disk are kept, run the same command with --resume to continue them");
     if (worst == exitstatus::Completed)
         frontEnd.say(summary);
     else

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "DownloadController.h"
+#include "DownloadList.h"
+#include "DownloadStore.h"
+#include "DownloadsWindow.h"
 #include "EventLogWindow.h"
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
@@ -21,6 +24,8 @@ public:
     struct Options {
         DownloadPrompts *prompts = nullptr; // null: the window's own dialogs
         bool cleanUrl = true; // false: Clean URL leaves the address alone
+        // The database of the list of downloads; empty: the list lives for this run only.
+        QString listFile;
     };
 
     // settings (and the prompts given) must outlive the program.
@@ -34,6 +39,17 @@ public:
     EventLogWindow &log() { return m_log; }
     OptionsWindow &options() { return m_options; }
     DownloadController &controller() { return m_controller; }
+    DownloadList &list() { return m_list; }
+    DownloadsWindow &downloads() { return m_downloads; }
+
+    // Takes the stored list: says what the user must hear about it, and continues what
+    // ran when the program last ended.
+    void restoreList();
+    // Adds the addresses to the list, into the download folder, and shows the Downloads
+    // window; without addresses it only shows the program.
+    void addToList(const QStringList &urls);
+    // "Download Folder", or the desktop's download folder; made when missing.
+    QString downloadFolder() const;
 
 private:
     // The window first, and the prompts and the log before the download that uses them:
@@ -45,4 +61,12 @@ private:
     DownloadController m_controller;
     std::optional<LumbroUrlCleaner> m_cleaner;
     OptionsWindow m_options;
+    const SettingsStore &m_settings;
+    std::unique_ptr<DownloadStore> m_store;
+    // The list's downloads keep no dialogue: the event log shows the main window's.
+    NoEventLog m_listLog;
+    DownloadList m_list;
+    // Its own: the list's redirect steps never wait inside the main window's.
+    std::optional<LumbroUrlCleaner> m_listCleaner;
+    DownloadsWindow m_downloads;
 };

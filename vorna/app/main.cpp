@@ -5,6 +5,7 @@
 #include "ProgramIcon.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "SingleInstance.h"
 #include "VornaVersion.h"
 #include "shell/Startup.h"
 
@@ -22,8 +23,19 @@ int main(int argc, char *argv[])
     // Hidden in the tray, the program still runs; it ends with its main window.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // The addresses the start was given (a launcher's %U, a browser's link).
+    QStringList urls = QCoreApplication::arguments().mid(1);
+    urls.removeIf([](const QString &argument) { return argument.startsWith(QLatin1Char('-')); });
+    SingleInstance instance;
+    if (instance.handOffOrListen(urls))
+        return 0;
+
     const RegistrySettings settings;
-    Program program(settings);
+    Program::Options options;
+    options.listFile = DownloadStore::defaultPath();
+    Program program(settings, options);
+    QObject::connect(&instance, &SingleInstance::received, &program.window(),
+        [&](const QStringList &handed) { program.addToList(handed); });
     frmMain &window = program.window();
     // The program ends at once: every loop, a dialog's included, stops.
     QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
@@ -34,5 +46,8 @@ int main(int argc, char *argv[])
         window.showMinimizedAtStart();
     else
         window.show();
+    program.restoreList();
+    if (!urls.isEmpty())
+        program.addToList(urls);
     return app.exec();
 }

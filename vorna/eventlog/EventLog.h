@@ -11,3 +11,10 @@ public:
     // Replaces the whole text.
     virtual void replaceAll(const QString &text) = 0;
 };
+
+// A log that keeps nothing: for downloads whose dialogue no window shows.
+class NoEventLog : public EventLog {
+public:
+    void addText(const QString &) override { }
+    void replaceAll(const QString &) override { }
+};

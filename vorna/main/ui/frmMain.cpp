@@ -38,6 +38,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 
@@ -444,6 +445,40 @@ void frmMain::attachEventLog(EventLogWindow &log)
 {
     m_eventLog = &log;
     m_mnuEventLog->setEnabled(true);
+}
+
+void frmMain::attachDownloadList()
+{
+    const QString key = QStringLiteral("Downloads");
+    auto *show = new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), key, this);
+    show->setObjectName(QStringLiteral("mnuDownloads"));
+    show->setData(key);
+    show->setText(QStringLiteral("&Downloads"));
+    show->setToolTip(QStringLiteral("Show the list of downloads"));
+    show->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    connect(show, &QAction::triggered, this, &frmMain::downloadListRequested);
+    auto *add = new QAction(QStringLiteral("Add to &List"), this);
+    add->setObjectName(QStringLiteral("mnuAddToList"));
+    add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(add, &QAction::triggered, this, [this] { emit addToListRequested(urlText()); });
+
+    // Beside the transfer's own buttons, before the first separator.
+    const QList<QAction *> buttons = m_toolbar1->actions();
+    const auto separator
+        = std::find_if(buttons.cbegin(), buttons.cend(), [](QAction *a) { return a->isSeparator(); });
+    m_toolbar1->insertAction(separator == buttons.cend() ? nullptr : *separator, show);
+    m_toolbarActions.insert(key, show);
+    m_toolbarKeys.insert(int(std::distance(buttons.cbegin(), separator)), key);
+    if (QWidget *widget = m_toolbar1->widgetForAction(show)) {
+        widget->setObjectName(QStringLiteral("button") + key);
+        widget->setFocusPolicy(Qt::TabFocus);
+        // Tab reaches it where it stands, not last.
+        if (separator != buttons.cbegin())
+            if (QWidget *before = m_toolbar1->widgetForAction(*std::prev(separator)))
+                QWidget::setTabOrder(before, widget);
+    }
+    m_mnuFile->insertActions(m_mnuEventLog, { show, add });
+    m_mnuPopup->insertAction(m_mnuPopup->actions().value(1), show);
 }
 
 void frmMain::attachOptions(OptionsWindow &options)

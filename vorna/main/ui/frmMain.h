@@ -57,6 +57,10 @@ public:
     void attachEventLog(EventLogWindow &log);
     // The "Settings" button and both "&Options" entries show this settings window.
     void attachOptions(OptionsWindow &options);
+    // The list of downloads: "&Downloads" (File menu, tray menu, a toolbar button, Ctrl+J)
+    // asks for its window, and "Add to &List" (File menu, Ctrl+L) queues the URL box's
+    // address without a dialog.
+    void attachDownloadList();
     // The settings the load reads ("Clipboard", "Add To Startup"); the registry's until
     // others are attached.
     void attachSettings(const SettingsStore &settings) { m_settings = &settings; }
@@ -114,6 +118,8 @@ public:
 signals:
     // The window has been unloaded: whatever transfers ends and the program ends.
     void exitRequested();
+    void downloadListRequested();
+    void addToListRequested(const QString &url);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

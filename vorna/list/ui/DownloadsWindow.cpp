@@ -1,0 +1,360 @@
+#include "DownloadsWindow.h"
+
+#include "DownloadList.h"
+#include "DownloadListModel.h"
+#include "OpenOrSay.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace {
+
+// The progress column as a bar.
+class ProgressDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionProgressBar bar;
+        bar.rect = option.rect.adjusted(2, 2, -2, -2);
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = index.data().toInt();
+        bar.text = QStringLiteral("%1 %").arg(bar.progress);
+        bar.textVisible = true;
+        bar.state = option.state;
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, option.palette.highlight());
+        QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
+    }
+};
+
+const char *const kNameProperty = "commandName";
+
+QStringList linesOf(const QString &text)
+{
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
+            lines.append(trimmed);
+    }
+    return lines;
+}
+
+} // namespace
+
+DownloadsWindow::DownloadsWindow(DownloadList &list, std::function<QString()> folderOf, QWidget *parent)
+    : QMainWindow(parent, Qt::Window)
+    , m_list(list)
+    , m_folderOf(std::move(folderOf))
+{
+    setObjectName(QStringLiteral("frmDownloads"));
+    setWindowTitle(QStringLiteral("Downloads"));
+    setAcceptDrops(true);
+    resize(760, 380);
+
+    m_model = new DownloadListModel(list, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("tblDownloads"));
+    m_table->setModel(m_model);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setItemDelegateForColumn(DownloadListModel::Progress, new ProgressDelegate(m_table));
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+    m_table->horizontalHeader()->setSectionResizeMode(DownloadListModel::Name, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(DownloadListModel::State, QHeaderView::Interactive);
+    m_table->setColumnWidth(DownloadListModel::State, 180);
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_table->setAcceptDrops(false); // the window takes drops
+    setCentralWidget(m_table);
+
+    buildActions();
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        updateActions();
+        const QList<qint64> ids = selectedIds();
+        if (ids.size() == 1)
+            emit entrySelected(ids.first());
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &DownloadsWindow::updateActions);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &DownloadsWindow::updateActions);
+    connect(m_table, &QAbstractItemView::activated, this, &DownloadsWindow::openFile);
+    updateActions();
+}
+
+DownloadsWindow::~DownloadsWindow() = default;
+
+void DownloadsWindow::buildActions()
+{
+    QToolBar *toolbar = addToolBar(QStringLiteral("Commands"));
+    toolbar->setObjectName(QStringLiteral("tbrDownloads"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Download"));
+
+    struct Command {
+        const char *name;
+        QString text;
+        QString tip;
+        QKeySequence key;
+        std::function<void()> run;
+        QMenu *menu;
+        bool onToolbar;
+        bool onSelection; // in the table's context menu
+    };
+    const QList<Command> commands = {
+        { "Add", QStringLiteral("&Add..."), QStringLiteral("Add addresses to the list"),
+            QKeySequence(Qt::Key_Insert), [this] { add(); }, file, true, false },
+        { "Import", QStringLiteral("&Import..."), QStringLiteral("Add the addresses of a text file, one a line"),
+            QKeySequence(Qt::CTRL | Qt::Key_I), [this] { import(); }, file, false, false },
+        { "Paste", QStringLiteral("&Paste Addresses"), QStringLiteral("Add the addresses on the clipboard"),
+            QKeySequence::Paste, [this] { paste(); }, file, false, false },
+        { "Close", QStringLiteral("&Close"), QString(), QKeySequence(Qt::Key_Escape), [this] { close(); }, file,
+            false, false },
+        { "Start", QStringLiteral("&Start"), QStringLiteral("Start or resume the selected downloads"),
+            QKeySequence(Qt::CTRL | Qt::Key_S), [this] { forSelected([this](qint64 id) { m_list.start(id); }); },
+            edit, true, true },
+        { "Pause", QStringLiteral("&Pause"), QStringLiteral("Pause the selected downloads"),
+            QKeySequence(Qt::CTRL | Qt::Key_P), [this] { forSelected([this](qint64 id) { m_list.pause(id); }); },
+            edit, true, true },
+        { "Stop", QStringLiteral("S&top"), QStringLiteral("Stop the selected downloads"),
+            QKeySequence(Qt::CTRL | Qt::Key_T), [this] { forSelected([this](qint64 id) { m_list.stop(id); }); },
+            edit, true, true },
+        { "Remove", QStringLiteral("&Remove..."), QStringLiteral("Remove the selected downloads from the list"),
+            QKeySequence::Delete, [this] { remove(); }, edit, true, true },
+        { "Up", QStringLiteral("Move &Up"), QStringLiteral("Move the selected download up the list"),
+            QKeySequence(Qt::ALT | Qt::Key_Up), [this] { move(-1); }, edit, true, true },
+        { "Down", QStringLiteral("Move Do&wn"), QStringLiteral("Move the selected download down the list"),
+            QKeySequence(Qt::ALT | Qt::Key_Down), [this] { move(1); }, edit, true, true },
+        { "Open", QStringLiteral("&Open File"), QStringLiteral("Open the downloaded file"),
+            QKeySequence(Qt::CTRL | Qt::Key_Return), [this] { openFile(); }, edit, true, true },
+        { "OpenFolder", QStringLiteral("Open &Folder"), QStringLiteral("Open the folder the file is in"),
+            QKeySequence(Qt::CTRL | Qt::Key_E), [this] { openFolder(); }, edit, true, true },
+    };
+    for (const Command &command : commands) {
+        auto *action = new QAction(command.text, this);
+        action->setObjectName(QStringLiteral("act") + QLatin1String(command.name));
+        action->setProperty(kNameProperty, QLatin1String(command.name));
+        action->setToolTip(command.tip.isEmpty() ? command.text : command.tip);
+        action->setShortcut(command.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, command.run);
+        command.menu->addAction(action);
+        if (command.onToolbar)
+            toolbar->addAction(action);
+        if (command.onSelection)
+            m_table->addAction(action);
+    }
+}
+
+QAction *DownloadsWindow::action(const QString &name) const
+{
+    return findChild<QAction *>(QStringLiteral("act") + name);
+}
+
+QList<qint64> DownloadsWindow::selectedIds() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_table->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QList<qint64> ids;
+    for (const int row : rows)
+        ids.append(m_model->idAt(row));
+    return ids;
+}
+
+void DownloadsWindow::selectId(qint64 id)
+{
+    const int row = m_model->rowOf(id);
+    if (row >= 0)
+        m_table->selectRow(row);
+}
+
+void DownloadsWindow::updateActions()
+{
+    const QList<qint64> ids = selectedIds();
+    const auto any = [&](auto test) {
+        return std::any_of(ids.cbegin(), ids.cend(), [&](qint64 id) {
+            const ListEntry *entry = m_list.entry(id);
+            return entry && test(*entry);
+        });
+    };
+    const auto stateIs = [](std::initializer_list<EntryState> states) {
+        return [states](const ListEntry &entry) {
+            return std::find(states.begin(), states.end(), entry.state) != states.end();
+        };
+    };
+    action(QStringLiteral("Start"))
+        ->setEnabled(any(stateIs({ EntryState::Paused, EntryState::Stopped, EntryState::Failed })));
+    action(QStringLiteral("Pause"))->setEnabled(any(stateIs({ EntryState::Running, EntryState::Waiting })));
+    action(QStringLiteral("Stop"))
+        ->setEnabled(any(stateIs({ EntryState::Running, EntryState::Waiting, EntryState::Paused })));
+    action(QStringLiteral("Remove"))->setEnabled(!ids.isEmpty());
+    action(QStringLiteral("Up"))->setEnabled(ids.size() == 1 && m_list.rowOf(ids.first()) > 0);
+    action(QStringLiteral("Down"))
+        ->setEnabled(ids.size() == 1 && m_list.rowOf(ids.first()) < m_list.entries().size() - 1);
+    action(QStringLiteral("Open"))
+        ->setEnabled(ids.size() == 1 && any([](const ListEntry &entry) { return entry.state == EntryState::Done; }));
+    action(QStringLiteral("OpenFolder"))->setEnabled(ids.size() == 1);
+}
+
+void DownloadsWindow::forSelected(const std::function<void(qint64)> &command)
+{
+    for (const qint64 id : selectedIds())
+        command(id);
+    updateActions();
+}
+
+int DownloadsWindow::addText(const QString &text)
+{
+    int added = 0;
+    QStringList refused;
+    qint64 last = 0;
+    for (const QString &line : linesOf(text)) {
+        const DownloadList::Added result = m_list.addToFolder(line, m_folderOf());
+        if (result.id == 0) {
+            refused.append(QStringLiteral("%1: %2").arg(line, result.error));
+            continue;
+        }
+        last = result.id;
+        ++added;
+    }
+    if (last != 0)
+        selectId(last);
+    if (!refused.isEmpty())
+        emit problem(QStringLiteral("These addresses were not added:\n\n") + refused.join(QLatin1Char('\n')));
+    return added;
+}
+
+int DownloadsWindow::importFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        emit problem(QStringLiteral("\"%1\" cannot be read: %2").arg(path, file.errorString()));
+        return 0;
+    }
+    return addText(QString::fromUtf8(file.readAll()));
+}
+
+void DownloadsWindow::add()
+{
+    const QString text = m_askAdd ? m_askAdd()
+                                  : QInputDialog::getMultiLineText(this, QStringLiteral("Add Downloads"),
+                                        QStringLiteral("Addresses to download, one a line:"));
+    addText(text);
+}
+
+void DownloadsWindow::import()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Import Addresses"), QString(), QStringLiteral("Text files (*.txt);;All files (*)"));
+    if (!path.isEmpty())
+        importFile(path);
+}
+
+void DownloadsWindow::paste()
+{
+    if (const QMimeData *data = QApplication::clipboard()->mimeData())
+        addData(*data);
+}
+
+void DownloadsWindow::remove()
+{
+    const QList<qint64> ids = selectedIds();
+    if (ids.isEmpty())
+        return;
+    QStringList names;
+    for (const qint64 id : ids)
+        names.append(m_list.entry(id)->fileName());
+    RemoveChoice choice = RemoveChoice::Cancel;
+    if (m_askRemove) {
+        choice = m_askRemove(names);
+    } else {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Remove Downloads"),
+            QStringLiteral("Remove from the list:\n\n%1\n\nKeep the files on disk, or delete them?")
+                .arg(names.join(QLatin1Char('\n'))),
+            QMessageBox::NoButton, this);
+        QPushButton *keep = box.addButton(QStringLiteral("&Keep Files"), QMessageBox::AcceptRole);
+        QPushButton *erase = box.addButton(QStringLiteral("&Delete Files"), QMessageBox::DestructiveRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(keep);
+        box.exec();
+        choice = box.clickedButton() == keep ? RemoveChoice::KeepFile
+            : box.clickedButton() == erase   ? RemoveChoice::DeleteFile
+                                             : RemoveChoice::Cancel;
+    }
+    if (choice == RemoveChoice::Cancel)
+        return;
+    for (const qint64 id : ids)
+        m_list.remove(id, choice == RemoveChoice::DeleteFile);
+}
+
+void DownloadsWindow::move(int places)
+{
+    const QList<qint64> ids = selectedIds();
+    if (ids.size() != 1)
+        return;
+    m_list.move(ids.first(), places);
+    selectId(ids.first());
+    updateActions();
+}
+
+void DownloadsWindow::openFile()
+{
+    const QList<qint64> ids = selectedIds();
+    if (ids.size() == 1 && m_list.entry(ids.first())->state == EntryState::Done)
+        OpenOrSay(this, m_list.entry(ids.first())->targetFile);
+}
+
+void DownloadsWindow::openFolder()
+{
+    const QList<qint64> ids = selectedIds();
+    if (ids.size() == 1)
+        OpenOrSay(this, QFileInfo(m_list.entry(ids.first())->targetFile).absolutePath());
+}
+
+void DownloadsWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() || event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void DownloadsWindow::dropEvent(QDropEvent *event)
+{
+    if (addData(*event->mimeData()) > 0)
+        event->acceptProposedAction();
+}
+
+int DownloadsWindow::addData(const QMimeData &data)
+{
+    if (!data.hasUrls())
+        return addText(data.text());
+    QString text;
+    for (const QUrl &url : data.urls())
+        text += url.toString() + QLatin1Char('\n');
+    return addText(text);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+class DownloadList;
+class DownloadListModel;
+class QAction;
+class QMimeData;
+class QTableView;
+
+// The Downloads window: the list of downloads as a table, and every command on it from the
+// toolbar, the context menu and the keyboard: add (typed, pasted, dropped or imported from
+// a file), start, pause, stop, remove, move up and down, open the file and its folder.
+// Downloads added here go into the folder folderOf() gives when they are added.
+class DownloadsWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    enum class RemoveChoice { Cancel, KeepFile, DeleteFile };
+    // Asks how to remove the entries named; a test answers it without a dialog.
+    using RemoveQuestion = std::function<RemoveChoice(const QStringList &names)>;
+    // Asks for addresses to add, one a line; empty when the user cancelled.
+    using AddQuestion = std::function<QString()>;
+
+    DownloadsWindow(DownloadList &list, std::function<QString()> folderOf, QWidget *parent = nullptr);
+    ~DownloadsWindow() override;
+
+    void setRemoveQuestion(RemoveQuestion question) { m_askRemove = std::move(question); }
+    void setAddQuestion(AddQuestion question) { m_askAdd = std::move(question); }
+
+    // Adds every address in text (one a line, blanks skipped); says which were refused.
+    // Returns how many were added.
+    int addText(const QString &text);
+    // Adds the addresses of a text file, one a line.
+    int importFile(const QString &path);
+    // Adds what a drop or a paste carries: links, or text of one address a line.
+    int addData(const QMimeData &data);
+
+    QTableView *table() const { return m_table; }
+    QAction *action(const QString &name) const;
+    // The ids of the selected entries, in list order.
+    QList<qint64> selectedIds() const;
+    void selectId(qint64 id);
+
+signals:
+    // The user selected one entry: the main window shows it.
+    void entrySelected(qint64 id);
+    // Something the user must read: refused addresses, a file that cannot be read.
+    void problem(const QString &text);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void buildActions();
+    void updateActions();
+    void forSelected(const std::function<void(qint64)> &command);
+    void add();
+    void import();
+    void remove();
+    void move(int places);
+    void openFile();
+    void openFolder();
+    void paste();
+
+    DownloadList &m_list;
+    std::function<QString()> m_folderOf;
+    DownloadListModel *m_model = nullptr;
+    QTableView *m_table = nullptr;
+    RemoveQuestion m_askRemove;
+    AddQuestion m_askAdd;
+};
