@@ -9,6 +9,7 @@ packages=(
     libcurl4-openssl-dev libgtest-dev
     nginx-light python3 python3-pyftpdlib vsftpd curl openssl ca-certificates
     xvfb xauth bc time
+    dbus-daemon  # the desktop services tests run against, on a bus of their own
     openbox libxcb1-dev  # the skinned frame's maximize with and without a window manager
     bsdutils groff-base  # script: the terminal test of vorna-get; groff: its man page check
     libjs-underscore libxslt1-dev

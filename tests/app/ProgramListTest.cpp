@@ -39,7 +39,8 @@ public:
     {
         for (const char *folder : { "state", "config", "runtime", "Downloads" })
             QDir(m_home.path()).mkpath(folder);
-        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile dirs(path("config/user-dirs.dirs"));
         EXPECT_TRUE(dirs.open(QIODevice::WriteOnly));
         dirs.write("XDG_DOWNLOAD_DIR=\"" + path("Downloads").toUtf8() + "\"\n");
@@ -76,9 +77,9 @@ private:
 
 bool allDone(const QList<ListEntry> &entries, qsizetype count)
 {
-    return entries.size() == count && std::all_of(entries.cbegin(), entries.cend(), [](const ListEntry &entry) {
-        return entry.state == EntryState::Done;
-    });
+    return entries.size() == count
+        && std::all_of(entries.cbegin(), entries.cend(),
+            [](const ListEntry &entry) { return entry.state == EntryState::Done; });
 }
 
 } // namespace
@@ -88,7 +89,8 @@ TEST(ProgramList, AKilledProgramFinishesEveryDownloadOnItsNextStartAndTakesAddre
     const QByteArray content = httpanswers::body(3 << 20);
     const QByteArray sum = QCryptographicHash::hash(content, QCryptographicHash::Sha1);
     ScriptedHttpServer server(slowFiles(content));
-    const auto url = [&](const char *name) { return QStringLiteral("http://%1/%2").arg(server.hostAndPort(), name); };
+    const auto url
+        = [&](const char *name) { return QStringLiteral("http://%1/%2").arg(server.hostAndPort(), name); };
     Desktop desktop;
     const auto file = [&](const char *name) { return desktop.path("Downloads/") + name; };
 

@@ -1,8 +1,8 @@
 // The Downloads window's commands on a real list: adding typed or dropped lines, the
 // commands each state allows, moving and removing with the file kept or deleted.
+#include "DownloadsWindow.h"
 #include "DownloadList.h"
 #include "DownloadListModel.h"
-#include "DownloadsWindow.h"
 #include "EventLog.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -66,9 +66,11 @@ TEST_F(DownloadsWindowTest, CommandsFollowTheSelectedEntrysStateAndWorkFromTheKe
 {
     const QByteArray content = httpanswers::body(100'000);
     ScriptedHttpServer server(httpanswers::rangeServer(content));
-    window.addText(QStringLiteral("http://%1/done.bin\nhttp://127.0.0.1:9/failed.bin").arg(server.hostAndPort()));
+    window.addText(
+        QStringLiteral("http://%1/done.bin\nhttp://127.0.0.1:9/failed.bin").arg(server.hostAndPort()));
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
-    EXPECT_EQ(sha1OfFile(dir.filePath("done.bin")), QCryptographicHash::hash(content, QCryptographicHash::Sha1));
+    EXPECT_EQ(
+        sha1OfFile(dir.filePath("done.bin")), QCryptographicHash::hash(content, QCryptographicHash::Sha1));
 
     const struct {
         int row;
@@ -82,8 +84,10 @@ TEST_F(DownloadsWindowTest, CommandsFollowTheSelectedEntrysStateAndWorkFromTheKe
         for (const char *name : { "Start", "Pause", "Stop", "Remove", "Up", "Down", "Open", "OpenFolder" })
             EXPECT_EQ(window.action(name)->isEnabled(), c.enabled.contains(name)) << c.row << " " << name;
     }
-    EXPECT_TRUE(list.entries()[1].cause.contains("Connection refused")) << list.entries()[1].cause.toStdString();
-    EXPECT_TRUE(window.table()->model()->index(1, DownloadListModel::State).data().toString().startsWith("Failed: "));
+    EXPECT_TRUE(list.entries()[1].cause.contains("Connection refused"))
+        << list.entries()[1].cause.toStdString();
+    EXPECT_TRUE(
+        window.table()->model()->index(1, DownloadListModel::State).data().toString().startsWith("Failed: "));
 
     // Alt+Up moves the failed one to the top, and the selection goes with it.
     window.show();
@@ -102,7 +106,8 @@ TEST_F(DownloadsWindowTest, RemovingAsksWhetherToKeepTheFile)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     // Files of the same names exist: the entries' own are beside them, made here too.
-    window.addText("http://127.0.0.1:9/keep.bin\nhttp://127.0.0.1:9/delete.bin\nhttp://127.0.0.1:9/cancel.bin");
+    window.addText(
+        "http://127.0.0.1:9/keep.bin\nhttp://127.0.0.1:9/delete.bin\nhttp://127.0.0.1:9/cancel.bin");
     ASSERT_TRUE(waitUntil([&] { return settled(); }));
     for (const ListEntry &entry : list.entries()) {
         QFile file(entry.targetFile);

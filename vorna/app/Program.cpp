@@ -2,9 +2,13 @@
 
 #include "FtpTransport.h"
 #include "MainWindowPrompts.h"
+#include "OpenOrSay.h"
 #include "Settings.h"
 #include "SettingsStore.h"
+#include "ShowInFolder.h"
 #include "ShowInFront.h"
+#include "TextFormats.h"
+#include "tray/SysTray.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -57,6 +61,50 @@ Program::Program(const SettingsStore &settings, Options options)
     QObject::connect(&m_list, &DownloadList::storeFailed, &m_downloads, say);
     // Every transfer ends at once; each entry stays as it stood, for the next start.
     QObject::connect(&m_window, &frmMain::exitRequested, &m_list, &DownloadList::shutdown);
+
+    QObject::connect(&m_list, &DownloadList::entryFinished, &m_notifier,
+        [this](qint64 id, const TransferEnd &end) { notifyEnd(id, end); });
+    QObject::connect(&m_notifier, &DesktopNotifier::openRequested, &m_downloads,
+        [this](const QString &file) { OpenOrSay(&m_downloads, file); });
+    QObject::connect(&m_notifier, &DesktopNotifier::showInFolderRequested, &m_downloads,
+        [this](const QString &file) { ShowInFolder(&m_downloads, file); });
+    QObject::connect(&m_list, &DownloadList::busyChanged, &m_inhibitor, &SleepInhibitor::setBusy);
+    QObject::connect(&m_list, &DownloadList::entryChanged, &m_downloads, [this] { updateTrayTip(); });
+    QObject::connect(&m_list, &DownloadList::busyChanged, &m_downloads, [this] { updateTrayTip(); });
+}
+
+void Program::notifyEnd(qint64 id, const TransferEnd &end)
+{
+    const ListEntry *entry = m_list.entry(id);
+    if (!entry || end.outcome == TransferOutcome::Aborted)
+        return; // the user's own stop needs no word
+    if (end.outcome == TransferOutcome::Completed)
+        m_notifier.notify(QStringLiteral("Download Completed"), entry->fileName(), entry->targetFile);
+    else
+        m_notifier.notify(
+            QStringLiteral("Download Failed"), QStringLiteral("%1: %2").arg(entry->fileName(), entry->cause));
+}
+
+void Program::updateTrayTip()
+{
+    int running = 0;
+    qint64 received = 0;
+    qint64 total = 0;
+    for (const ListEntry &entry : m_list.entries()) {
+        if (entry.state != EntryState::Running)
+            continue;
+        ++running;
+        received += entry.bytesReceived;
+        total += std::max(entry.totalSize, entry.bytesReceived);
+    }
+    QString tip = settings::kApplicationTitle;
+    if (running > 0)
+        tip += QStringLiteral("\n%1 running: %2 of %3")
+                   .arg(running == 1 ? QStringLiteral("1 download")
+                                     : QStringLiteral("%1 downloads").arg(running),
+                       textformats::SizeText(received), textformats::SizeText(total));
+    if (m_window.cSysTray1())
+        m_window.cSysTray1()->setToolTip(tip);
 }
 
 void Program::restoreList()

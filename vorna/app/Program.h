@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopNotifier.h"
 #include "DownloadController.h"
 #include "DownloadList.h"
 #include "DownloadStore.h"
@@ -8,6 +9,7 @@
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
 #include "OptionsWindow.h"
+#include "SleepInhibitor.h"
 #include "frmMain.h"
 
 #include <memory>
@@ -52,6 +54,10 @@ public:
     QString downloadFolder() const;
 
 private:
+    void notifyEnd(qint64 id, const TransferEnd &end);
+    // The tray's tooltip sums up the running downloads.
+    void updateTrayTip();
+
     // The window first, and the prompts and the log before the download that uses them:
     // each part goes before what it uses.
     frmMain m_window;
@@ -69,4 +75,6 @@ private:
     // Its own: the list's redirect steps never wait inside the main window's.
     std::optional<LumbroUrlCleaner> m_listCleaner;
     DownloadsWindow m_downloads;
+    DesktopNotifier m_notifier;
+    SleepInhibitor m_inhibitor;
 };

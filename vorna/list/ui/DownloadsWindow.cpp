@@ -3,6 +3,7 @@
 #include "DownloadList.h"
 #include "DownloadListModel.h"
 #include "OpenOrSay.h"
+#include "ShowInFolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,23 +129,25 @@ void DownloadsWindow::buildActions()
     const QList<Command> commands = {
         { "Add", QStringLiteral("&Add..."), QStringLiteral("Add addresses to the list"),
             QKeySequence(Qt::Key_Insert), [this] { add(); }, file, true, false },
-        { "Import", QStringLiteral("&Import..."), QStringLiteral("Add the addresses of a text file, one a line"),
+        { "Import", QStringLiteral("&Import..."),
+            QStringLiteral("Add the addresses of a text file, one a line"),
             QKeySequence(Qt::CTRL | Qt::Key_I), [this] { import(); }, file, false, false },
         { "Paste", QStringLiteral("&Paste Addresses"), QStringLiteral("Add the addresses on the clipboard"),
             QKeySequence::Paste, [this] { paste(); }, file, false, false },
-        { "Close", QStringLiteral("&Close"), QString(), QKeySequence(Qt::Key_Escape), [this] { close(); }, file,
-            false, false },
+        { "Close", QStringLiteral("&Close"), QString(), QKeySequence(Qt::Key_Escape), [this] { close(); },
+            file, false, false },
         { "Start", QStringLiteral("&Start"), QStringLiteral("Start or resume the selected downloads"),
-            QKeySequence(Qt::CTRL | Qt::Key_S), [this] { forSelected([this](qint64 id) { m_list.start(id); }); },
-            edit, true, true },
+            QKeySequence(Qt::CTRL | Qt::Key_S),
+            [this] { forSelected([this](qint64 id) { m_list.start(id); }); }, edit, true, true },
         { "Pause", QStringLiteral("&Pause"), QStringLiteral("Pause the selected downloads"),
-            QKeySequence(Qt::CTRL | Qt::Key_P), [this] { forSelected([this](qint64 id) { m_list.pause(id); }); },
-            edit, true, true },
+            QKeySequence(Qt::CTRL | Qt::Key_P),
+            [this] { forSelected([this](qint64 id) { m_list.pause(id); }); }, edit, true, true },
         { "Stop", QStringLiteral("S&top"), QStringLiteral("Stop the selected downloads"),
-            QKeySequence(Qt::CTRL | Qt::Key_T), [this] { forSelected([this](qint64 id) { m_list.stop(id); }); },
-            edit, true, true },
-        { "Remove", QStringLiteral("&Remove..."), QStringLiteral("Remove the selected downloads from the list"),
-            QKeySequence::Delete, [this] { remove(); }, edit, true, true },
+            QKeySequence(Qt::CTRL | Qt::Key_T),
+            [this] { forSelected([this](qint64 id) { m_list.stop(id); }); }, edit, true, true },
+        { "Remove", QStringLiteral("&Remove..."),
+            QStringLiteral("Remove the selected downloads from the list"), QKeySequence::Delete,
+            [this] { remove(); }, edit, true, true },
         { "Up", QStringLiteral("Move &Up"), QStringLiteral("Move the selected download up the list"),
             QKeySequence(Qt::ALT | Qt::Key_Up), [this] { move(-1); }, edit, true, true },
         { "Down", QStringLiteral("Move Do&wn"), QStringLiteral("Move the selected download down the list"),
@@ -217,8 +220,9 @@ void DownloadsWindow::updateActions()
     action(QStringLiteral("Up"))->setEnabled(ids.size() == 1 && m_list.rowOf(ids.first()) > 0);
     action(QStringLiteral("Down"))
         ->setEnabled(ids.size() == 1 && m_list.rowOf(ids.first()) < m_list.entries().size() - 1);
-    action(QStringLiteral("Open"))
-        ->setEnabled(ids.size() == 1 && any([](const ListEntry &entry) { return entry.state == EntryState::Done; }));
+    action(QStringLiteral("Open"))->setEnabled(ids.size() == 1 && any([](const ListEntry &entry) {
+        return entry.state == EntryState::Done;
+    }));
     action(QStringLiteral("OpenFolder"))->setEnabled(ids.size() == 1);
 }
 
@@ -264,14 +268,14 @@ void DownloadsWindow::add()
 {
     const QString text = m_askAdd ? m_askAdd()
                                   : QInputDialog::getMultiLineText(this, QStringLiteral("Add Downloads"),
-                                        QStringLiteral("Addresses to download, one a line:"));
+                                      QStringLiteral("Addresses to download, one a line:"));
     addText(text);
 }
 
 void DownloadsWindow::import()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Import Addresses"), QString(), QStringLiteral("Text files (*.txt);;All files (*)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import Addresses"), QString(),
+        QStringLiteral("Text files (*.txt);;All files (*)"));
     if (!path.isEmpty())
         importFile(path);
 }
@@ -334,7 +338,7 @@ void DownloadsWindow::openFolder()
 {
     const QList<qint64> ids = selectedIds();
     if (ids.size() == 1)
-        OpenOrSay(this, QFileInfo(m_list.entry(ids.first())->targetFile).absolutePath());
+        ShowInFolder(this, m_list.entry(ids.first())->targetFile);
 }
 
 void DownloadsWindow::dragEnterEvent(QDragEnterEvent *event)
