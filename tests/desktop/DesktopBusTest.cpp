@@ -36,7 +36,10 @@ public:
         m_daemon.waitForFinished();
     }
     // A connection of its own to the bus, as another program has.
-    QDBusConnection connect(const QString &name) const { return QDBusConnection::connectToBus(m_address, name); }
+    QDBusConnection connect(const QString &name) const
+    {
+        return QDBusConnection::connectToBus(m_address, name);
+    }
     const QString &address() const { return m_address; }
 
 private:
@@ -57,8 +60,8 @@ public:
     QList<Shown> shown;
 
 public slots:
-    Q_SCRIPTABLE uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &body,
-        const QStringList &actions, const QVariantMap &, int)
+    Q_SCRIPTABLE uint Notify(const QString &, uint, const QString &, const QString &summary,
+        const QString &body, const QStringList &actions, const QVariantMap &, int)
     {
         shown.append({ summary, body, actions });
         return uint(shown.size());
@@ -114,8 +117,8 @@ TEST_F(DesktopBus, ANotificationOffersTheFileAndItsActionsComeBack)
 {
     QDBusConnection service = bus.connect("notifications");
     ScriptedNotifications notifications;
-    ASSERT_TRUE(service.registerObject("/org/freedesktop/Notifications", &notifications,
-        QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(service.registerObject(
+        "/org/freedesktop/Notifications", &notifications, QDBusConnection::ExportScriptableSlots));
     ASSERT_TRUE(service.registerService("org.freedesktop.Notifications"));
 
     DesktopNotifier notifier(bus.connect("program"));

@@ -29,11 +29,12 @@ TEST(MainWindowList, AddToListQueuesTheAddressIntoTheDownloadFolderAndTheTraySum
     EXPECT_TRUE(wired.program.downloads().isVisible()) << "the list shows what was added";
     EXPECT_EQ(wired.prompts.proposedNames, QStringList()) << "no save dialog";
 
-    ASSERT_TRUE(waitUntil([&] {
-        return wired.window.cSysTray1()->toolTip().contains("1 download running");
-    })) << wired.window.cSysTray1()->toolTip().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return wired.program.list().entries()[0].state == EntryState::Done; }, 30000));
-    EXPECT_EQ(sha1OfFile(folder.filePath("film.mkv")), QCryptographicHash::hash(content, QCryptographicHash::Sha1));
+    ASSERT_TRUE(waitUntil([&] { return wired.window.cSysTray1()->toolTip().contains("1 download running"); }))
+        << wired.window.cSysTray1()->toolTip().toStdString();
+    ASSERT_TRUE(
+        waitUntil([&] { return wired.program.list().entries()[0].state == EntryState::Done; }, 30000));
+    EXPECT_EQ(
+        sha1OfFile(folder.filePath("film.mkv")), QCryptographicHash::hash(content, QCryptographicHash::Sha1));
     EXPECT_FALSE(wired.window.cSysTray1()->toolTip().contains("running"));
 
     // "&Downloads" brings the list back after it was closed.

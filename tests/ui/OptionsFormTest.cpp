@@ -99,7 +99,7 @@ TEST_F(OptionsFormFixture, ControlsCarryTheirTextsTabsAndTooltips)
     QStringList tabs;
     for (int i = 0; i < form.tabControl()->count(); ++i)
         tabs << form.tabControl()->tabText(i);
-    EXPECT_EQ(tabs, (QStringList { "General Options", "FTP Options", "Proxy Settings" }));
+    EXPECT_EQ(tabs, (QStringList { "General Options", "FTP Options", "Proxy Settings", "Downloads" }));
 
     const QMap<QString, QPair<QString, int>> boxes = {
         { "chkClipboard", { "Get URL From Clipboard On Load", 0 } },
@@ -126,6 +126,9 @@ TEST_F(OptionsFormFixture, ControlsCarryTheirTextsTabsAndTooltips)
         { "txtTimeout", { "Time before connection close", 1 } },
         { "txtProxyIP", { "proxy address", 2 } },
         { "txtProxyPort", { "Proxy port number", 2 } },
+        { "txtMaxDownloads", { "How many downloads of the list run at once", 3 } },
+        { "txtDownloadFolder",
+            { "Where downloads added to the list go (empty: the desktop's download folder)", 3 } },
     };
     for (auto it = tips.cbegin(); it != tips.cend(); ++it) {
         QLineEdit *box = form.textBox(it.key());
@@ -133,7 +136,8 @@ TEST_F(OptionsFormFixture, ControlsCarryTheirTextsTabsAndTooltips)
         EXPECT_TRUE(form.tabControl()->widget(it.value().second)->isAncestorOf(box))
             << it.key().toStdString();
     }
-    for (const char *centred : { "txtRollback", "txtTimeout", "txtAutoResume", "txtHttpTimeout" })
+    for (const char *centred :
+        { "txtRollback", "txtTimeout", "txtAutoResume", "txtHttpTimeout", "txtMaxDownloads" })
         EXPECT_EQ(form.textBox(centred)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter) << centred;
     EXPECT_TRUE(form.textBox("txtTimeout")->isReadOnly());
     EXPECT_EQ(form.findChild<QGroupBox *>("fraProxy")->title(), QStringLiteral("Proxy Settings"));

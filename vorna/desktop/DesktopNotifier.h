@@ -12,7 +12,8 @@ class DesktopNotifier : public QObject {
 
 public:
     // bus: the session bus where the service is (a test gives its own).
-    explicit DesktopNotifier(const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
+    explicit DesktopNotifier(
+        const QDBusConnection &bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
 
     // Says summary and body; with a file, offers to open it and to show it in its folder.
     void notify(const QString &summary, const QString &body, const QString &file = {});

@@ -12,7 +12,8 @@ class SleepInhibitor : public QObject {
 
 public:
     // bus: the system bus where logind is (a test gives its own).
-    explicit SleepInhibitor(const QDBusConnection &bus = QDBusConnection::systemBus(), QObject *parent = nullptr);
+    explicit SleepInhibitor(
+        const QDBusConnection &bus = QDBusConnection::systemBus(), QObject *parent = nullptr);
 
     // Takes the lock while busy holds, and lets go of it when not.
     void setBusy(bool busy);

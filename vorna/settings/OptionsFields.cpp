@@ -33,6 +33,9 @@ const QList<Field> &OtherFields()
         { QStringLiteral("txtAutoResume"), settings::kAutoResume, Kind::TextBox,
             settings::kAutoResumeDefault },
         { QStringLiteral("txtCaFile"), settings::kCaFile, Kind::TextBox, QString() },
+        { QStringLiteral("txtMaxDownloads"), settings::kMaxDownloads, Kind::TextBox,
+            settings::kMaxDownloadsDefault },
+        { QStringLiteral("txtDownloadFolder"), settings::kDownloadFolder, Kind::TextBox, QString() },
     };
     return fields;
 }

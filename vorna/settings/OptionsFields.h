@@ -23,7 +23,8 @@ struct Field {
 // "Proxy IP", "Proxy Port", "Proxy Use", "Proxy FTP": loaded and saved in this order.
 const QList<Field> &ProxyFields();
 // The other values in their order of loading and saving: the window's seven, then those of
-// the transfers ("HTTP Timeout", "Verify Resume", "Auto Resume", "CA File").
+// the transfers ("HTTP Timeout", "Verify Resume", "Auto Resume", "CA File") and of the list
+// ("Max Downloads", "Download Folder").
 const QList<Field> &OtherFields();
 
 // The stored text of a field, or the window's default.

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 using platform::screen::twips;
@@ -92,6 +93,7 @@ OptionsForm::OptionsForm(QWidget *owner, EventLog *log)
     m_tabs->addTab(buildGeneralTab(), QStringLiteral("General Options"));
     m_tabs->addTab(buildFtpTab(), QStringLiteral("FTP Options"));
     m_tabs->addTab(buildProxyTab(), QStringLiteral("Proxy Settings"));
+    m_tabs->addTab(buildDownloadsTab(), QStringLiteral("Downloads"));
 
     m_cmdSave = new QPushButton(QStringLiteral("&Save"), this);
     m_cmdSave->setObjectName(QStringLiteral("cmdSave"));
@@ -213,6 +215,37 @@ QWidget *OptionsForm::buildFtpTab()
     timeout->setReadOnly(true);
     addLabel(page, QStringLiteral("sec."), QRect(140, 15, 40, 20));
     addCheckBox(page, "chkPasv", QStringLiteral("Use PASV Mode"), 44);
+    return page;
+}
+
+QWidget *OptionsForm::buildDownloadsTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("tabDownloads"));
+    page->setAutoFillBackground(true);
+    addLabel(page, QStringLiteral("Max Downloads:"), QRect(14, 15, 100, 20));
+    addTextBox(page, "txtMaxDownloads", QStringLiteral("How many downloads of the list run at once"),
+        QRect(116, 14, 48, 21), true)
+        ->setText(settings::kMaxDownloadsDefault);
+    addLabel(page, QStringLiteral("At Once"), QRect(170, 15, 100, 20));
+    addLabel(page, QStringLiteral("Download Folder:"), QRect(14, 43, 100, 20));
+    QLineEdit *folder = addTextBox(page, "txtDownloadFolder",
+        QStringLiteral("Where downloads added to the list go (empty: the desktop's download folder)"),
+        QRect(116, 42, 232, 21), false);
+    folder->setPlaceholderText(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    auto *browse = new QPushButton(QStringLiteral("..."), page);
+    browse->setObjectName(QStringLiteral("cmdBrowseDownloadFolder"));
+    browse->setToolTip(QStringLiteral("Choose the download folder"));
+    browse->setAccessibleName(QStringLiteral("Browse for the download folder"));
+    browse->setGeometry(352, 42, 26, 21);
+    connect(browse, &QPushButton::clicked, this, [this, folder] {
+        const QString start
+            = folder->text().trimmed().isEmpty() ? folder->placeholderText() : folder->text().trimmed();
+        const QString chosen
+            = QFileDialog::getExistingDirectory(this, QStringLiteral("Download Folder"), start);
+        if (!chosen.isEmpty())
+            folder->setText(chosen);
+    });
     return page;
 }
 

@@ -54,6 +54,7 @@ private:
     QWidget *buildGeneralTab();
     QWidget *buildFtpTab();
     QWidget *buildProxyTab();
+    QWidget *buildDownloadsTab();
     QCheckBox *addCheckBox(QWidget *page, const char *name, const QString &text, int top, int left = 12);
     QLineEdit *addTextBox(
         QWidget *page, const char *name, const QString &tip, const QRect &place, bool numbers);
