@@ -1,6 +1,6 @@
 // The main window's way into the list of downloads: "Add to List" queues the address box's
-// address into the download folder, "&Downloads" shows the list, and the tray's tooltip
-// sums up what runs.
+// address into the download folder, "&Downloads" shows the list, the tray's tooltip sums
+// up what runs, and an entry selected in the list shows in the main window.
 #include "Settings.h"
 #include "WiredWindow.h"
 #include "common/FileHash.h"
@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCryptographicHash>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,13 @@ TEST(MainWindowList, AddToListQueuesTheAddressIntoTheDownloadFolderAndTheTraySum
     EXPECT_EQ(
         sha1OfFile(folder.filePath("film.mkv")), QCryptographicHash::hash(content, QCryptographicHash::Sha1));
     EXPECT_FALSE(wired.window.cSysTray1()->toolTip().contains("running"));
+
+    // Selected in the list, it shows in the main window, which has no transfer of its own.
+    wired.window.setUrlText(QString());
+    wired.program.downloads().table()->clearSelection();
+    wired.program.downloads().selectId(wired.program.list().entries()[0].id);
+    EXPECT_EQ(wired.window.urlText(), wired.program.list().entries()[0].url);
+    EXPECT_EQ(wired.window.statusBarText(), "List: Done");
 
     // "&Downloads" brings the list back after it was closed.
     wired.program.downloads().close();

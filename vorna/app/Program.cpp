@@ -23,6 +23,7 @@ Program::Program(const SettingsStore &settings, Options options)
     , m_store(options.listFile.isEmpty() ? nullptr : std::make_unique<DownloadStore>(options.listFile))
     , m_list(m_prompts, m_listLog, settings, m_store.get())
     , m_downloads(m_list, [this] { return downloadFolder(); })
+    , m_shownEntry(m_list, m_window, [this] { return m_controller.isTransferring(); })
 {
     // Also without a usable control: each download then says in the event log why Clean
     // URL did not run.
@@ -69,6 +70,7 @@ Program::Program(const SettingsStore &settings, Options options)
     QObject::connect(&m_notifier, &DesktopNotifier::showInFolderRequested, &m_downloads,
         [this](const QString &file) { ShowInFolder(&m_downloads, file); });
     QObject::connect(&m_list, &DownloadList::busyChanged, &m_inhibitor, &SleepInhibitor::setBusy);
+    QObject::connect(&m_downloads, &DownloadsWindow::entrySelected, &m_shownEntry, &ListEntryDisplay::show);
     QObject::connect(&m_list, &DownloadList::entryChanged, &m_downloads, [this] { updateTrayTip(); });
     QObject::connect(&m_list, &DownloadList::busyChanged, &m_downloads, [this] { updateTrayTip(); });
 }

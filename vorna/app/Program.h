@@ -6,6 +6,7 @@
 #include "DownloadStore.h"
 #include "DownloadsWindow.h"
 #include "EventLogWindow.h"
+#include "ListEntryDisplay.h"
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
 #include "OptionsWindow.h"
@@ -75,6 +76,7 @@ private:
     // Its own: the list's redirect steps never wait inside the main window's.
     std::optional<LumbroUrlCleaner> m_listCleaner;
     DownloadsWindow m_downloads;
+    ListEntryDisplay m_shownEntry;
     DesktopNotifier m_notifier;
     SleepInhibitor m_inhibitor;
 };

@@ -38,3 +38,22 @@ QString ListEntry::fileName() const
 {
     return QFileInfo(targetFile).fileName();
 }
+
+QString stateText(const ListEntry &entry)
+{
+    switch (entry.state) {
+    case EntryState::Waiting:
+        return QStringLiteral("Waiting");
+    case EntryState::Running:
+        return QStringLiteral("Running");
+    case EntryState::Paused:
+        return QStringLiteral("Paused");
+    case EntryState::Stopped:
+        return QStringLiteral("Stopped");
+    case EntryState::Done:
+        return QStringLiteral("Done");
+    case EntryState::Failed:
+        return entry.cause.isEmpty() ? QStringLiteral("Failed") : QStringLiteral("Failed: ") + entry.cause;
+    }
+    return {};
+}

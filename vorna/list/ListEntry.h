@@ -17,6 +17,10 @@ QString stateName(EntryState state);
 // The state a stored word names; Waiting for a word the program does not know.
 EntryState stateNamed(const QString &name);
 
+struct ListEntry;
+// The state as the user reads it: "Running", "Failed: " and the cause, ...
+QString stateText(const ListEntry &entry);
+
 // One download of the list as it is kept across runs.
 struct ListEntry {
     qint64 id = 0; // the database's; 0 before the entry is stored

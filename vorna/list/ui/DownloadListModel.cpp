@@ -5,29 +5,6 @@
 
 #include <QDir>
 
-namespace {
-
-QString stateText(const ListEntry &entry)
-{
-    switch (entry.state) {
-    case EntryState::Waiting:
-        return QStringLiteral("Waiting");
-    case EntryState::Running:
-        return QStringLiteral("Running");
-    case EntryState::Paused:
-        return QStringLiteral("Paused");
-    case EntryState::Stopped:
-        return QStringLiteral("Stopped");
-    case EntryState::Done:
-        return QStringLiteral("Done");
-    case EntryState::Failed:
-        return entry.cause.isEmpty() ? QStringLiteral("Failed") : QStringLiteral("Failed: ") + entry.cause;
-    }
-    return {};
-}
-
-} // namespace
-
 DownloadListModel::DownloadListModel(DownloadList &list, QObject *parent)
     : QAbstractTableModel(parent)
     , m_list(list)
