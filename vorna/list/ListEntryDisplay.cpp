@@ -48,7 +48,8 @@ void ListEntryDisplay::refresh()
     m_view.setLabelText(DownloadView::Label::Received, textformats::SizeText(entry->bytesReceived));
     m_view.setLabelText(DownloadView::Label::Size,
         entry->totalSize > 0 ? textformats::SizeText(entry->totalSize) : QStringLiteral("Unknown"));
-    m_view.setLabelText(DownloadView::Label::Speed, running ? textformats::SpeedText(speed) : QStringLiteral("0"));
+    m_view.setLabelText(
+        DownloadView::Label::Speed, running ? textformats::SpeedText(speed) : QStringLiteral("0"));
     m_view.setLabelText(DownloadView::Label::Remaining,
         running && speed > 0 && entry->totalSize > entry->bytesReceived
             ? textformats::ConvertTime(double(entry->totalSize - entry->bytesReceived) / (speed * 1000))

@@ -15,8 +15,8 @@ class ListEntryDisplay : public QObject {
 
 public:
     // windowBusy: whether the window's own transfer runs (or is paused).
-    ListEntryDisplay(DownloadList &list, DownloadView &view, std::function<bool()> windowBusy,
-        QObject *parent = nullptr);
+    ListEntryDisplay(
+        DownloadList &list, DownloadView &view, std::function<bool()> windowBusy, QObject *parent = nullptr);
 
     void show(qint64 id);
     qint64 shownId() const { return m_id; }

@@ -36,17 +36,21 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(option.rect, option.palette.highlight());
         QStyleOptionProgressBar bar;
+        bar.initFrom(option.widget);
         bar.rect = option.rect.adjusted(2, 2, -2, -2);
         bar.minimum = 0;
         bar.maximum = 100;
         bar.progress = index.data().toInt();
         bar.text = QStringLiteral("%1 %").arg(bar.progress);
         bar.textVisible = true;
-        bar.state = option.state;
-        if (option.state & QStyle::State_Selected)
-            painter->fillRect(option.rect, option.palette.highlight());
-        QApplication::style()->drawControl(QStyle::CE_ProgressBar, &bar, painter);
+        bar.textAlignment = Qt::AlignCenter;
+        // A bar drawn without it stands upright.
+        bar.state |= QStyle::State_Horizontal;
+        QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
     }
 };
 
