@@ -86,6 +86,8 @@ int runDownload(const Options &options)
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
     FtpTransport::attachTo(controller.download(), frontEnd, frontEnd, settings);
     RedirectStep redirects(options.clean, controller, settings);
+    controller.download().setExpectedChecksum(options.checksum);
+    controller.download().setRateLimit(options.limitRate);
     if (options.autoResumeSecondMs > 0)
         controller.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));
     frontEnd.setUrlText(url);

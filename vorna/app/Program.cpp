@@ -9,6 +9,7 @@ Program::Program(const SettingsStore &settings, Options options)
     , m_log(&m_window)
     , m_controller(m_window, m_prompts, m_log, settings)
     , m_options(&m_window, &m_log)
+    , m_speedLimit(settings)
 {
     // Also without a usable control: each download then says in the event log why Clean
     // URL did not run.

@@ -5,6 +5,7 @@
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
 #include "OptionsWindow.h"
+#include "ProgramSpeedLimit.h"
 #include "frmMain.h"
 
 #include <memory>
@@ -45,4 +46,6 @@ private:
     DownloadController m_controller;
     std::optional<LumbroUrlCleaner> m_cleaner;
     OptionsWindow m_options;
+    // "Speed Limit" on the budget the downloads share, while the program runs.
+    ProgramSpeedLimit m_speedLimit;
 };

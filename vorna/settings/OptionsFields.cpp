@@ -14,6 +14,7 @@ const QList<Field> &ProxyFields()
         { QStringLiteral("txtProxyPort"), settings::kProxyPort, Kind::TextBox, QString() },
         { QStringLiteral("chkProxy"), settings::kProxyUse, Kind::CheckBox, QStringLiteral("0") },
         { QStringLiteral("chkFTPPRoxy"), settings::kProxyFtp, Kind::CheckBox, QStringLiteral("0") },
+        { QStringLiteral("txtSpeedLimit"), settings::kSpeedLimit, Kind::TextBox, QStringLiteral("0") },
     };
     return fields;
 }

@@ -230,6 +230,12 @@ QWidget *OptionsForm::buildProxyTab()
     addLabel(frame, QStringLiteral("Port"), QRect(14, 81, 64, 20));
     addTextBox(frame, "txtProxyPort", QStringLiteral("Proxy port number"), QRect(80, 80, 64, 21), false);
     addCheckBox(frame, "chkFTPPRoxy", QStringLiteral("FTP Through HTTP Proxy"), 108);
+    // The limit holds for every download together, while they run too.
+    addLabel(page, QStringLiteral("Speed Limit:"), QRect(14, 161, 90, 20));
+    addTextBox(page, "txtSpeedLimit", QStringLiteral("Most KiB a second all downloads receive together"),
+        QRect(106, 160, 64, 21), true)
+        ->setText(QStringLiteral("0"));
+    addLabel(page, QStringLiteral("KiB/s (0 = No Limit)"), QRect(176, 161, 160, 20));
     return page;
 }
 
