@@ -1,5 +1,5 @@
-#include "Checksum.h"
 #include "ChecksumText.h"
+#include "Checksum.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -70,13 +70,15 @@ TEST(ChecksumText, FindsTheSumForTheFileInPastedTextAndSumsFiles)
         { "a .sha256 file", sha256 + "  disk.iso\n", QCryptographicHash::Sha256, {} },
         { "binary mode", sha256 + " *disk.iso\n", QCryptographicHash::Sha256, {} },
         { "SHA256SUMS of several files",
-            otherSha256 + "  notes.txt\r\n" + sha256 + "  ./images/disk.iso\r\n" + otherSha256 + "  disk.iso.sig\n",
+            otherSha256 + "  notes.txt\r\n" + sha256 + "  ./images/disk.iso\r\n" + otherSha256
+                + "  disk.iso.sig\n",
             QCryptographicHash::Sha256, {} },
-        { "BSD lines", "SHA256 (notes.txt) = " + otherSha256 + "\nSHA512 (disk.iso) = "
-                + hexOf(QCryptographicHash::Sha512) + "\n",
+        { "BSD lines",
+            "SHA256 (notes.txt) = " + otherSha256
+                + "\nSHA512 (disk.iso) = " + hexOf(QCryptographicHash::Sha512) + "\n",
             QCryptographicHash::Sha512, {} },
-        { "comments and blank lines", "# made by sha256sum\n\n" + sha256 + "  disk.iso\n", QCryptographicHash::Sha256,
-            {} },
+        { "comments and blank lines", "# made by sha256sum\n\n" + sha256 + "  disk.iso\n",
+            QCryptographicHash::Sha256, {} },
         { "a sums file without the file", otherSha256 + "  notes.txt\n", std::nullopt,
             "name no file called \"disk.iso\"" },
         { "two bare sums", sha256 + "\n" + otherSha256 + "\n", std::nullopt, "name no file" },

@@ -2,9 +2,9 @@
 // the network in a window of time, while downloads under a limit read from it. The windows
 // are long against the limit's burst (a tenth of a second) and the bounds generous, so a
 // slow machine cannot fail them; a limit that does not hold exceeds them many times over.
+#include "RateLimit.h"
 #include "Download.h"
 #include "EventLog.h"
-#include "RateLimit.h"
 #include "SettingsStore.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
@@ -168,7 +168,8 @@ protected:
     }
     Metered &add()
     {
-        downloads.push_back(std::make_unique<Metered>(settings, dir.filePath(QString::number(downloads.size()))));
+        downloads.push_back(
+            std::make_unique<Metered>(settings, dir.filePath(QString::number(downloads.size()))));
         return *downloads.back();
     }
 

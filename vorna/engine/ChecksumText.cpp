@@ -25,13 +25,15 @@ QString baseName(QString name)
 
 std::optional<Checksum> fromHexOfAnyLength(QStringView hex)
 {
-    const std::optional<QCryptographicHash::Algorithm> algorithm = Checksum::algorithmForHexLength(hex.size());
+    const std::optional<QCryptographicHash::Algorithm> algorithm
+        = Checksum::algorithmForHexLength(hex.size());
     return algorithm ? Checksum::fromHex(*algorithm, hex) : std::nullopt;
 }
 
 std::optional<Line> readLine(const QString &line)
 {
-    static const QRegularExpression bsd(QStringLiteral(R"(^([A-Za-z0-9-]+)\s*\((.*)\)\s*=\s*([0-9A-Fa-f]+)$)"));
+    static const QRegularExpression bsd(
+        QStringLiteral(R"(^([A-Za-z0-9-]+)\s*\((.*)\)\s*=\s*([0-9A-Fa-f]+)$)"));
     static const QRegularExpression gnu(QStringLiteral(R"(^\\?([0-9A-Fa-f]+)\s[ *](.+)$)"));
     static const QRegularExpression named(QStringLiteral(R"(^([A-Za-z0-9-]+)\s*[=:]\s*([0-9A-Fa-f]+)$)"));
     static const QRegularExpression bare(QStringLiteral(R"(^([0-9A-Fa-f]+)$)"));
@@ -84,9 +86,10 @@ std::optional<Checksum> sumFor(const QString &text, const QString &fileName, QSt
         return lines.first().sum;
     if (lines.isEmpty())
         return failWith(why,
-            unreadable ? QStringLiteral("The text holds no sum that can be read: a sum is 32 (MD5), 40 (SHA-1), "
-                                        "64 (SHA-256) or 128 (SHA-512) hex digits.")
-                       : QStringLiteral("The text holds no sum."));
+            unreadable
+                ? QStringLiteral("The text holds no sum that can be read: a sum is 32 (MD5), 40 (SHA-1), "
+                                 "64 (SHA-256) or 128 (SHA-512) hex digits.")
+                : QStringLiteral("The text holds no sum."));
     return failWith(why, QStringLiteral("The sums given name no file called \"%1\".").arg(fileName));
 }
 
@@ -106,15 +109,18 @@ Verdict verifyFile(const QString &path, const Checksum &expected)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return { Verdict::Kind::Unreadable, {}, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()) };
+        return { Verdict::Kind::Unreadable, {},
+            QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()) };
     QCryptographicHash hash(expected.algorithm);
     if (!hash.addData(&file))
-        return { Verdict::Kind::Unreadable, {}, QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()) };
+        return { Verdict::Kind::Unreadable, {},
+            QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()) };
     const QByteArray actual = hash.result();
     if (actual != expected.digest)
         return { Verdict::Kind::Mismatch, actual, DownloadWriter::mismatchMessage(expected, actual) };
     return { Verdict::Kind::Match, actual,
-        QStringLiteral("The %1 sum of \"%2\" matches:\r\n%3").arg(expected.algorithmName(), QFileInfo(path).fileName(), expected.hex()) };
+        QStringLiteral("The %1 sum of \"%2\" matches:\r\n%3")
+            .arg(expected.algorithmName(), QFileInfo(path).fileName(), expected.hex()) };
 }
 
 } // namespace checksumtext

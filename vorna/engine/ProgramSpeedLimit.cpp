@@ -18,7 +18,8 @@ ProgramSpeedLimit::ProgramSpeedLimit(
 qint64 ProgramSpeedLimit::bytesPerSecond(const SettingsStore &settings)
 {
     bool number = false;
-    const qint64 kib = settings.read(settings::kSpeedLimit, QStringLiteral("0")).trimmed().toLongLong(&number);
+    const qint64 kib
+        = settings.read(settings::kSpeedLimit, QStringLiteral("0")).trimmed().toLongLong(&number);
     // 1 TiB/s is beyond any link: larger numbers are no limit anyone meant.
     if (!number || kib <= 0 || kib > (qint64(1) << 30))
         return 0;

@@ -48,19 +48,44 @@ qint64 RateLimit::rate() const
     return m_rate;
 }
 
-qint64 RateLimit::take(qint64 wanted)
+qsizetype RateLimit::ahead(Waiter who, Clock::time_point now) const
+{
+    std::erase_if(m_line, [&](const Place &place) { return now - place.asked > kPlaceKept; });
+    const auto at
+        = std::find_if(m_line.begin(), m_line.end(), [&](const Place &place) { return place.who == who; });
+    return qsizetype(at - m_line.begin());
+}
+
+qint64 RateLimit::take(qint64 wanted, Waiter who)
 {
     const std::lock_guard lock(m_mutex);
-    if (m_rate == 0 || wanted <= 0)
+    if (m_rate == 0 || wanted <= 0) {
+        std::erase_if(m_line, [&](const Place &place) { return place.who == who; });
         return std::max<qint64>(wanted, 0);
-    refill(Clock::now());
+    }
+    const Clock::time_point now = Clock::now();
+    refill(now);
     // Nothing less than a share (or what was wanted, when that is less) is handed out: the
     // reads stay few and large however often a connection asks.
     const qint64 granted = std::min<qint64>(wanted, qint64(shareBytes()));
-    if (m_tokens < double(granted))
+    const qsizetype before = ahead(who, now);
+    if (m_tokens < double(granted) + double(before) * shareBytes()) {
+        if (before < qsizetype(m_line.size()))
+            m_line[size_t(before)].asked = now;
+        else if (who)
+            m_line.push_back({ who, now });
         return 0;
+    }
+    if (before < qsizetype(m_line.size()))
+        m_line.erase(m_line.begin() + before);
     m_tokens -= double(granted);
     return granted;
+}
+
+void RateLimit::forget(Waiter who)
+{
+    const std::lock_guard lock(m_mutex);
+    std::erase_if(m_line, [&](const Place &place) { return place.who == who; });
 }
 
 void RateLimit::giveBack(qint64 bytes)
@@ -79,14 +104,17 @@ void RateLimit::charge(qint64 bytes)
     }
 }
 
-std::chrono::nanoseconds RateLimit::untilShare() const
+std::chrono::nanoseconds RateLimit::untilShare(Waiter who) const
 {
     const std::lock_guard lock(m_mutex);
     if (m_rate == 0)
         return {};
-    refill(Clock::now());
-    // A share, or what the budget can hold when the rate is too low for a whole one.
-    const double missing = std::min(shareBytes(), burstBytes()) - m_tokens;
+    const Clock::time_point now = Clock::now();
+    refill(now);
+    // A share for who and each ahead of it, or what the budget can hold when that is more:
+    // who asks again then, and those ahead have had theirs meanwhile.
+    const double wanted = std::min(shareBytes() * double(ahead(who, now) + 1), burstBytes());
+    const double missing = wanted - m_tokens;
     if (missing <= 0)
         return {};
     return std::chrono::nanoseconds(qint64(std::ceil(missing / double(m_rate) * 1e9)));

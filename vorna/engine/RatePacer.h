@@ -34,13 +34,6 @@ public:
     // No call back comes for what was asked before.
     void cancel();
 
-    // For a connection that reads on a thread of its own: bytes it has taken are charged
-    // to every limit, and the call waits until each has a share again. Returns how many
-    // bytes the connection should hold unread at most, so its reads stay about a share
-    // large (TCP holds the server back past that); unlimited the default, as given.
-    static qint64 chargeAndWait(
-        const QList<std::shared_ptr<RateLimit>> &limits, qint64 bytesTaken, qint64 unlimitedHold);
-
 private:
     void scheduleWake();
     void wakeAfter(std::chrono::milliseconds wait);
@@ -52,3 +45,29 @@ private:
     std::shared_ptr<quint64> m_generation = std::make_shared<quint64>(0);
     bool m_wakePending = false;
 };
+
+// The same draw for a connection that reads on a thread of its own and may wait there
+// (FTP): before each read it waits, in line with the other connections, until every limit
+// has given it a share, and it settles the difference once it knows what it read.
+class BlockingPacer {
+public:
+    BlockingPacer(const QList<std::shared_ptr<RateLimit>> &limits, qint64 unlimitedHold);
+    ~BlockingPacer();
+    BlockingPacer(const BlockingPacer &) = delete;
+    BlockingPacer &operator=(const BlockingPacer &) = delete;
+
+    // After a read of bytesTaken (0 before the first): settles it against the share taken
+    // for it, waits for the share of the next read, and returns how many bytes the
+    // connection should hold unread at most, so that read is about that share (TCP holds
+    // the server back past it).
+    qint64 paceAfter(qint64 bytesTaken);
+
+private:
+    QList<std::shared_ptr<RateLimit>> m_limits;
+    qint64 m_unlimitedHold;
+    qint64 m_prepaid = 0;
+};
+
+// Takes up to wanted bytes from every limit for who: the least of what they give, the rest
+// given back.
+qint64 takeFromAll(const QList<std::shared_ptr<RateLimit>> &limits, qint64 wanted, RateLimit::Waiter who);

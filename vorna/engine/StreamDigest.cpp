@@ -89,8 +89,9 @@ QString StreamDigest::matchedText() const
 {
     QStringList names;
     for (const Checksum &sum : m_expected)
-        names << sum.algorithmName() + QStringLiteral(" (%1)").arg(
-                     sum.source == Checksum::Source::Server ? QStringLiteral("sent by the server")
-                                                            : QStringLiteral("given"));
+        names << sum.algorithmName()
+                + QStringLiteral(" (%1)").arg(sum.source == Checksum::Source::Server
+                        ? QStringLiteral("sent by the server")
+                        : QStringLiteral("given"));
     return names.join(QStringLiteral(", "));
 }

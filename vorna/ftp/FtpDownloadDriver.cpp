@@ -129,9 +129,9 @@ TransferEnd FtpDownloadDriver::run(const DownloadRequest &request, platform::fil
     connect(&client, &CFtpConnection::DownloadProgress, this, &FtpDownloadDriver::onDownloadProgress);
     connect(&client, &CFtpConnection::TotalSizeFound, this, &FtpDownloadDriver::onTotalSizeFound);
     prepareFtpClient(client, url, m_settings);
-    client.setDataPacing([limits = m_request.RateLimits](qint64 taken) {
-        return RatePacer::chargeAndWait(limits, taken, FtpSocketContainer::kDataReadBufferSize);
-    });
+    client.setDataPacing(
+        [pacer = std::make_shared<BlockingPacer>(m_request.RateLimits,
+             FtpSocketContainer::kDataReadBufferSize)](qint64 taken) { return pacer->paceAfter(taken); });
 
     const TransferEnd end = download(client, url, target);
     m_session.FtpCompleted = end.outcome == TransferOutcome::Completed;
