@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-    libcurl4-openssl-dev libgtest-dev
+    libcurl4-openssl-dev libssl-dev libgtest-dev
     nginx-light python3 python3-pyftpdlib vsftpd curl openssl ca-certificates
     xvfb xauth bc time
     openbox libxcb1-dev  # the skinned frame's maximize with and without a window manager

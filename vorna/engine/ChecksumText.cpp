@@ -1,5 +1,6 @@
 #include "ChecksumText.h"
 
+#include "DigestHash.h"
 #include "DownloadWriter.h"
 
 #include <QFile>
@@ -111,10 +112,18 @@ Verdict verifyFile(const QString &path, const Checksum &expected)
     if (!file.open(QIODevice::ReadOnly))
         return { Verdict::Kind::Unreadable, {},
             QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()) };
-    QCryptographicHash hash(expected.algorithm);
-    if (!hash.addData(&file))
-        return { Verdict::Kind::Unreadable, {},
-            QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()) };
+    DigestHash hash(expected.algorithm);
+    constexpr qint64 kPiece = 1024 * 1024;
+    QByteArray piece(kPiece, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = file.read(piece.data(), kPiece);
+        if (read < 0)
+            return { Verdict::Kind::Unreadable, {},
+                QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()) };
+        if (read == 0)
+            break;
+        hash.addData(QByteArrayView(piece).first(read));
+    }
     const QByteArray actual = hash.result();
     if (actual != expected.digest)
         return { Verdict::Kind::Mismatch, actual, DownloadWriter::mismatchMessage(expected, actual) };

@@ -1,5 +1,6 @@
 #include "StreamDigest.h"
 
+#include "DigestHash.h"
 #include "file/TargetFile.h"
 
 #include <QStringList>
@@ -19,7 +20,7 @@ struct StreamDigest::Running {
     {
     }
     QCryptographicHash::Algorithm algorithm;
-    QCryptographicHash hash;
+    DigestHash hash;
     QByteArray result;
 };
 
