@@ -1,4 +1,7 @@
+#include "ProgramSpeedLimit.h"
 #include "RateLimit.h"
+#include "Settings.h"
+#include "SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -44,4 +47,33 @@ TEST(RateLimitBucket, NeverHoldsMoreThanATenthOfASecond)
         taken += share;
     EXPECT_GE(taken, 40'000);
     EXPECT_LE(taken, 40'000 + 10'000); // a share's worth may refill meanwhile
+}
+
+TEST(ProgramSpeedLimitSetting, ReadsKibASecondAndPutsItOnTheSharedBudget)
+{
+    struct Case {
+        const char *stored; // nullptr: not stored
+        qint64 bytes;
+    };
+    const QList<Case> cases {
+        { nullptr, 0 },
+        { "0", 0 },
+        { "100", 100 * 1024 },
+        { " 50 ", 50 * 1024 },
+        { "102400", 100 * 1024 * 1024 },
+        { "-5", 0 },
+        { "fast", 0 },
+        { "1.5", 0 },
+        { "99999999999999", 0 },
+    };
+    const auto limit = std::make_shared<RateLimit>();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        FixedSettings settings;
+        if (c.stored)
+            settings.set(settings::kSpeedLimit, QString::fromLatin1(c.stored));
+        EXPECT_EQ(ProgramSpeedLimit::bytesPerSecond(settings), c.bytes);
+        ProgramSpeedLimit applied(settings, limit);
+        EXPECT_EQ(limit->rate(), c.bytes);
+    }
 }

@@ -63,8 +63,8 @@ TEST(OptionsFields, EverySettingHasOneControlInTheSaveOrder)
         names << field.setting;
     EXPECT_EQ(names,
         (QStringList { "Rollback Amount", "Rollback", "Clipboard", "Download Drop", "FTP Timeout", "FTP PASV",
-            "ADD TO STARTUP", "HTTP Timeout", "Verify Resume", "Auto Resume", "CA File", "Proxy IP",
-            "Proxy Port", "Proxy Use", "Proxy FTP" }));
+            "ADD TO STARTUP", "HTTP Timeout", "Verify Resume", "Auto Resume", "CA File", "Speed Limit",
+            "Proxy IP", "Proxy Port", "Proxy Use", "Proxy FTP" }));
 }
 
 TEST(OptionsFields, StoredTextBecomesABoxState)

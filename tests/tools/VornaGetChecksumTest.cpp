@@ -21,8 +21,8 @@ QString sha256Of(const QByteArray &bytes)
 TEST_F(VornaGet, AChecksumThatDoesNotMatchExitsWithEightAndKeepsTheFile)
 {
     ScriptedHttpServer server([](const QByteArray &) {
-        return ScriptedResponse { { ScriptedResponse::response("HTTP/1.0 200 OK",
-            { "Content-Length: " + QByteArray::number(kRemote.size()) }, kRemote) } };
+        return ScriptedResponse { { ScriptedResponse::response(
+            "HTTP/1.0 200 OK", { "Content-Length: " + QByteArray::number(kRemote.size()) }, kRemote) } };
     });
     const QString url = QStringLiteral("http://%1/f.bin").arg(server.hostAndPort());
     const QString wrong = sha256Of("something else");
@@ -44,8 +44,9 @@ TEST_F(VornaGet, AChecksumThatDoesNotMatchExitsWithEightAndKeepsTheFile)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QFile::remove(target());
-        const ToolRun run = vornaGet(
-            QStringList { "--no-clean", "-q", "-o", target() } + c.arguments + QStringList { url }, dir.path());
+        const ToolRun run
+            = vornaGet(QStringList { "--no-clean", "-q", "-o", target() } + c.arguments + QStringList { url },
+                dir.path());
         EXPECT_EQ(run.exitCode, c.status) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.said))) << run.err.toStdString();
         if (c.status == 8) {
@@ -69,8 +70,8 @@ TEST_F(VornaGet, ALimitedRateTakesItsTime)
     // 150 KiB at 100K a second cannot arrive in less than about a second and a half, less
     // the tenth of a second the limit may run ahead.
     ScriptedHttpServer server([](const QByteArray &) {
-        return ScriptedResponse { { ScriptedResponse::response("HTTP/1.0 200 OK",
-            { "Content-Length: " + QByteArray::number(kRemote.size()) }, kRemote) } };
+        return ScriptedResponse { { ScriptedResponse::response(
+            "HTTP/1.0 200 OK", { "Content-Length: " + QByteArray::number(kRemote.size()) }, kRemote) } };
     });
     QElapsedTimer timer;
     timer.start();

@@ -72,6 +72,7 @@ TEST_F(OptionsFormFixture, FirstRunShowsTheWindowsDefaultsAndCreatesTheStartupEn
         { "txtCaFile", "" },
         { "txtProxyIP", "" },
         { "txtProxyPort", "" },
+        { "txtSpeedLimit", "0" },
     };
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         EXPECT_EQ(form.textBox(it.key())->text(), it.value()) << it.key().toStdString();
@@ -126,6 +127,7 @@ TEST_F(OptionsFormFixture, ControlsCarryTheirTextsTabsAndTooltips)
         { "txtTimeout", { "Time before connection close", 1 } },
         { "txtProxyIP", { "proxy address", 2 } },
         { "txtProxyPort", { "Proxy port number", 2 } },
+        { "txtSpeedLimit", { "Most KiB a second all downloads receive together", 2 } },
     };
     for (auto it = tips.cbegin(); it != tips.cend(); ++it) {
         QLineEdit *box = form.textBox(it.key());
@@ -133,7 +135,8 @@ TEST_F(OptionsFormFixture, ControlsCarryTheirTextsTabsAndTooltips)
         EXPECT_TRUE(form.tabControl()->widget(it.value().second)->isAncestorOf(box))
             << it.key().toStdString();
     }
-    for (const char *centred : { "txtRollback", "txtTimeout", "txtAutoResume", "txtHttpTimeout" })
+    for (const char *centred :
+        { "txtRollback", "txtTimeout", "txtAutoResume", "txtHttpTimeout", "txtSpeedLimit" })
         EXPECT_EQ(form.textBox(centred)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter) << centred;
     EXPECT_TRUE(form.textBox("txtTimeout")->isReadOnly());
     EXPECT_EQ(form.findChild<QGroupBox *>("fraProxy")->title(), QStringLiteral("Proxy Settings"));

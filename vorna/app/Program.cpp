@@ -28,4 +28,6 @@ Program::Program(const SettingsStore &settings, Options options)
     // transfer on its thread included), the partial file keeping what was written for a
     // later download to resume.
     QObject::connect(&m_window, &frmMain::exitRequested, &m_controller, &DownloadController::Shutdown);
+    // A "Speed Limit" saved in the settings window holds for the running downloads at once.
+    QObject::connect(&m_options, &OptionsWindow::closed, &m_speedLimit, &ProgramSpeedLimit::apply);
 }

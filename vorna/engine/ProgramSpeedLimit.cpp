@@ -10,9 +10,6 @@ ProgramSpeedLimit::ProgramSpeedLimit(
     , m_limit(std::move(limit))
 {
     apply();
-    m_timer.setInterval(kReadEveryMs);
-    connect(&m_timer, &QTimer::timeout, this, &ProgramSpeedLimit::apply);
-    m_timer.start();
 }
 
 qint64 ProgramSpeedLimit::bytesPerSecond(const SettingsStore &settings)

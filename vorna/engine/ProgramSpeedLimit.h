@@ -3,22 +3,18 @@
 #include "RateLimit.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <memory>
 
 class SettingsStore;
 
-// The program's "Speed Limit" setting (KiB/s, 0 = none) kept in force on the budget every
-// download shares. The setting is read now and then twice a second, so a change saved in
-// the settings window reaches the running downloads within a second, without the window
-// knowing who draws on the budget.
+// The program's "Speed Limit" setting (KiB/s, 0 = none) put in force on the budget every
+// download shares: when the program starts, and again each time the settings window
+// closes, so a saved change reaches the running downloads at once.
 class ProgramSpeedLimit : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kReadEveryMs = 500;
-
     ProgramSpeedLimit(const SettingsStore &settings, std::shared_ptr<RateLimit> limit = RateLimit::program(),
         QObject *parent = nullptr);
 
@@ -31,5 +27,4 @@ public:
 private:
     const SettingsStore &m_settings;
     std::shared_ptr<RateLimit> m_limit;
-    QTimer m_timer;
 };

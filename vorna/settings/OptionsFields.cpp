@@ -14,7 +14,6 @@ const QList<Field> &ProxyFields()
         { QStringLiteral("txtProxyPort"), settings::kProxyPort, Kind::TextBox, QString() },
         { QStringLiteral("chkProxy"), settings::kProxyUse, Kind::CheckBox, QStringLiteral("0") },
         { QStringLiteral("chkFTPPRoxy"), settings::kProxyFtp, Kind::CheckBox, QStringLiteral("0") },
-        { QStringLiteral("txtSpeedLimit"), settings::kSpeedLimit, Kind::TextBox, QStringLiteral("0") },
     };
     return fields;
 }
@@ -34,6 +33,7 @@ const QList<Field> &OtherFields()
         { QStringLiteral("txtAutoResume"), settings::kAutoResume, Kind::TextBox,
             settings::kAutoResumeDefault },
         { QStringLiteral("txtCaFile"), settings::kCaFile, Kind::TextBox, QString() },
+        { QStringLiteral("txtSpeedLimit"), settings::kSpeedLimit, Kind::TextBox, QStringLiteral("0") },
     };
     return fields;
 }
