@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
     libqt6sql6-sqlite  # the list of downloads: SQLite through Qt SQL
-    libcurl4-openssl-dev libgtest-dev
+    libcurl4-openssl-dev libssl-dev libgtest-dev
     nginx-light python3 python3-pyftpdlib vsftpd curl openssl ca-certificates
     xvfb xauth bc time
     dbus-daemon  # the desktop services tests run against, on a bus of their own

@@ -20,8 +20,9 @@ void QueuedFileWriter::setWritePauseForTesting(std::chrono::milliseconds pause)
     writePauseForTesting = pause.count();
 }
 
-QueuedFileWriter::QueuedFileWriter(TargetFile &file)
+QueuedFileWriter::QueuedFileWriter(TargetFile &file, WrittenObserver observer)
     : m_file(file)
+    , m_observer(std::move(observer))
     , m_thread([this] { run(); })
 {
 }
@@ -169,6 +170,8 @@ void QueuedFileWriter::run()
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         const bool written
             = skip || m_file.writeAt(block.offset, QByteArrayView(block.bytes.get(), block.used));
+        if (written && !skip && m_observer)
+            m_observer(block.offset, QByteArrayView(block.bytes.get(), block.used));
         lock.lock();
         m_writing = false;
         if (!written && !m_failed) {

@@ -30,7 +30,10 @@ public:
     // for this long go to the disk, whether more come or not.
     static constexpr std::chrono::milliseconds kLongestGathering { 500 };
 
-    explicit QueuedFileWriter(TargetFile &file);
+    // Sees each run of bytes once it is on disk, on the writing thread, in the order written.
+    using WrittenObserver = std::function<void(qint64 offset, QByteArrayView bytes)>;
+
+    explicit QueuedFileWriter(TargetFile &file, WrittenObserver observer = {});
     // Waits until every byte given is written (or refused).
     ~QueuedFileWriter();
     QueuedFileWriter(const QueuedFileWriter &) = delete;
@@ -70,6 +73,7 @@ private:
     qsizetype idleBuffers() const { return qsizetype(m_free.size()) + kBufferCount - m_allocated; }
 
     TargetFile &m_file;
+    const WrittenObserver m_observer;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::unique_ptr<char[]>> m_free;

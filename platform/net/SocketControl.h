@@ -141,6 +141,7 @@ public:
     // Bounds what the socket holds received but not yet taken (0: no bound). Past it the
     // socket stops reading, so TCP holds the peer back until GetData takes some.
     void setReadBufferSize(qint64 bytes);
+    qint64 readBufferSize() const { return m_readBufferSize; }
 
     // Listens on LocalPort on every interface.
     void Listen();

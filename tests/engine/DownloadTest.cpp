@@ -3,6 +3,7 @@
 #include "Download.h"
 #include "EventLog.h"
 #include "FtpTransport.h"
+#include "RateLimit.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 #include "common/FileHash.h"
@@ -11,6 +12,7 @@
 #include "main/HttpAnswers.h"
 #include "servers/RealServers.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -135,5 +137,64 @@ TEST_F(TwoDownloads, AStopOfOneLeavesTheOtherRunning)
         EXPECT_EQ(ftpKept == QFileInfo(ftpSource).size(), !stopFtp);
         QFile::remove(dir.filePath("http.bin"));
         QFile::remove(dir.filePath("ftp.bin"));
+    }
+}
+
+TEST_F(TwoDownloads, TheProgramsSpeedLimitHoldsAcrossHttpAndFtp)
+{
+    // Measured at the client: the bytes both downloads received over a window that begins
+    // once the buffers between have filled. The bounds are generous against the limit's
+    // tenth of a second of burst; a limit that does not hold exceeds them many times over.
+    constexpr qint64 kLimit = 1024 * 1024;
+    RateLimit::program()->setRate(kLimit);
+    Job overHttp(settings, httpUrl(), dir.filePath("http.bin"));
+    Job overFtp(settings, ftpUrl(), dir.filePath("ftp.bin"));
+    ASSERT_TRUE(startBoth(overHttp, overFtp));
+    const auto received = [&] {
+        return std::pair { overHttp.download.session().BytesReceived,
+            overFtp.download.session().BytesReceived };
+    };
+    const auto runFor = [](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        waitUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
+    };
+    runFor(500);
+    const auto before = received();
+    QElapsedTimer window;
+    window.start();
+    runFor(2000);
+    const auto after = received();
+    const double seconds = double(window.nsecsElapsed()) / 1e9;
+    RateLimit::program()->setRate(0);
+    const double http = double(after.first - before.first) / seconds;
+    const double ftp = double(after.second - before.second) / seconds;
+    EXPECT_LE(http + ftp, kLimit * 1.15);
+    EXPECT_GE(http + ftp, kLimit * 0.75);
+    // Both draw on it: neither is starved.
+    EXPECT_GE(http, kLimit * 0.2);
+    EXPECT_GE(ftp, kLimit * 0.2);
+    overHttp.download.stop();
+    overFtp.download.stop();
+}
+
+TEST_F(TwoDownloads, AnFtpDownloadIsCheckedAgainstItsSum)
+{
+    QFile source(ftpSource);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&source);
+    const QByteArray right = hash.result();
+    for (const bool matches : { true, false }) {
+        SCOPED_TRACE(matches ? "right sum" : "wrong sum");
+        Job overFtp(settings, ftpUrl(), dir.filePath("ftp.bin"));
+        overFtp.download.setExpectedChecksum(
+            Checksum { QCryptographicHash::Sha256, matches ? right : QByteArray(32, '\0') });
+        overFtp.start();
+        ASSERT_TRUE(waitUntil([&] { return overFtp.ended(); }, 120000));
+        EXPECT_EQ(overFtp.end->outcome, matches ? TransferOutcome::Completed : TransferOutcome::Failed);
+        EXPECT_EQ(overFtp.end->cause, matches ? TransferCause::None : TransferCause::ChecksumMismatch);
+        // Kept whatever its sum.
+        EXPECT_EQ(sha1OfFile(dir.filePath("ftp.bin")), sha1OfFile(ftpSource));
     }
 }

@@ -72,6 +72,7 @@ TEST_F(OptionsFormFixture, FirstRunShowsTheWindowsDefaultsAndCreatesTheStartupEn
         { "txtCaFile", "" },
         { "txtProxyIP", "" },
         { "txtProxyPort", "" },
+        { "txtSpeedLimit", "0" },
     };
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         EXPECT_EQ(form.textBox(it.key())->text(), it.value()) << it.key().toStdString();
@@ -129,6 +130,7 @@ TEST_F(OptionsFormFixture, ControlsCarryTheirTextsTabsAndTooltips)
         { "txtMaxDownloads", { "How many downloads of the list run at once", 3 } },
         { "txtDownloadFolder",
             { "Where downloads added to the list go (empty: the desktop's download folder)", 3 } },
+        { "txtSpeedLimit", { "Most KiB a second all downloads receive together", 3 } },
     };
     for (auto it = tips.cbegin(); it != tips.cend(); ++it) {
         QLineEdit *box = form.textBox(it.key());
@@ -136,8 +138,8 @@ TEST_F(OptionsFormFixture, ControlsCarryTheirTextsTabsAndTooltips)
         EXPECT_TRUE(form.tabControl()->widget(it.value().second)->isAncestorOf(box))
             << it.key().toStdString();
     }
-    for (const char *centred :
-        { "txtRollback", "txtTimeout", "txtAutoResume", "txtHttpTimeout", "txtMaxDownloads" })
+    for (const char *centred : { "txtRollback", "txtTimeout", "txtAutoResume", "txtHttpTimeout",
+             "txtMaxDownloads", "txtSpeedLimit" })
         EXPECT_EQ(form.textBox(centred)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter) << centred;
     EXPECT_TRUE(form.textBox("txtTimeout")->isReadOnly());
     EXPECT_EQ(form.findChild<QGroupBox *>("fraProxy")->title(), QStringLiteral("Proxy Settings"));

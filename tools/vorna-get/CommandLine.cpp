@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 
@@ -62,6 +63,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption noClean(QStringLiteral("no-clean"),
         QStringLiteral(
             "Request the URL as given: do not ask the tragget control where its redirections lead."));
+    const QCommandLineOption checksum(QStringLiteral("checksum"),
+        QStringLiteral("The file's sum: sha256, sha512, sha1 or md5, as ALGO=HEX. A file with another sum "
+                       "is kept, and the exit status is 8."),
+        QStringLiteral("ALGO=HEX"));
+    const QCommandLineOption limitRate(QStringLiteral("limit-rate"),
+        QStringLiteral("Receive at most RATE bytes a second; K, M and G suffixes (500K, 2M)."),
+        QStringLiteral("RATE"));
     QCommandLineOption autoResumeSecond(QStringLiteral("auto-resume-second-ms"),
         QStringLiteral("How long a second of the automatic resume's waits lasts (for tests)."),
         QStringLiteral("MS"));
@@ -74,7 +82,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("Run at most N downloads at once (default 1)."), QStringLiteral("N"),
         QStringLiteral("1"));
     parser.addOptions({ help, version, output, overwrite, resume, retries, quiet, verbose, list, noClean,
-        autoResumeSecond, inputFile, jobs });
+        checksum, limitRate, autoResumeSecond, inputFile, jobs });
     parser.addPositionalArgument(
         QStringLiteral("URL"), QStringLiteral("The address to download; several are downloaded in turn."));
 
@@ -136,6 +144,20 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     options.verbose = parser.isSet(verbose);
     options.quiet = parser.isSet(quiet);
     options.clean = !parser.isSet(noClean);
+    if (parser.isSet(checksum)) {
+        QString why;
+        options.checksum = Checksum::fromAssignment(parser.value(checksum), &why);
+        if (!options.checksum)
+            return usageError(QStringLiteral("--checksum: ") + why);
+    }
+    if (parser.isSet(limitRate)) {
+        const std::optional<qint64> rate = parseRate(parser.value(limitRate));
+        if (!rate)
+            return usageError(QStringLiteral("--limit-rate takes bytes a second above 0, such as 500K or 2M, "
+                                             "not \"%1\"")
+                                  .arg(parser.value(limitRate)));
+        options.limitRate = *rate;
+    }
     if (parser.isSet(autoResumeSecond)) {
         options.autoResumeSecondMs = parser.value(autoResumeSecond).toInt(&number);
         if (!number || options.autoResumeSecondMs <= 0)
@@ -143,4 +165,36 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 QStringLiteral("--auto-resume-second-ms takes a positive number of milliseconds"));
     }
     return line;
+}
+
+std::optional<qint64> parseRate(const QString &text)
+{
+    QString number = text.trimmed();
+    double unit = 1;
+    if (!number.isEmpty()) {
+        switch (number.back().toUpper().unicode()) {
+        case 'K':
+            unit = 1024.0;
+            break;
+        case 'M':
+            unit = 1024.0 * 1024;
+            break;
+        case 'G':
+            unit = 1024.0 * 1024 * 1024;
+            break;
+        default:
+            break;
+        }
+        if (unit > 1)
+            number.chop(1);
+    }
+    // Digits and at most one point: no sign, no exponent, no blanks.
+    static const QRegularExpression plain(QStringLiteral("^([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!plain.match(number).hasMatch())
+        return std::nullopt;
+    const double bytes = number.toDouble() * unit;
+    // A rate past what a 64-bit count holds is no limit anyone means.
+    if (bytes < 1 || bytes > 1e15)
+        return std::nullopt;
+    return qint64(bytes);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Checksum.h"
 #include "DownloadPrompts.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What the command line asks vorna-get to do.
 struct Options {
@@ -24,6 +27,8 @@ struct Options {
     bool verbose = false;
     bool quiet = false;
     bool clean = true; // ask the tragget control where redirections lead, as the window does
+    std::optional<Checksum> checksum; // --checksum: the sum the finished file must have
+    qint64 limitRate = 0; // --limit-rate in bytes a second; 0 for none
     // How long a second of the automatic resume's waits lasts, in ms; 0 for a real second.
     // Hidden from --help: tests that drop a connection again and again set it, so they do
     // not sleep through the 2, 4, 8 ... second schedule.
@@ -43,3 +48,8 @@ struct CommandLine {
 
     static CommandLine parse(const QStringList &arguments);
 };
+
+// A rate as curl's --limit-rate spells it: bytes a second, or with a suffix K, M or G
+// (1024, 1024², 1024³; either case), a fraction allowed ("1.5M"). No value for anything
+// else, or for 0.
+std::optional<qint64> parseRate(const QString &text);

@@ -88,6 +88,8 @@ int runDownload(const Options &options)
     RedirectStep redirects(options.clean, settings);
     if (redirects.isOn())
         controller.setUrlCleaner(&redirects);
+    controller.download().setExpectedChecksum(options.checksum);
+    controller.download().setRateLimit(options.limitRate);
     if (options.autoResumeSecondMs > 0)
         controller.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));
     frontEnd.setUrlText(url);

@@ -33,6 +33,8 @@ Code forEnd(const TransferEnd &end)
     case TransferCause::FileChanged:
     case TransferCause::LocalFileLonger:
         return ResumeRefused;
+    case TransferCause::ChecksumMismatch:
+        return ChecksumMismatch;
     case TransferCause::BadUrl:
         return Usage;
     case TransferCause::ByUser:
@@ -57,6 +59,8 @@ QString table()
         QStringLiteral("  5    the transfer broke off; the part on disk stays, --resume continues it"),
         QStringLiteral("  6    a local write failed (disk full, no permission, standard output closed)"),
         QStringLiteral("  7    a resume was refused, or the file on the server changed"),
+        QStringLiteral("  8    checksum mismatch: the file came whole, but its sum is not the one expected "
+                       "(--checksum, or the server's Repr-Digest or Digest); the file is kept"),
         QStringLiteral("  130  cancelled with Ctrl+C; the part on disk stays, --resume continues it"),
     };
     return lines.join(QLatin1Char('\n'));

@@ -17,6 +17,7 @@ enum Code : int {
     BrokeOff = 5, // the transfer broke off; the part on disk stays and --resume continues it
     LocalFile = 6, // the local file could not be written (or standard output closed)
     ResumeRefused = 7, // a resume was refused, or the file on the server changed
+    ChecksumMismatch = 8, // every byte came, but the file's sum is not the one expected; it stays
     Cancelled = 130, // stopped with Ctrl+C (SIGINT); the part on disk stays
 };
 

@@ -19,6 +19,7 @@ Program::Program(const SettingsStore &settings, Options options)
     , m_log(&m_window)
     , m_controller(m_window, m_prompts, m_log, settings)
     , m_options(&m_window, &m_log)
+    , m_speedLimit(settings)
     , m_settings(settings)
     , m_store(options.listFile.isEmpty() ? nullptr : std::make_unique<DownloadStore>(options.listFile))
     , m_list(m_prompts, m_listLog, settings, m_store.get())
@@ -135,4 +136,6 @@ QString Program::downloadFolder() const
         folder = QDir::homePath();
     QDir().mkpath(folder);
     return folder;
+    // A "Speed Limit" saved in the settings window holds for the running downloads at once.
+    QObject::connect(&m_options, &OptionsWindow::closed, &m_speedLimit, &ProgramSpeedLimit::apply);
 }

@@ -10,6 +10,7 @@
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
 #include "OptionsWindow.h"
+#include "ProgramSpeedLimit.h"
 #include "SleepInhibitor.h"
 #include "frmMain.h"
 
@@ -68,6 +69,8 @@ private:
     DownloadController m_controller;
     std::optional<LumbroUrlCleaner> m_cleaner;
     OptionsWindow m_options;
+    // "Speed Limit" on the budget the downloads share, while the program runs.
+    ProgramSpeedLimit m_speedLimit;
     const SettingsStore &m_settings;
     std::unique_ptr<DownloadStore> m_store;
     // The list's downloads keep no dialogue: the event log shows the main window's.

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "Checksum.h"
 #include "DownloadUrl.h"
+#include "RateLimit.h"
 #include "file/FileOrigin.h"
 
+#include <QList>
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 // One attempt of a download as its transport carries it out: what to ask for, of whom and
 // by which way, where the bytes go and from where. The download builds it before each
@@ -28,4 +34,10 @@ struct DownloadRequest {
     qint64 RequestOffset = 0;
     // The version of the remote file a resume asks for (and no other); empty when unknown.
     platform::file::FileValidators Validators;
+    // The sum the whole file must have, when the user gave one; the server's own sums are
+    // checked besides.
+    std::optional<Checksum> ExpectedChecksum;
+    // The budgets the connections draw on: the download's own limit and the program's.
+    // Shared and changeable while the attempt runs; connections follow within a share's time.
+    QList<std::shared_ptr<RateLimit>> RateLimits;
 };

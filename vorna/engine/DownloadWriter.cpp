@@ -1,5 +1,7 @@
 #include "DownloadWriter.h"
 
+#include "StreamDigest.h"
+
 #include "file/QueuedFileWriter.h"
 #include "file/TargetFile.h"
 
@@ -32,6 +34,45 @@ void DownloadWriter::setRoomHandler(std::function<void()> onRoom)
     m_onRoom = std::move(onRoom);
     if (m_queue)
         m_queue->setRoomHandler(m_onRoom);
+}
+
+void DownloadWriter::expect(const QList<Checksum> &sums)
+{
+    Q_ASSERT(!m_queue);
+    m_digest = sums.isEmpty() ? nullptr : std::make_unique<StreamDigest>(sums);
+}
+
+QString DownloadWriter::mismatchMessage(const Checksum &expected, const QByteArray &actual)
+{
+    const QString whose = expected.source == Checksum::Source::Server ? QStringLiteral("the server sent")
+                                                                      : QStringLiteral("expected");
+    return QStringLiteral("The downloaded file's %1 sum is not the one %2.\r\n"
+                          "Expected: %3\r\nActual:   %4\r\n\r\n"
+                          "The file is kept, so you can judge it yourself.")
+        .arg(expected.algorithmName(), whose, expected.hex(), QString::fromLatin1(actual.toHex()));
+}
+
+TransferEnd DownloadWriter::completedEnd(QString *log)
+{
+    if (!m_digest)
+        return TransferEnd::completed();
+    // Bytes that never passed the writing thread (a resume that had the whole file) are
+    // read from disk here, once the queue has drained.
+    if (m_queue)
+        m_queue->drain();
+    m_digest->catchUp(m_file, writtenEnd());
+    const std::optional<StreamDigest::Mismatch> mismatch = m_digest->firstMismatch();
+    if (!mismatch) {
+        if (log)
+            *log = QStringLiteral("Checksum: %1 matches.\r\n").arg(m_digest->matchedText());
+        return TransferEnd::completed();
+    }
+    if (!mismatch->why.isEmpty())
+        return TransferEnd::failed(TransferCause::LocalFile, mismatch->why);
+    const QString message = mismatchMessage(mismatch->expected, mismatch->actual);
+    if (log)
+        *log = message + QStringLiteral("\r\n");
+    return TransferEnd::failed(TransferCause::ChecksumMismatch, message);
 }
 
 bool DownloadWriter::failLocally(const QString &reason)
@@ -92,7 +133,12 @@ bool DownloadWriter::take(QByteArrayView bytes)
             return true;
     }
     if (!m_queue) {
-        m_queue = std::make_unique<platform::file::QueuedFileWriter>(m_file);
+        platform::file::QueuedFileWriter::WrittenObserver observer;
+        if (m_digest) {
+            observer = [digest = m_digest.get(), file = &m_file](
+                           qint64 offset, QByteArrayView written) { digest->add(*file, offset, written); };
+        }
+        m_queue = std::make_unique<platform::file::QueuedFileWriter>(m_file, std::move(observer));
         m_queue->setRoomHandler(m_onRoom);
     }
     if (!m_queue->write(m_position, bytes))

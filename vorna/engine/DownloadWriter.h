@@ -1,13 +1,17 @@
 #pragma once
 
+#include "Checksum.h"
 #include "TransferOutcome.h"
 #include "file/ByteSink.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+class StreamDigest;
 
 namespace platform::file {
 class QueuedFileWriter;
@@ -32,6 +36,16 @@ public:
     // Waits until every byte taken is on disk; false (with the failure set) when a write
     // failed. Nothing may be called complete before this said yes.
     bool finish();
+    // The sums the whole file must have; before the first take. The writing thread hashes
+    // the bytes as it writes them, and the part of the file before the stream once.
+    void expect(const QList<Checksum> &sums);
+    bool expectsSums() const { return m_digest != nullptr; }
+    // How a transfer whose every byte came ends, once finish said yes: completed, or failed
+    // for a sum that does not match (the file stays for the user to judge). log, when
+    // given, gets the line that tells which sums were checked.
+    TransferEnd completedEnd(QString *log = nullptr);
+    static QString mismatchMessage(const Checksum &expected, const QByteArray &actual);
+
     // How many bytes a take could hand the disk now without waiting. At 0, onRoom runs on
     // this thread's event loop once there is room again.
     qint64 room() const;
@@ -72,5 +86,6 @@ private:
     Failure m_failure = Failure::None;
     QString m_error;
     std::function<void()> m_onRoom;
+    std::unique_ptr<StreamDigest> m_digest; // fed on the writing thread
     std::unique_ptr<platform::file::QueuedFileWriter> m_queue; // made at the first write
 };

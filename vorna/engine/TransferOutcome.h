@@ -26,6 +26,7 @@ enum class TransferCause {
     Invalid, // the server's answer could not be read as one
     BadUrl, // the address cannot be fetched as it stands
     ByUser, // the user stopped it, or said Cancel
+    ChecksumMismatch, // every byte came, but the file's sum is not the one expected; it stays
 };
 
 // The end of a transfer as its transport reports it: how it ended, why, in words and as a

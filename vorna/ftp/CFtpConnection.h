@@ -92,6 +92,12 @@ public:
     bool DownloadFile(
         const QString &sFileName, const QString &sLocalFileName, qint32 vTransferMode, qint64 lStartPoint);
     void BreakeConnection();
+    // A speed limit on downloads: after each piece of a download is taken, pacing gets its
+    // size on this client's thread and may wait there for the limit; it returns how many
+    // bytes the data connection may hold unread from then on (TCP holds the server back
+    // past that), so each read stays about as large as the limit lets pass at once.
+    using DataPacing = std::function<qint64(qint64 bytesTaken)>;
+    void setDataPacing(DataPacing pacing) { m_pacing = std::move(pacing); }
     // The modification time MDTM gives for sFileName (RFC 3659: "YYYYMMDDHHMMSS[.sss]"), or
     // empty when the server does not tell it: the command is optional, so a refusal is no
     // error.
@@ -219,6 +225,8 @@ private:
     // The 150 reply of RETR: from now on the sink takes the bytes, first those that the
     // data connection delivered before.
     void startDownload();
+    // Tells the pacing what was taken and bounds the data connection's unread bytes as it says.
+    void pace(qint64 bytesTaken);
     // Hands one piece to the sink; false when the sink refused it and the transfer ended.
     bool deliver(QByteArrayView piece);
 
@@ -293,6 +301,7 @@ private:
     // TCP holds the server back until the transfer is set up.
     QByteArray m_preBuffer;
     QByteArray m_dataRead; // the data connection's reads, in storage kept between them
+    DataPacing m_pacing;
     QString m_localFile;
     QFile m_file; // the file an upload reads
     // Ends a transfer on every way out of its public method, errors included.

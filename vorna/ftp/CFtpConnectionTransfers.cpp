@@ -280,7 +280,17 @@ bool CFtpConnection::deliver(QByteArrayView piece)
     }
     m_downloadBytes += piece.size();
     emit DownloadProgress(m_downloadBytes);
+    pace(piece.size());
     return true;
+}
+
+void CFtpConnection::pace(qint64 bytesTaken)
+{
+    if (!m_pacing)
+        return;
+    const qint64 holdAtMost = m_pacing(bytesTaken);
+    if (holdAtMost > 0 && holdAtMost != data().readBufferSize())
+        data().setReadBufferSize(holdAtMost);
 }
 
 bool CFtpConnection::ProcessRESTCommand(qint64 lStartPoint)
@@ -343,6 +353,8 @@ bool CFtpConnection::DownloadFile(
     if (lStartPoint > 0 && !ProcessRESTCommand(lStartPoint))
         return false;
     m_sink = &sink;
+    // The first read is already as small as the limit wants it.
+    pace(0);
     m_downloading = true;
     m_dataError.reset();
     if (!ProcessRETRCommand(sFileName, lStartPoint))

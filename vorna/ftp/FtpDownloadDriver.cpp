@@ -8,6 +8,7 @@
 #include "EventLog.h"
 #include "FtpClientSetup.h"
 #include "FtpError.h"
+#include "RatePacer.h"
 #include "ResumePlan.h"
 #include "Settings.h"
 #include "SettingsStore.h"
@@ -128,6 +129,9 @@ TransferEnd FtpDownloadDriver::run(const DownloadRequest &request, platform::fil
     connect(&client, &CFtpConnection::DownloadProgress, this, &FtpDownloadDriver::onDownloadProgress);
     connect(&client, &CFtpConnection::TotalSizeFound, this, &FtpDownloadDriver::onTotalSizeFound);
     prepareFtpClient(client, url, m_settings);
+    client.setDataPacing(
+        [pacer = std::make_shared<BlockingPacer>(m_request.RateLimits,
+             FtpSocketContainer::kDataReadBufferSize)](qint64 taken) { return pacer->paceAfter(taken); });
 
     const TransferEnd end = download(client, url, target);
     m_session.FtpCompleted = end.outcome == TransferOutcome::Completed;
@@ -214,6 +218,8 @@ TransferEnd FtpDownloadDriver::download(
         emit sessionChanged();
 
         DownloadWriter writer(target, plan.requestFrom, plan.writeFrom);
+        if (m_request.ExpectedChecksum)
+            writer.expect({ *m_request.ExpectedChecksum });
         m_writer = &writer;
         const bool confirmed = attempt(
             [&] { return client.DownloadFile(url.fileName, writer, 1, plan.requestFrom); }, &failure);
@@ -250,7 +256,11 @@ TransferEnd FtpDownloadDriver::download(
                 return TransferEnd::failed(TransferCause::ResumeRefused,
                     QStringLiteral("The server ended the transfer before the resume could "
                                    "be checked."));
-            return TransferEnd::completed();
+            QString report;
+            const TransferEnd end = writer.completedEnd(&report);
+            if (!report.isEmpty())
+                m_log.addText(report);
+            return end;
         }
         // What came before the failure is correct and stays: a retry continues it.
         if (writer.writtenEnd() > plan.writeFrom)

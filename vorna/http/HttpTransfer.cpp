@@ -1,6 +1,7 @@
 #include "HttpTransfer.h"
 
 #include "EventLog.h"
+#include "HttpDigest.h"
 #include "file/FileOrigin.h"
 #include "file/TargetFile.h"
 #include "net/SocketControl.h"
@@ -31,11 +32,14 @@ void HttpTransfer::begin(
     m_session.ResponseHeader.clear();
     m_timeoutSeconds = timeoutSeconds;
     m_inactivity.start(timeoutSeconds * 1000);
+    m_pacer.cancel();
+    m_pacer.setLimits(request.RateLimits);
 }
 
 void HttpTransfer::abandon()
 {
     m_inactivity.stop();
+    m_pacer.cancel();
     m_target = nullptr;
     m_body.reset();
     m_writer.reset();
@@ -59,17 +63,35 @@ void HttpTransfer::onDataArrival()
     if (!isActive())
         return;
     m_inactivity.start(m_timeoutSeconds * 1000);
-    // While the disk is behind, the bytes stay in the socket: its buffer is bounded, so
-    // TCP holds the server back. Bytes left there raise no new event (a TLS socket has
-    // taken them from the network already), so this reads on as far as the writer has
-    // room, and the writer calls again once it has more.
+    readOn();
+}
+
+void HttpTransfer::readOn()
+{
+    // While the disk is behind or a speed limit is spent, the bytes stay in the socket: its
+    // buffer is bounded, so TCP holds the server back. Bytes left there raise no new event
+    // (a TLS socket has taken them from the network already), so this reads on as far as
+    // the writer has room and the limits allow, and the writer or the pacer calls again.
     while (isActive() && m_socket.BytesReceived() > 0) {
         const qint64 room = m_writer ? m_writer->room() : -1;
         if (room == 0)
             return;
-        takeData(room);
-        if (m_read.isEmpty())
+        if (!m_pacer.isLimited()) {
+            takeData(room);
+            if (m_read.isEmpty())
+                return;
+            continue;
+        }
+        const qint64 waiting = m_socket.BytesReceived();
+        const qint64 allowed = m_pacer.allow(room < 0 ? waiting : std::min(room, waiting));
+        if (allowed == 0)
             return;
+        takeData(allowed);
+        m_pacer.giveBack(allowed - m_read.size());
+        // One share a turn: the other connections under the same limit read in between.
+        if (isActive() && m_socket.BytesReceived() > 0)
+            m_pacer.yieldTurn();
+        return;
     }
 }
 
@@ -142,6 +164,10 @@ bool HttpTransfer::takeHeader()
     m_session.SpeedFrom = writeFrom;
     m_body.emplace(verdict.bodyReader());
     m_writer.emplace(*m_target, verdict.bodyOffset, writeFrom);
+    QList<Checksum> sums = http::ServerChecksums(m_header.header());
+    if (m_request.ExpectedChecksum)
+        sums.prepend(*m_request.ExpectedChecksum);
+    m_writer->expect(sums);
     m_writer->setRoomHandler([this] { onDataArrival(); });
     return true;
 }
@@ -188,8 +214,10 @@ QString HttpTransfer::progressText() const
 
 void HttpTransfer::takeRest()
 {
-    while (isActive() && m_socket.BytesReceived() > 0)
+    while (isActive() && m_socket.BytesReceived() > 0) {
         takeData();
+        m_pacer.charge(m_read.size());
+    }
 }
 
 void HttpTransfer::onClosed()
@@ -261,7 +289,13 @@ void HttpTransfer::end(const TransferEnd &outcome)
     m_socket.Close();
     // Everything taken is on disk before the end is told; a write that failed meanwhile
     // is the cause to tell, whatever the connection did.
-    const TransferEnd told = m_writer && !m_writer->finish() ? m_writer->failureEnd() : outcome;
+    TransferEnd told = m_writer && !m_writer->finish() ? m_writer->failureEnd() : outcome;
+    if (told.outcome == TransferOutcome::Completed && m_writer) {
+        QString report;
+        told = m_writer->completedEnd(&report);
+        if (!report.isEmpty())
+            m_log.addText(report);
+    }
     abandon();
     m_onEnded(told);
 }

@@ -6,6 +6,7 @@
 #include "HttpAnswer.h"
 #include "HttpBodyReader.h"
 #include "HttpProtocol.h"
+#include "RatePacer.h"
 #include "TransferOutcome.h"
 
 #include <QTimer>
@@ -45,6 +46,8 @@ public:
     void onError(int number, const QString &description);
 
 private:
+    // Reads on as far as the writer has room and the limits allow.
+    void readOn();
     // Takes at most maxBytes (all when negative) of what the socket holds.
     void takeData(qint64 maxBytes = -1);
     // Takes what is still unread in the socket: the peer's close may come while the
@@ -71,4 +74,5 @@ private:
     bool m_connected = false; // this connection was made (and its request sent)
     QTimer m_inactivity;
     int m_timeoutSeconds = 30;
+    RatePacer m_pacer { &m_inactivity, [this] { readOn(); } };
 };

@@ -127,6 +127,7 @@ void Download::startTransport()
     }
     // Every attempt asks for the version the download began with.
     m_request.Validators = m_session.KnownVersion;
+    m_request.RateLimits = { m_limit, RateLimit::program() };
     m_transport->start(m_request, m_target);
 }
 
@@ -160,8 +161,10 @@ void Download::onEnded(const TransferEnd &reported)
             return;
         }
     }
-    // A file this transfer created and never wrote to is not left behind.
-    if (m_createdTarget && m_target.isOnDisk() && m_target.length() == 0)
+    // A file this transfer created and never wrote to is not left behind; a file whose
+    // sum did not match is kept whatever it holds, for the user to judge.
+    if (m_createdTarget && end.cause != TransferCause::ChecksumMismatch && m_target.isOnDisk()
+        && m_target.length() == 0)
         QFile::remove(m_target.path());
     release();
     emit finished(end);

@@ -45,6 +45,13 @@ public:
     // What the event log shows above each answer: the redirections that led to the address.
     void setRedirectChain(const QString &text) { m_request.RedirectChain = text; }
     void setTargetFile(const QString &path) { m_request.TargetFile = path; }
+    // The sum the finished file must have; none to check only what the server states.
+    // Applies from the next attempt on.
+    void setExpectedChecksum(const std::optional<Checksum> &sum) { m_request.ExpectedChecksum = sum; }
+    // This download's own speed limit in bytes a second, 0 for none; the program's "Speed
+    // Limit" applies besides. A running transfer follows a change within a fortieth of a second.
+    void setRateLimit(qint64 bytesPerSecond) { m_limit->setRate(bytesPerSecond); }
+    qint64 rateLimit() const { return m_limit->rate(); }
     // Takes the target file for a transfer of the address: emptied once
     // the server has answered, or continued from its length (less the rollback) when
     // resume holds. False when the file cannot be held; finished() has told why then.
@@ -97,6 +104,7 @@ private:
     EventLog &m_log;
     const SettingsStore &m_settings;
     DownloadRequest m_request; // changed between attempts only
+    const std::shared_ptr<RateLimit> m_limit = std::make_shared<RateLimit>();
     DownloadSession m_session;
     platform::file::TargetFile m_target;
     // Read here, never from the file, while a transport on another thread may write to it.

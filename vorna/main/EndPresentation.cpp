@@ -15,6 +15,8 @@ EndPresentation presentationOf(const TransferEnd &end)
         return { QStringLiteral("No Resuming Support") };
     case TransferCause::FileChanged:
         return { QStringLiteral("File Changed") };
+    case TransferCause::ChecksumMismatch:
+        return { QStringLiteral("Checksum mismatch") };
     case TransferCause::None:
     case TransferCause::Refused:
     case TransferCause::BrokeOff:

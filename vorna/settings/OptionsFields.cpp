@@ -36,6 +36,7 @@ const QList<Field> &OtherFields()
         { QStringLiteral("txtMaxDownloads"), settings::kMaxDownloads, Kind::TextBox,
             settings::kMaxDownloadsDefault },
         { QStringLiteral("txtDownloadFolder"), settings::kDownloadFolder, Kind::TextBox, QString() },
+        { QStringLiteral("txtSpeedLimit"), settings::kSpeedLimit, Kind::TextBox, QStringLiteral("0") },
     };
     return fields;
 }

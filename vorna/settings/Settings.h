@@ -31,6 +31,8 @@ inline const QString kVerifyResume = QStringLiteral("Verify Resume");
 // resumes by itself before it gives up; "0" switches automatic resume off.
 inline const QString kAutoResume = QStringLiteral("Auto Resume");
 inline const QString kAutoResumeDefault = QStringLiteral("5");
+// The most the downloads together receive, in KiB a second; "0" (or nothing) for no limit.
+inline const QString kSpeedLimit = QStringLiteral("Speed Limit");
 // A file of further certificate authorities that https:// servers are verified against.
 inline const QString kCaFile = QStringLiteral("CA File");
 // How many downloads of the list run at once; the others wait in order.

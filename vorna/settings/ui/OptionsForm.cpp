@@ -246,6 +246,12 @@ QWidget *OptionsForm::buildDownloadsTab()
         if (!chosen.isEmpty())
             folder->setText(chosen);
     });
+    // The limit holds for every download together, while they run too.
+    addLabel(page, QStringLiteral("Speed Limit:"), QRect(14, 71, 100, 20));
+    addTextBox(page, "txtSpeedLimit", QStringLiteral("Most KiB a second all downloads receive together"),
+        QRect(116, 70, 64, 21), true)
+        ->setText(QStringLiteral("0"));
+    addLabel(page, QStringLiteral("KiB/s (0 = No Limit)"), QRect(186, 71, 160, 20));
     return page;
 }
 

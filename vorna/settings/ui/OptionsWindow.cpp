@@ -28,6 +28,7 @@ OptionsForm &OptionsWindow::load()
                 m_window = nullptr;
                 closing->deleteLater();
             }
+            emit closed();
         });
     }
     return *m_window;

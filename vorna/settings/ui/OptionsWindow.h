@@ -28,6 +28,10 @@ public:
     // The window while it is loaded, else none.
     OptionsForm *window() const { return m_window; }
 
+signals:
+    // The window closed, saved or not: what reads the settings once may read them again.
+    void closed();
+
 private:
     QPointer<QWidget> m_owner;
     EventLog *m_log;

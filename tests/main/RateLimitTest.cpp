@@ -1,0 +1,248 @@
+// The speed limit measured where it matters, at the server: the bytes its socket handed to
+// the network in a window of time, while downloads under a limit read from it. The windows
+// are long against the limit's burst (a tenth of a second) and the bounds generous, so a
+// slow machine cannot fail them; a limit that does not hold exceeds them many times over.
+#include "RateLimit.h"
+#include "Download.h"
+#include "EventLog.h"
+#include "SettingsStore.h"
+#include "common/ScriptedPrompts.h"
+#include "common/TempConfigHome.h"
+#include "common/Wait.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct NoLog : EventLog {
+    void addText(const QString &) override { }
+    void replaceAll(const QString &) override { }
+};
+
+// Serves a file without end, keeping little in its socket's write buffer,
+// and counts the bytes its socket has passed to the network. It runs on a thread of its
+// own, so the downloads' thread is never what holds it back.
+class MeteredServer : public QObject {
+public:
+    static constexpr qint64 kQueued = 64 * 1024;
+
+    MeteredServer()
+    {
+        moveToThread(&m_thread);
+        m_server.moveToThread(&m_thread);
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_server.listen(QHostAddress::LocalHost);
+                m_port = m_server.serverPort();
+                connect(&m_server, &QTcpServer::newConnection, this, [this] { onConnection(); });
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~MeteredServer() override
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                qDeleteAll(findChildren<QTcpSocket *>());
+                m_server.close();
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/big.bin").arg(m_port); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void onConnection()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(this);
+            // A small send buffer: the network takes only what the client reads, plus what
+            // its receive buffer holds.
+            socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 32 * 1024);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRequest(socket); });
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket](qint64 written) {
+                if (m_answered)
+                    m_sent += written;
+                feed(socket);
+            });
+        }
+    }
+    void onRequest(QTcpSocket *socket)
+    {
+        m_request += socket->readAll();
+        if (m_answered || !m_request.contains("\r\n\r\n"))
+            return;
+        // No length: the body runs until the close, and no disk space is reserved for it.
+        const QByteArray header = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n";
+        m_sent -= header.size();
+        socket->write(header);
+        m_answered = true;
+        feed(socket);
+    }
+    void feed(QTcpSocket *socket)
+    {
+        static const QByteArray block(16 * 1024, 'v');
+        while (m_answered && socket->bytesToWrite() < kQueued)
+            socket->write(block);
+    }
+
+    QThread m_thread;
+    QTcpServer m_server;
+    quint16 m_port = 0;
+    QByteArray m_request;
+    bool m_answered = false;
+    std::atomic<qint64> m_sent { 0 };
+};
+
+// A download of its own server's file, started at once.
+struct Metered {
+    Metered(const SettingsStore &settings, const QString &path)
+        : download(prompts, log, settings)
+    {
+        download.setAddress(DownloadUrl::parse(server.url()));
+        download.setTargetFile(path);
+    }
+    void start()
+    {
+        ASSERT_TRUE(download.hold(false));
+        download.begin();
+    }
+
+    MeteredServer server;
+    ScriptedPrompts prompts;
+    NoLog log;
+    Download download;
+};
+
+// Lets the events run for ms.
+void runFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    waitUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
+}
+
+// Each download's bytes at its server over a window of ms, after a settling time in which
+// the buffers between server and client fill.
+QList<double> ratesOver(const std::vector<std::unique_ptr<Metered>> &downloads, int settleMs, int ms)
+{
+    runFor(settleMs);
+    QList<qint64> before;
+    for (const auto &d : downloads)
+        before << d->server.sent();
+    QElapsedTimer timer;
+    timer.start();
+    runFor(ms);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    QList<double> rates;
+    for (qsizetype i = 0; i < qsizetype(downloads.size()); ++i)
+        rates << double(downloads[i]->server.sent() - before[i]) / seconds;
+    return rates;
+}
+
+constexpr qint64 KiB = 1024;
+
+} // namespace
+
+class SpeedLimit : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const auto &d : downloads)
+            d->download.stop();
+        RateLimit::program()->setRate(0);
+    }
+    Metered &add()
+    {
+        downloads.push_back(
+            std::make_unique<Metered>(settings, dir.filePath(QString::number(downloads.size()))));
+        return *downloads.back();
+    }
+
+    TempConfigHome config;
+    QTemporaryDir dir;
+    FixedSettings settings;
+    std::vector<std::unique_ptr<Metered>> downloads;
+};
+
+// An upper bound that holds, and a rate not far below it: 12 % is three times what the
+// limit's own burst can add over the window.
+// An upper bound that holds, and a rate not far below it: 12 % is more than what the
+// limit's own burst can add over the window.
+void expectNearLimit(double measured, qint64 limit)
+{
+    EXPECT_LE(measured, double(limit) * 1.12) << "limit " << limit;
+    EXPECT_GE(measured, double(limit) * 0.80) << "limit " << limit;
+}
+
+TEST_F(SpeedLimit, EachDownloadHoldsItsOwnLimitAtThreeRates)
+{
+    const QList<qint64> limits { 256 * KiB, 1024 * KiB, 3072 * KiB };
+    for (const qint64 limit : limits)
+        add().download.setRateLimit(limit);
+    for (const auto &d : downloads)
+        d->start();
+    const QList<double> rates = ratesOver(downloads, 600, 1500);
+    for (qsizetype i = 0; i < limits.size(); ++i)
+        expectNearLimit(rates[i], limits[i]);
+}
+
+TEST_F(SpeedLimit, TheProgramLimitIsSharedFairlyByThreeDownloads)
+{
+    const qint64 limit = 1536 * KiB;
+    RateLimit::program()->setRate(limit);
+    for (int i = 0; i < 3; ++i)
+        add();
+    for (const auto &d : downloads)
+        d->start();
+    const QList<double> rates = ratesOver(downloads, 600, 1500);
+    expectNearLimit(rates[0] + rates[1] + rates[2], limit);
+    for (const double rate : rates) {
+        EXPECT_GE(rate, double(limit) / 3 * 0.7);
+        EXPECT_LE(rate, double(limit) / 3 * 1.3);
+    }
+}
+
+TEST_F(SpeedLimit, TheTighterOfTheProgramsAndTheDownloadsOwnLimitHolds)
+{
+    RateLimit::program()->setRate(2048 * KiB);
+    Metered &own = add();
+    own.download.setRateLimit(512 * KiB);
+    add();
+    for (const auto &d : downloads)
+        d->start();
+    const QList<double> rates = ratesOver(downloads, 600, 1500);
+    expectNearLimit(rates[0], 512 * KiB);
+    // The other takes what the program's limit leaves.
+    expectNearLimit(rates[1], 1536 * KiB);
+}
+
+TEST_F(SpeedLimit, AChangeWhileTheDownloadRunsTakesEffect)
+{
+    Metered &d = add();
+    d.download.setRateLimit(256 * KiB);
+    d.start();
+    expectNearLimit(ratesOver(downloads, 500, 1000).first(), 256 * KiB);
+    d.download.setRateLimit(1024 * KiB);
+    // Within a second, and the buffers between are full already.
+    expectNearLimit(ratesOver(downloads, 300, 1000).first(), 1024 * KiB);
+    // The program's limit, set while it runs, binds it too.
+    // The buffers between grew at the faster rate; they are full again once the server has
+    // sent what they hold above the old level.
+    RateLimit::program()->setRate(192 * KiB);
+    expectNearLimit(ratesOver(downloads, 1000, 1500).first(), 192 * KiB);
+}
