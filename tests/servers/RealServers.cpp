@@ -23,6 +23,11 @@ QString httpRoot()
     return fixtureState(QStringLiteral("nginx"), QStringLiteral("root"));
 }
 
+QString httpPassword()
+{
+    return fixtureState(QStringLiteral("nginx"), QStringLiteral("password"));
+}
+
 quint16 httpsPort(const QString &certificate)
 {
     return quint16(fixtureState(QStringLiteral("nginx-tls"), QStringLiteral("port.") + certificate).toUInt());

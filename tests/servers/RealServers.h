@@ -10,6 +10,8 @@ namespace RealServers {
 QString httpBaseUrl();
 // The folder nginx serves; a file put there is downloadable at once.
 QString httpRoot();
+// The password of the user "vorna" that nginx asks for under /private/ (Basic login).
+QString httpPassword();
 
 // nginx with TLS of the real_https fixture. Each certificate is signed by the authority in
 // httpsCaFile(), which no system trusts: "good" names localhost and 127.0.0.1,

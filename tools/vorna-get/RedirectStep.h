@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ProxyChoice.h"
 #include "UrlCleaner.h"
 
 #include <memory>
+#include <optional>
 
 class DownloadController;
 class LumbroUrlCleaner;
@@ -20,6 +22,9 @@ public:
     ~RedirectStep() override;
     RedirectStep(const RedirectStep &) = delete;
     RedirectStep &operator=(const RedirectStep &) = delete;
+
+    // The run's proxy in place of the settings' (--proxy, --noproxy).
+    void setProxy(const std::optional<ProxyChoice> &proxy);
 
     Outcome clean(const QString &url) override;
     void cancel() override;

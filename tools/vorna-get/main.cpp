@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DownloadRun.h"
 #include "FtpFolderListing.h"
+#include "HiddenArguments.h"
 #include "SettingsStore.h"
 
 #include "VornaVersion.h"
@@ -18,6 +19,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVornaVersion));
 
     const CommandLine line = CommandLine::parse(QCoreApplication::arguments());
+    hidePasswords(argc, argv);
     if (line.finished) {
         std::fputs(line.text.toLocal8Bit().constData(), line.textIsError ? stderr : stdout);
         return line.exitStatus;

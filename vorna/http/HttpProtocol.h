@@ -21,6 +21,10 @@ inline constexpr char kUserAgent[] = "Tanvery Software Downloader";
 // asks for "/"; host names go out in their ASCII form.
 QByteArray BuildRequest(const DownloadRequest &request);
 
+// What the request line asks for, encoded as it is sent: the path and query, through the
+// proxy the whole address.
+QByteArray RequestTarget(const DownloadRequest &request);
+
 // The value of If-Range for a resume of that version of a file: the strong entity tag,
 // else the modification date; empty when neither is known, or when it holds a character
 // that has no place in a request line.

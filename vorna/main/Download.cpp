@@ -17,6 +17,7 @@ Download::Download(DownloadPrompts &prompts, EventLog &log, const SettingsStore 
     , m_http(m_session, log, settings)
 {
     connect(&m_http, &Transport::ended, this, &Download::onEnded);
+    connect(&m_http, &Transport::serverNamedFile, this, &Download::serverNamedFile);
     connect(&m_autoResume, &AutoResume::attemptDue, this, &Download::resumeAutomatically);
 }
 
@@ -43,24 +44,44 @@ void Download::setAddress(const DownloadUrl &url)
 {
     DownloadRequest &way = m_request;
     way.DownloadURL = url;
-    const bool proxyOn = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
-    // The proxy carries http:// and ftp:// requests itself; an https:// connection only
-    // passes through it (CONNECT), and the exchange inside the tunnel is the direct one.
+    // Another address: what a server named the last one's file is no name for this one.
+    m_session.ServerFileName.clear();
+    way.Fields = m_ownFields;
+    way.ServerLogin = url.isFtp() ? Login() : m_login;
+    if (const QByteArray cookies = m_cookies ? m_cookies->valueFor(url) : QByteArray(); !cookies.isEmpty())
+        way.Fields.append({ "Cookie", cookies });
+    const ProxyChoice proxy = ProxyChoice::chosen(m_proxy, m_settings, m_proxyPassword);
+    const bool httpProxy = proxy.kind == ProxyChoice::Kind::Http;
+    // The HTTP proxy carries http:// and ftp:// requests itself; an https:// connection
+    // only passes through it (CONNECT), and the exchange inside the tunnel is the direct
+    // one. A SOCKS5 proxy carries every connection so, and resolves the names itself.
     way.Secure = url.isSecure();
-    way.UseProxy = proxyOn && !way.Secure;
-    way.Tunnel = proxyOn && way.Secure;
-    way.TunnelHost = way.Tunnel ? m_settings.read(settings::kProxyIP, QString()) : QString();
-    way.TunnelPort = way.Tunnel ? m_settings.read(settings::kProxyPort, QString()) : QString();
+    way.UseProxy = httpProxy && !way.Secure;
+    way.Tunnel = (httpProxy && way.Secure) || proxy.kind == ProxyChoice::Kind::Socks5;
+    way.TunnelSocks = proxy.kind == ProxyChoice::Kind::Socks5;
+    way.TunnelHost = way.Tunnel ? proxy.host : QString();
+    way.TunnelPort = way.Tunnel ? proxy.port : QString();
+    way.ProxyLogin = proxy.login;
     if (!way.UseProxy) {
         way.ServerHost = url.hostAndPort();
         way.ServerPort = way.Secure ? QStringLiteral("443") : QStringLiteral("80");
         way.ProxyFtp = false;
     } else {
-        way.ServerHost = m_settings.read(settings::kProxyIP, QString());
-        way.ServerPort = m_settings.read(settings::kProxyPort, QString());
-        // Missing or unreadable: ftp:// URLs go directly, as with the proxy off.
-        way.ProxyFtp = m_settings.readIsOne(settings::kProxyFtp, QStringLiteral("0"));
+        way.ServerHost = proxy.host;
+        way.ServerPort = proxy.port;
+        way.ProxyFtp = proxy.ftpThroughHttp;
     }
+}
+
+void Download::setProxy(std::optional<ProxyChoice> proxy)
+{
+    m_proxy = std::move(proxy);
+}
+
+void Download::setOwnFields(QList<RequestField> fields, std::shared_ptr<const CookiesFile> cookies)
+{
+    m_ownFields = std::move(fields);
+    m_cookies = std::move(cookies);
 }
 
 bool Download::hold(bool resume)

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "AutoResume.h"
+#include "CookiesFile.h"
 #include "DownloadSession.h"
 #include "HttpTransport.h"
+#include "ProxyChoice.h"
 #include "TransferOutcome.h"
 #include "file/TargetFile.h"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class DownloadPrompts;
 class EventLog;
@@ -42,6 +46,17 @@ public:
     // The address to fetch, and the way there the settings give it: directly, through the
     // HTTP proxy, or through its tunnel.
     void setAddress(const DownloadUrl &url);
+    // The user's own request fields for every address set after this, and the cookies
+    // file whose cookies for each address go with them.
+    void setOwnFields(QList<RequestField> fields, std::shared_ptr<const CookiesFile> cookies = {});
+    // The proxy for every address set after this, in place of the settings' (vorna-get's
+    // --proxy, --noproxy); none goes back to the settings.
+    void setProxy(std::optional<ProxyChoice> proxy);
+    // Where the settings' proxy password comes from (the secret store); without it the
+    // settings' proxy has none.
+    void setProxyPassword(std::function<QString()> password) { m_proxyPassword = std::move(password); }
+    // The web server's login for every address set after this (empty for none).
+    void setLogin(const Login &login) { m_login = login; }
     // What the event log shows above each answer: the redirections that led to the address.
     void setRedirectChain(const QString &text) { m_request.RedirectChain = text; }
     void setTargetFile(const QString &path) { m_request.TargetFile = path; }
@@ -78,6 +93,9 @@ signals:
     void settling(const TransferEnd &end);
     // The transfer has ended and the file is released.
     void finished(const TransferEnd &end);
+    // The server's answer named the file (Content-Disposition), fit for a local folder: a
+    // list shows it, and may propose it for a download not yet saved.
+    void serverNamedFile(const QString &name);
 
 private:
     void planResume(qint64 rollbackAmount);
@@ -97,6 +115,11 @@ private:
     EventLog &m_log;
     const SettingsStore &m_settings;
     DownloadRequest m_request; // changed between attempts only
+    QList<RequestField> m_ownFields;
+    Login m_login;
+    std::optional<ProxyChoice> m_proxy;
+    std::function<QString()> m_proxyPassword;
+    std::shared_ptr<const CookiesFile> m_cookies;
     DownloadSession m_session;
     platform::file::TargetFile m_target;
     // Read here, never from the file, while a transport on another thread may write to it.
