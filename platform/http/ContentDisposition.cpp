@@ -37,7 +37,8 @@ public:
             const qsizetype nameStart = m_at;
             while (m_at < m_text.size() && m_text[m_at] != '=' && m_text[m_at] != ';')
                 ++m_at;
-            const QByteArray name = m_text.sliced(nameStart, m_at - nameStart).trimmed().toByteArray().toLower();
+            const QByteArray name
+                = m_text.sliced(nameStart, m_at - nameStart).trimmed().toByteArray().toLower();
             if (m_at >= m_text.size() || m_text[m_at] == ';') {
                 ++m_at; // a parameter without a value
                 continue;

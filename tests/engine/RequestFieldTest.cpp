@@ -12,10 +12,13 @@ TEST(RequestField, AFieldAsAUserWritesItOrWhyNot)
     };
     const Case cases[] = {
         { "plain", QStringLiteral("X-Token: abc"), RequestField { "X-Token", "abc" } },
-        { "no blank, blanks after", QStringLiteral("Accept:text/html  "), RequestField { "Accept", "text/html" } },
+        { "no blank, blanks after", QStringLiteral("Accept:text/html  "),
+            RequestField { "Accept", "text/html" } },
         { "an empty value", QStringLiteral("X-Empty:"), RequestField { "X-Empty", "" } },
-        { "colons in the value", QStringLiteral("Referer: http://h:80/"), RequestField { "Referer", "http://h:80/" } },
-        { "UTF-8 in the value", QStringLiteral("X-Name: caf\u00e9"), RequestField { "X-Name", "caf\xc3\xa9" } },
+        { "colons in the value", QStringLiteral("Referer: http://h:80/"),
+            RequestField { "Referer", "http://h:80/" } },
+        { "UTF-8 in the value", QStringLiteral("X-Name: caf\u00e9"),
+            RequestField { "X-Name", "caf\xc3\xa9" } },
         { "LF would begin a field of its own", QStringLiteral("X-A: 1\nX-B: 2"), std::nullopt, "line break" },
         { "CR too", QStringLiteral("X-A: 1\r"), std::nullopt, "line break" },
         { "NUL too", QStringLiteral("X-A: 1") + QChar(u'\0'), std::nullopt, "NUL" },

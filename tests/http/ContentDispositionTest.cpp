@@ -1,5 +1,5 @@
-#include "LocalFileName.h"
 #include "http/ContentDisposition.h"
+#include "LocalFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ TEST(ContentDisposition, TheNameInEveryFormServersWrite)
         { "filename* in UTF-8 wins, wherever it stands",
             "attachment; filename*=UTF-8''%E2%82%AC%20rates.txt; filename=\"fallback.txt\"",
             u"\u20ac rates.txt"_s },
-        { "filename* after filename wins too", "attachment; filename=fallback.txt; filename*=utf-8'en'na%C3%AFve.txt",
-            u"na\u00efve.txt"_s },
+        { "filename* after filename wins too",
+            "attachment; filename=fallback.txt; filename*=utf-8'en'na%C3%AFve.txt", u"na\u00efve.txt"_s },
         { "filename* in ISO-8859-1", "attachment; filename*=iso-8859-1''caf%E9.txt", u"caf\u00e9.txt"_s },
         { "filename* in an unknown charset is passed over",
             "attachment; filename*=koi8-r''%C1.txt; filename=plain.txt", u"plain.txt"_s },

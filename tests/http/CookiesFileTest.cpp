@@ -73,7 +73,8 @@ TEST(CookiesFile, AFileThatCannotBeUsedSaysWhy)
     QTemporaryDir dir;
     CookiesFile cookies;
     EXPECT_FALSE(cookies.load(dir.filePath(QStringLiteral("missing.txt"))));
-    EXPECT_TRUE(cookies.errorText().contains(QStringLiteral("missing.txt"))) << cookies.errorText().toStdString();
+    EXPECT_TRUE(cookies.errorText().contains(QStringLiteral("missing.txt")))
+        << cookies.errorText().toStdString();
     EXPECT_FALSE(cookies.load(written(dir, "example.org\tFALSE\t/\tFALSE\t0\ta\tb\rX-Injected: 1\n")));
     EXPECT_TRUE(cookies.errorText().contains(QStringLiteral("Line 1"))) << cookies.errorText().toStdString();
 }

@@ -16,16 +16,19 @@ TEST(HttpAuthentication, TheChallengeToAnswerAmongThoseOffered)
     const Case cases[] = {
         { "Basic", "WWW-Authenticate: Basic realm=\"files\"", S::Basic, "files" },
         { "Digest before Basic, in one field",
-            "WWW-Authenticate: Basic realm=\"b\", Digest realm=\"d, with comma\", nonce=\"n\", qop=\"auth,auth-int\"",
+            "WWW-Authenticate: Basic realm=\"b\", Digest realm=\"d, with comma\", nonce=\"n\", "
+            "qop=\"auth,auth-int\"",
             S::Digest, "d, with comma" },
         { "Digest before Basic, in two fields",
             "WWW-Authenticate: Digest realm=d, nonce=n\r\nWWW-Authenticate: Basic realm=b", S::Digest, "d" },
         { "scheme names in any case", "www-authenticate: BASIC Realm=\"x\"", S::Basic, "x" },
         { "a Digest of an unknown algorithm gives way to Basic",
-            "WWW-Authenticate: Digest realm=d, nonce=n, algorithm=SHA-512-256\r\nWWW-Authenticate: Basic realm=b",
+            "WWW-Authenticate: Digest realm=d, nonce=n, algorithm=SHA-512-256\r\nWWW-Authenticate: Basic "
+            "realm=b",
             S::Basic, "b" },
         { "a Digest without a nonce is none", "WWW-Authenticate: Digest realm=d", std::nullopt },
-        { "other schemes only", "WWW-Authenticate: Negotiate\r\nWWW-Authenticate: Bearer realm=x", std::nullopt },
+        { "other schemes only", "WWW-Authenticate: Negotiate\r\nWWW-Authenticate: Bearer realm=x",
+            std::nullopt },
         { "no challenge", "Content-Length: 0", std::nullopt },
     };
     for (const Case &c : cases) {
@@ -73,8 +76,9 @@ TEST(HttpAuthentication, CredentialsAsTheStandardsWorkThemOut)
         "opaque=\"FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS\", qop=auth, nc=00000001, "
         "cnonce=\"f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ\"");
     digest.algorithm = "SHA-256";
-    EXPECT_TRUE(Credentials(digest, mufasa, "GET", "/dir/index.html", 1, cnonce)
-                    .contains("response=\"753927fa0e85d155564e2e272a28d1802ca10daf4496794697cf8db5856cb6c1\""));
+    EXPECT_TRUE(
+        Credentials(digest, mufasa, "GET", "/dir/index.html", 1, cnonce)
+            .contains("response=\"753927fa0e85d155564e2e272a28d1802ca10daf4496794697cf8db5856cb6c1\""));
     // RFC 2069's form, without qop: no nc or cnonce.
     digest.qopAuth = false;
     digest.algorithm.clear();
@@ -82,5 +86,6 @@ TEST(HttpAuthentication, CredentialsAsTheStandardsWorkThemOut)
     EXPECT_FALSE(old.contains("nc=")) << old.toStdString();
     EXPECT_FALSE(old.contains("algorithm")) << old.toStdString();
     // A quote in the user name stays inside its quoted string.
-    EXPECT_TRUE(Credentials(digest, { "a\"b", "p" }, "GET", "/", 1, cnonce).startsWith("Digest username=\"a\\\"b\""));
+    EXPECT_TRUE(
+        Credentials(digest, { "a\"b", "p" }, "GET", "/", 1, cnonce).startsWith("Digest username=\"a\\\"b\""));
 }

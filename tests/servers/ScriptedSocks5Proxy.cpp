@@ -79,7 +79,9 @@ void ScriptedSocks5Proxy::advance(QTcpSocket *socket, Client &client)
         case 1:
             portAt = 8;
             if (in.size() >= portAt + 2)
-                host = QHostAddress(quint32(byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7))).toString().toLatin1();
+                host = QHostAddress(quint32(byte(4) << 24 | byte(5) << 16 | byte(6) << 8 | byte(7)))
+                           .toString()
+                           .toLatin1();
             break;
         case 3:
             portAt = 5 + byte(4);

@@ -91,7 +91,8 @@ TEST_F(VornaGet, AMissingOrWrongLoginIsNamedAndNoPasswordShown)
     EXPECT_EQ(none.exitCode, 4);
     EXPECT_TRUE(none.err.contains("The server asks for a user name and password")) << none.err.toStdString();
 
-    const ToolRun refused = watchedRun({ "-v", "-o", target(), "--user", kUser + ':' + wrong, privateUrl() }, {}, seen);
+    const ToolRun refused
+        = watchedRun({ "-v", "-o", target(), "--user", kUser + ':' + wrong, privateUrl() }, {}, seen);
     EXPECT_EQ(refused.exitCode, 4);
     EXPECT_TRUE(refused.err.contains("refused the user name and password given for user \"vorna\""))
         << refused.err.toStdString();
@@ -110,7 +111,8 @@ TEST_F(VornaGet, ADigestLoginAnswersTheServersChallenge)
     QList<QByteArray> authorizations;
     ScriptedHttpServer server([&](const QByteArray &request) {
         const qsizetype at = request.indexOf("\r\nAuthorization: ");
-        const QByteArray field = at < 0 ? QByteArray() : request.mid(at + 17, request.indexOf("\r\n", at + 2) - at - 17);
+        const QByteArray field
+            = at < 0 ? QByteArray() : request.mid(at + 17, request.indexOf("\r\n", at + 2) - at - 17);
         authorizations.append(field);
         // The client's answer worked out here, from the request's own words.
         const QByteArray ha1 = md5("Mufasa:" + realm + ":" + password);
@@ -118,7 +120,8 @@ TEST_F(VornaGet, ADigestLoginAnswersTheServersChallenge)
         const QByteArray expected = md5(ha1 + ":" + nonce + ":" + digestParameter(field, "nc") + ":"
             + digestParameter(field, "cnonce") + ":auth:" + ha2);
         if (field.startsWith("Digest ") && digestParameter(field, "response") == expected
-            && digestParameter(field, "uri") == "/secret/file.txt" && digestParameter(field, "opaque") == "op")
+            && digestParameter(field, "uri") == "/secret/file.txt"
+            && digestParameter(field, "opaque") == "op")
             return ScriptedResponse { { ScriptedResponse::response(
                 "HTTP/1.0 200 OK", { "Content-Length: " + QByteArray::number(file.size()) }, file) } };
         return ScriptedResponse { { ScriptedResponse::response("HTTP/1.0 401 Unauthorized",
@@ -137,7 +140,8 @@ TEST_F(VornaGet, ADigestLoginAnswersTheServersChallenge)
     // Asked once without the login, once with Digest; Basic, which would send the password, never.
     ASSERT_EQ(authorizations.size(), 2);
     EXPECT_TRUE(authorizations[0].isEmpty());
-    EXPECT_TRUE(authorizations[1].startsWith("Digest username=\"Mufasa\"")) << authorizations[1].toStdString();
+    EXPECT_TRUE(authorizations[1].startsWith("Digest username=\"Mufasa\""))
+        << authorizations[1].toStdString();
 
     // A wrong password is refused once, without asking the server again and again.
     authorizations.clear();
@@ -156,14 +160,16 @@ TEST_F(VornaGet, ALoginGoesToNoOtherHostARedirectionLeadsTo)
     ScriptedHttpServer other([&](const QByteArray &request) {
         seenByOther.append(request);
         if (request.toLower().contains("\r\nauthorization:"))
-            return ScriptedResponse { { ScriptedResponse::response("HTTP/1.0 200 OK", { "Content-Length: 2" }, "ok") } };
+            return ScriptedResponse { { ScriptedResponse::response(
+                "HTTP/1.0 200 OK", { "Content-Length: 2" }, "ok") } };
         return ScriptedResponse { { ScriptedResponse::response("HTTP/1.0 401 Unauthorized",
             { "WWW-Authenticate: Basic realm=\"other\"", "Content-Length: 0" }, {}) } };
     });
     ScriptedHttpServer first([&](const QByteArray &request) {
         if (request.startsWith("HEAD") || request.startsWith("GET"))
             return ScriptedResponse { { ScriptedResponse::response("HTTP/1.0 302 Found",
-                { "Location: http://localhost:" + QByteArray::number(other.port()) + "/b", "Content-Length: 0" },
+                { "Location: http://localhost:" + QByteArray::number(other.port()) + "/b",
+                    "Content-Length: 0" },
                 {}) } };
         return ScriptedResponse {};
     });
@@ -186,11 +192,13 @@ TEST_F(VornaGet, AProcessListShowsNoPasswordWhileTheDownloadRuns)
         QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
         if (commandLine.open(QIODevice::ReadOnly))
             commandLines << commandLine.readAll().replace('\0', ' ');
-        return ScriptedResponse { { ScriptedResponse::response("HTTP/1.0 200 OK", { "Content-Length: 2" }, "ok") } };
+        return ScriptedResponse { { ScriptedResponse::response(
+            "HTTP/1.0 200 OK", { "Content-Length: 2" }, "ok") } };
     });
     const QString url = "http://joe:url-s3cret@" + server.hostAndPort() + "/a";
-    for (const QStringList &arguments : { QStringList { url }, QStringList { "--user", "joe:user-s3cret", url },
-             QStringList { "--user=joe:user-s3cret", url }, QStringList { "-u", "joe:user-s3cret", url } }) {
+    for (const QStringList &arguments :
+        { QStringList { url }, QStringList { "--user", "joe:user-s3cret", url },
+            QStringList { "--user=joe:user-s3cret", url }, QStringList { "-u", "joe:user-s3cret", url } }) {
         QFile::remove(target());
         const ToolRun run = vornaGet(QStringList { "--no-clean", "-o", target() } + arguments, {},
             [&](QProcess &process) { pid = process.processId(); });

@@ -13,7 +13,8 @@ const QByteArray kOnlyTheProxyKnows = "files.only-the-proxy-knows.test";
 QString hiddenHostUrl()
 {
     return QStringLiteral("http://%1:%2/hello.txt")
-        .arg(QString::fromLatin1(kOnlyTheProxyKnows), QUrl(RealServers::httpBaseUrl()).port() > 0
+        .arg(QString::fromLatin1(kOnlyTheProxyKnows),
+            QUrl(RealServers::httpBaseUrl()).port() > 0
                 ? QString::number(QUrl(RealServers::httpBaseUrl()).port())
                 : QString());
 }
@@ -39,12 +40,15 @@ TEST_F(VornaGet, ASocks5ProxyCarriesTheDownloadAndResolvesTheName)
         if (!c.login.isEmpty()) {
             const qsizetype colon = c.login.indexOf(':');
             proxy.requireLogin(c.login.left(colon), c.login.mid(colon + 1));
-            login = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(c.login.left(colon)))) + ':'
-                + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(c.login.mid(colon + 1)))) + '@';
+            login = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(c.login.left(colon))))
+                + ':'
+                + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(c.login.mid(colon + 1))))
+                + '@';
         }
         QFile::remove(target());
         QStringList arguments { "-v", "-o", target(), "--proxy",
-            QStringLiteral("socks5h://") + login + QStringLiteral("127.0.0.1:") + QString::number(proxy.port()) };
+            QStringLiteral("socks5h://") + login + QStringLiteral("127.0.0.1:")
+                + QString::number(proxy.port()) };
         if (!c.clean)
             arguments << "--no-clean";
         const ToolRun run = vornaGet(arguments + QStringList { hiddenHostUrl() });
@@ -69,7 +73,9 @@ TEST_F(VornaGet, ASocks5ProxyThatRefusesTheLoginEndsTheDownload)
     proxy.requireLogin("proxyuser", "right");
     for (const QString &login : { QString(), QStringLiteral("proxyuser:wrongpass@") }) {
         const ToolRun run = vornaGet({ "--no-clean", "-o", target(), "--proxy",
-            QStringLiteral("socks5h://") + login + QStringLiteral("127.0.0.1:") + QString::number(proxy.port()), hiddenHostUrl() });
+            QStringLiteral("socks5h://") + login + QStringLiteral("127.0.0.1:")
+                + QString::number(proxy.port()),
+            hiddenHostUrl() });
         EXPECT_NE(run.exitCode, 0) << login.toStdString();
         EXPECT_TRUE(run.err.contains("proxy", Qt::CaseInsensitive)) << run.err.toStdString();
         EXPECT_FALSE((run.out + run.err).contains("wrongpass")) << run.err.toStdString();
@@ -79,10 +85,12 @@ TEST_F(VornaGet, ASocks5ProxyThatRefusesTheLoginEndsTheDownload)
 
 TEST_F(VornaGet, NoProxyGoesDirectlyAndABadProxyIsRefused)
 {
-    const ToolRun direct = vornaGet({ "--noproxy", "-o", target(), RealServers::httpBaseUrl() + "/hello.txt" });
+    const ToolRun direct
+        = vornaGet({ "--noproxy", "-o", target(), RealServers::httpBaseUrl() + "/hello.txt" });
     EXPECT_EQ(direct.exitCode, 0) << direct.err.toStdString();
     for (const char *bad : { "ftp://h:1", "socks5h://h", "http://h:1/path", "socks4://h:1" }) {
-        const ToolRun run = vornaGet({ "--proxy", bad, "-o", target("x"), RealServers::httpBaseUrl() + "/hello.txt" });
+        const ToolRun run
+            = vornaGet({ "--proxy", bad, "-o", target("x"), RealServers::httpBaseUrl() + "/hello.txt" });
         EXPECT_EQ(run.exitCode, 2) << bad;
         EXPECT_TRUE(run.err.contains("is not of the form")) << bad << ": " << run.err.toStdString();
     }

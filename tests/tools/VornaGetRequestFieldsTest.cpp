@@ -60,7 +60,8 @@ TEST_F(VornaGet, AFieldWithALineBreakIsRefusedBeforeAnythingIsSent)
         { "no cookies file", { "--cookies", dir.filePath("missing.txt") }, "cannot be read" },
     };
     for (const Case &c : cases) {
-        const ToolRun run = vornaGet(QStringList { "--no-clean", "-o", target() } + c.arguments + QStringList { url });
+        const ToolRun run
+            = vornaGet(QStringList { "--no-clean", "-o", target() } + c.arguments + QStringList { url });
         EXPECT_EQ(run.exitCode, 2) << c.why;
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.error))) << c.why << ": " << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(target())) << c.why;

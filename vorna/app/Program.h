@@ -5,6 +5,7 @@
 #include "LumbroUrlCleaner.h"
 #include "MainWindowPrompts.h"
 #include "OptionsWindow.h"
+#include "SecretLoginStore.h"
 #include "frmMain.h"
 
 #include <memory>
@@ -21,6 +22,8 @@ public:
     struct Options {
         DownloadPrompts *prompts = nullptr; // null: the window's own dialogs
         bool cleanUrl = true; // false: Clean URL leaves the address alone
+        // Where remembered logins are kept; null: the desktop's secret store.
+        LoginStore *logins = nullptr;
     };
 
     // settings (and the prompts given) must outlive the program.
@@ -39,6 +42,8 @@ private:
     // The window first, and the prompts and the log before the download that uses them:
     // each part goes before what it uses.
     frmMain m_window;
+    SecretLoginStore m_secretStore;
+    LoginStore &m_logins;
     std::unique_ptr<MainWindowPrompts> m_windowPrompts;
     DownloadPrompts &m_prompts;
     EventLogWindow m_log;

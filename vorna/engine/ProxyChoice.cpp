@@ -9,8 +9,9 @@ namespace {
 
 QString bracketed(const QString &host)
 {
-    return host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')) ? QLatin1Char('[') + host + QLatin1Char(']')
-                                                                                  : host;
+    return host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('['))
+        ? QLatin1Char('[') + host + QLatin1Char(']')
+        : host;
 }
 
 QString scheme(ProxyChoice::Kind kind)
@@ -25,8 +26,9 @@ ProxyChoice ProxyChoice::fromSettings(const SettingsStore &settings)
     ProxyChoice proxy;
     if (!settings.readIsOne(settings::kProxyUse, QStringLiteral("0")))
         return proxy;
-    const bool socks = settings.read(settings::kProxyType, QStringLiteral("HTTP")).trimmed().compare(
-                           QStringLiteral("SOCKS5"), Qt::CaseInsensitive)
+    const bool socks = settings.read(settings::kProxyType, QStringLiteral("HTTP"))
+                           .trimmed()
+                           .compare(QStringLiteral("SOCKS5"), Qt::CaseInsensitive)
         == 0;
     proxy.kind = socks ? Kind::Socks5 : Kind::Http;
     proxy.host = settings.read(settings::kProxyIP, QString());
@@ -87,5 +89,6 @@ QString ProxyChoice::shownUrl() const
     if (!isOn())
         return {};
     const QString user = login.user.isEmpty() ? QString() : login.user + QLatin1Char('@');
-    return scheme(kind) + QStringLiteral("://") + user + bracketed(host.trimmed()) + QLatin1Char(':') + port.trimmed();
+    return scheme(kind) + QStringLiteral("://") + user + bracketed(host.trimmed()) + QLatin1Char(':')
+        + port.trimmed();
 }

@@ -9,7 +9,8 @@ namespace {
 bool isTokenCharacter(QChar c)
 {
     static const QString punctuation = QStringLiteral("!#$%&'*+-.^_`|~");
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
         || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || punctuation.contains(c);
 }
 
@@ -28,7 +29,8 @@ QString refusal(const QString &what, const QString &text)
 
 std::optional<RequestField> parse(const QString &line, QString *error)
 {
-    if (QString why = refusal(QStringLiteral("The header \"%1\"").arg(line.simplified()), line); !why.isEmpty()) {
+    if (QString why = refusal(QStringLiteral("The header \"%1\"").arg(line.simplified()), line);
+        !why.isEmpty()) {
         *error = why;
         return std::nullopt;
     }

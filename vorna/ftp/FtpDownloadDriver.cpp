@@ -128,6 +128,9 @@ TransferEnd FtpDownloadDriver::run(const DownloadRequest &request, platform::fil
     connect(&client, &CFtpConnection::DownloadProgress, this, &FtpDownloadDriver::onDownloadProgress);
     connect(&client, &CFtpConnection::TotalSizeFound, this, &FtpDownloadDriver::onTotalSizeFound);
     prepareFtpClient(client, url, m_settings);
+    if (m_request.Tunnel && m_request.TunnelSocks)
+        client.setTunnelProxy({ platform::net::TunnelKind::Socks5, m_request.TunnelHost, m_request.TunnelPort,
+            {}, m_request.ProxyLogin.user, m_request.ProxyLogin.password });
 
     const TransferEnd end = download(client, url, target);
     m_session.FtpCompleted = end.outcome == TransferOutcome::Completed;

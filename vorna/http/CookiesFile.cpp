@@ -38,10 +38,8 @@ bool CookiesFile::load(const QString &path)
         else if (line.startsWith('#') || line.trimmed().isEmpty())
             continue;
         const QString text = QString::fromUtf8(line);
-        if (const QString why = requestfield::refusal(QStringLiteral("Line %1 of the cookies file \"%2\"")
-                                                          .arg(lineNumber)
-                                                          .arg(path),
-                text);
+        if (const QString why = requestfield::refusal(
+                QStringLiteral("Line %1 of the cookies file \"%2\"").arg(lineNumber).arg(path), text);
             !why.isEmpty()) {
             m_error = why;
             return false;

@@ -133,8 +133,7 @@ std::optional<Challenge> PickChallenge(QByteArrayView header, QByteArrayView fie
                 else if (name == "qop") {
                     for (const QByteArray &offered : value.split(','))
                         challenge.qopAuth = challenge.qopAuth || offered.trimmed().toLower() == "auth";
-                }
-                else if (name == "stale")
+                } else if (name == "stale")
                     challenge.stale = value.compare("true", Qt::CaseInsensitive) == 0;
             }
             if (read.scheme == "digest" && !challenge.nonce.isEmpty() && hashOf(challenge.algorithm)) {
@@ -156,8 +155,10 @@ QByteArray Credentials(const Challenge &challenge, const Login &login, QByteArra
     if (challenge.scheme == Challenge::Scheme::Basic)
         return "Basic " + (user + ':' + password).toBase64();
 
-    const QCryptographicHash::Algorithm algorithm = hashOf(challenge.algorithm).value_or(QCryptographicHash::Md5);
-    const auto hash = [algorithm](const QByteArray &text) { return QCryptographicHash::hash(text, algorithm).toHex(); };
+    const QCryptographicHash::Algorithm algorithm
+        = hashOf(challenge.algorithm).value_or(QCryptographicHash::Md5);
+    const auto hash
+        = [algorithm](const QByteArray &text) { return QCryptographicHash::hash(text, algorithm).toHex(); };
     const QByteArray nc = QByteArray::number(nonceCount, 16).rightJustified(8, '0');
     QByteArray ha1 = hash(user + ':' + challenge.realm + ':' + password);
     if (challenge.algorithm.endsWith("-SESS"))

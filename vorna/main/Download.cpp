@@ -40,8 +40,14 @@ qint64 Download::sizeOnDisk()
     return m_held && !m_transport ? m_target.length() : -1;
 }
 
-void Download::setAddress(const DownloadUrl &url)
+void Download::setAddress(const DownloadUrl &given)
 {
+    // A login in a web address goes with the download, never with the address that the
+    // log, a proxy's request line and the stored origin show.
+    const bool loginInAddress = given.hasLogin() && !given.isFtp();
+    if (loginInAddress)
+        m_login = given.login();
+    const DownloadUrl url = loginInAddress ? given.withoutLogin() : given;
     DownloadRequest &way = m_request;
     way.DownloadURL = url;
     // Another address: what a server named the last one's file is no name for this one.
@@ -61,7 +67,7 @@ void Download::setAddress(const DownloadUrl &url)
     way.TunnelSocks = proxy.kind == ProxyChoice::Kind::Socks5;
     way.TunnelHost = way.Tunnel ? proxy.host : QString();
     way.TunnelPort = way.Tunnel ? proxy.port : QString();
-    way.ProxyLogin = proxy.login;
+    way.ProxyLogin = m_proxyLoginAnswer.isEmpty() ? proxy.login : m_proxyLoginAnswer;
     if (!way.UseProxy) {
         way.ServerHost = url.hostAndPort();
         way.ServerPort = way.Secure ? QStringLiteral("443") : QStringLiteral("80");
@@ -90,6 +96,7 @@ bool Download::hold(bool resume)
     m_session.Paused = false;
     m_session.TransferBegun = false;
     m_session.KnownVersion = {};
+    m_storedLoginsTried.clear();
     planFresh();
     m_autoResume.restart();
     // The lock is taken before anything is changed: a second download into a file that
@@ -165,6 +172,8 @@ void Download::onEnded(const TransferEnd &reported)
         complete();
         return;
     }
+    if ((reported.serverStatus == 401 || reported.serverStatus == 407) && answerLoginQuestion(reported))
+        return;
     // Only a part that exists is said to be kept.
     TransferEnd end = m_target.isOpen() && m_target.length() > 0 ? reported : reported.withNoPart();
     if (end.retryable && waitToResume(end))
@@ -186,6 +195,45 @@ void Download::onEnded(const TransferEnd &reported)
         QFile::remove(m_target.path());
     release();
     emit finished(end);
+}
+
+bool Download::answerLoginQuestion(const TransferEnd &end)
+{
+    const bool proxy = end.serverStatus == 407;
+    if (proxy && !m_request.UseProxy)
+        return false;
+    const QString place = proxy ? LoginStore::proxyPlace(m_request.ServerHost, m_request.ServerPort)
+                                : LoginStore::serverPlace(m_request.DownloadURL);
+    Login &current = proxy ? m_request.ProxyLogin : m_request.ServerLogin;
+    std::optional<Login> given;
+    if (m_loginStore && !m_storedLoginsTried.contains(place)) {
+        m_storedLoginsTried << place;
+        if (const std::optional<Login> stored = m_loginStore->find(place); stored && *stored != current)
+            given = stored;
+    }
+    if (!given) {
+        const std::optional<DownloadPrompts::LoginAnswer> answer
+            = m_prompts.askLogin(place, end.message, current);
+        if (!answer || answer->login.isEmpty())
+            return false;
+        if (answer->remember && m_loginStore && !m_loginStore->remember(place, answer->login))
+            m_log.addText(
+                QStringLiteral("The login for %1 could not be remembered: there is no secret store.\r\n")
+                    .arg(place));
+        given = answer->login;
+    }
+    current = *given;
+    (proxy ? m_proxyLoginAnswer : m_login) = *given;
+    // Nothing of the file was written: the same request goes again, out of the handler
+    // that reported the question.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_held && !m_transport && !m_session.Paused)
+                startTransport();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 bool Download::waitToResume(const TransferEnd &end)

@@ -4,11 +4,13 @@
 #include "CookiesFile.h"
 #include "DownloadSession.h"
 #include "HttpTransport.h"
+#include "LoginStore.h"
 #include "ProxyChoice.h"
 #include "TransferOutcome.h"
 #include "file/TargetFile.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -57,6 +59,9 @@ public:
     void setProxyPassword(std::function<QString()> password) { m_proxyPassword = std::move(password); }
     // The web server's login for every address set after this (empty for none).
     void setLogin(const Login &login) { m_login = login; }
+    // Where remembered logins are kept; without one a server's or proxy's question for a
+    // login goes to the prompts alone.
+    void setLoginStore(LoginStore *store) { m_loginStore = store; }
     // What the event log shows above each answer: the redirections that led to the address.
     void setRedirectChain(const QString &text) { m_request.RedirectChain = text; }
     void setTargetFile(const QString &path) { m_request.TargetFile = path; }
@@ -103,6 +108,10 @@ private:
     void startTransport();
     void onEnded(const TransferEnd &reported);
     bool waitToResume(const TransferEnd &end);
+    // A server (401) or proxy (407) that asked for a login gets a remembered one not yet
+    // tried, else the user's answer; the same request goes again with it. False when
+    // there is none to give.
+    bool answerLoginQuestion(const TransferEnd &end);
     void resumeAutomatically();
     void continueFromFile();
     void complete();
@@ -119,6 +128,9 @@ private:
     Login m_login;
     std::optional<ProxyChoice> m_proxy;
     std::function<QString()> m_proxyPassword;
+    Login m_proxyLoginAnswer; // the proxy's login as the user gave it in this run
+    LoginStore *m_loginStore = nullptr;
+    QStringList m_storedLoginsTried; // the places whose remembered login this start tried
     std::shared_ptr<const CookiesFile> m_cookies;
     DownloadSession m_session;
     platform::file::TargetFile m_target;
