@@ -17,9 +17,10 @@ TEST(ProxyChoice, AProxyAddressAsCurlTakesIt)
     };
     const Case cases[] = {
         { "http://proxy:3128", Kind::Http, "proxy", "3128", {}, "http://proxy:3128", "http://proxy:3128" },
-        { "HTTP://u:p%40ss@proxy:3128/", Kind::Http, "proxy", "3128", { "u", "p@ss" }, "http://u:p%40ss@proxy:3128",
-            "http://u@proxy:3128" },
-        { "socks5h://[::1]:1080", Kind::Socks5, "::1", "1080", {}, "socks5h://[::1]:1080", "socks5h://[::1]:1080" },
+        { "HTTP://u:p%40ss@proxy:3128/", Kind::Http, "proxy", "3128", { "u", "p@ss" },
+            "http://u:p%40ss@proxy:3128", "http://u@proxy:3128" },
+        { "socks5h://[::1]:1080", Kind::Socks5, "::1", "1080", {}, "socks5h://[::1]:1080",
+            "socks5h://[::1]:1080" },
         { "socks5://u:p@10.0.0.1:1080", Kind::Socks5, "10.0.0.1", "1080", { "u", "p" },
             "socks5h://u:p@10.0.0.1:1080", "socks5h://u@10.0.0.1:1080" },
         { "proxy:3128", Kind::None },

@@ -48,7 +48,8 @@ TEST_F(LoginDialogFlow, AnsweredRememberedAndUsedAgainByANewWindow)
     frontEnd.logins = { { Login { login.user, QStringLiteral("wrong") }, false }, { login, true } };
     download(privateUrl(), target());
     ASSERT_TRUE(waitForOutcome());
-    EXPECT_EQ(outcomes.constFirst(), TransferOutcome::Completed) << frontEnd.messages.join('\n').toStdString();
+    EXPECT_EQ(outcomes.constFirst(), TransferOutcome::Completed)
+        << frontEnd.messages.join('\n').toStdString();
     EXPECT_EQ(readFile(target()), kServed);
     // Asked, refused, asked again with the user proposed; remembered once right.
     const QString place = QStringLiteral("http://127.0.0.1:") + QString::number(QUrl(privateUrl()).port());
@@ -116,11 +117,12 @@ TEST_F(LoginDialogFlow, ALoginInTheUrlBoxLeavesTheBoxAndTheLogWithoutItsPassword
         QStringLiteral("http://vorna:") + QString::fromLatin1(QUrl::toPercentEncoding(password)) + '@');
     download(url, target());
     ASSERT_TRUE(waitForOutcome());
-    EXPECT_EQ(outcomes.constFirst(), TransferOutcome::Completed) << frontEnd.messages.join('\n').toStdString();
+    EXPECT_EQ(outcomes.constFirst(), TransferOutcome::Completed)
+        << frontEnd.messages.join('\n').toStdString();
     EXPECT_EQ(readFile(target()), kServed);
     EXPECT_EQ(frontEnd.url, privateUrl());
-    for (const QString &shown : { frontEnd.url, frontEnd.log, frontEnd.messages.join('\n'),
-             frontEnd.statusHistory.join('\n') }) {
+    for (const QString &shown :
+        { frontEnd.url, frontEnd.log, frontEnd.messages.join('\n'), frontEnd.statusHistory.join('\n') }) {
         EXPECT_FALSE(shown.contains(password)) << shown.toStdString();
         EXPECT_FALSE(shown.contains(QUrl::toPercentEncoding(password))) << shown.toStdString();
     }
@@ -133,7 +135,8 @@ class NamingCleaner : public UrlCleaner {
 public:
     Outcome clean(const QString &url) override
     {
-        return { Outcome::Kind::Cleaned, Result { url, {}, std::nullopt, QStringLiteral("report 2026.pdf") }, {} };
+        return { Outcome::Kind::Cleaned, Result { url, {}, std::nullopt, QStringLiteral("report 2026.pdf") },
+            {} };
     }
     void cancel() override { }
 };

@@ -1,8 +1,8 @@
 // vorna-get through an HTTP proxy that asks for a login (tinyproxy with BasicAuth), and the
 // proxy the settings choose, in front of a scripted server.
 
-#include "VornaGetFixture.h"
 #include "Settings.h"
+#include "VornaGetFixture.h"
 #include "servers/ScriptedHttpServer.h"
 #include "servers/ScriptedSocks5Proxy.h"
 
@@ -12,7 +12,8 @@ const QByteArray kOnlyTheProxyKnows = "files.only-the-proxy-knows.test";
 
 ScriptedResponse fileAnswer(const QByteArray &)
 {
-    return { { ScriptedResponse::response("HTTP/1.0 200 OK", { "Content-Length: 17" }, "hello from origin") } };
+    return { { ScriptedResponse::response(
+        "HTTP/1.0 200 OK", { "Content-Length: 17" }, "hello from origin") } };
 }
 
 } // namespace
@@ -39,7 +40,8 @@ TEST_F(VornaGet, AnHttpProxyWithALoginCarriesTheDownloadAndNamesAMissingOne)
         { "without a login", "http://" + at, false, 4, "The proxy asks for a user name and password" },
         // tinyproxy answers a wrong proxy password with 401 and WWW-Authenticate, as though
         // it were the server; the message repeats what it said.
-        { "with a wrong password", "http://" + user + ":n0tThis@" + at, true, 4, "HTTP/1.0 401 Unauthorized" },
+        { "with a wrong password", "http://" + user + ":n0tThis@" + at, true, 4,
+            "HTTP/1.0 401 Unauthorized" },
     };
     for (const Case &c : cases) {
         QFile::remove(target());
@@ -81,8 +83,8 @@ TEST_F(VornaGet, TheSettingsChooseTheProxyAndItsType)
     settings::save(settings::kProxyPort, QString::number(proxy.port()));
     settings::save(settings::kProxyUser, QString());
     const ToolRun socks = vornaGet({ "-o", target(),
-        QStringLiteral("http://") + QString::fromLatin1(kOnlyTheProxyKnows) + ':' + QString::number(origin.port())
-            + QStringLiteral("/hello.txt") });
+        QStringLiteral("http://") + QString::fromLatin1(kOnlyTheProxyKnows) + ':'
+            + QString::number(origin.port()) + QStringLiteral("/hello.txt") });
     EXPECT_EQ(socks.exitCode, 0) << socks.err.toStdString();
     EXPECT_GE(proxy.connects().size(), 2); // the redirect step's request and the transfer's
 }

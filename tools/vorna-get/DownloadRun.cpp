@@ -63,7 +63,8 @@ int runDownload(const Options &options)
     // with the partial file. --user wins over a login in the address, as with curl.
     Login login = options.login;
     bool hasPassword = options.loginHasPassword;
-    if (address.hasLogin() && !address.isFtp()) {
+    // An address refused as it stands stays refused, with the login that broke it.
+    if (address.isValid() && address.hasLogin() && !address.isFtp()) {
         bool addressHasPassword = false;
         const Login inAddress = address.login(&addressHasPassword);
         if (login.isEmpty()) {

@@ -44,7 +44,7 @@ void Download::setAddress(const DownloadUrl &given)
 {
     // A login in a web address goes with the download, never with the address that the
     // log, a proxy's request line and the stored origin show.
-    const bool loginInAddress = given.hasLogin() && !given.isFtp();
+    const bool loginInAddress = given.isValid() && given.hasLogin() && !given.isFtp();
     if (loginInAddress)
         m_login = given.login();
     const DownloadUrl url = loginInAddress ? given.withoutLogin() : given;

@@ -31,7 +31,8 @@ std::optional<Login> SecretLoginStore::find(const QString &place)
     if (!runToEnd(job))
         return std::nullopt;
     const QJsonObject entry = QJsonDocument::fromJson(job.binaryData()).object();
-    Login login { entry.value(QStringLiteral("user")).toString(), entry.value(QStringLiteral("password")).toString() };
+    Login login { entry.value(QStringLiteral("user")).toString(),
+        entry.value(QStringLiteral("password")).toString() };
     if (login.isEmpty())
         return std::nullopt;
     return login;

@@ -20,9 +20,10 @@ LoginDialog::LoginDialog(QWidget *owner, const QString &place, const QString &wh
     m_password->setEchoMode(QLineEdit::Password);
     m_remember->setObjectName(QStringLiteral("chkRemember"));
 
-    auto *text = new QLabel(QStringLiteral("%1 asks for a user name and password.\n\n%2")
-                                .arg(place, QString(why).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))),
-        this);
+    auto *text
+        = new QLabel(QStringLiteral("%1 asks for a user name and password.\n\n%2")
+                         .arg(place, QString(why).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))),
+            this);
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
     auto *fields = new QFormLayout;
