@@ -15,6 +15,8 @@ packages=(
     libjs-underscore libxslt1-dev
     clang libclang-rt-14-dev  # the fuzz targets: clang's libFuzzer and sanitizer runtimes
     clang-format  # the layout of the code, checked by scripts/check-format.sh
+    tinyproxy  # the HTTP proxy with a login that the proxy tests start
+    qtkeychain-qt6-dev  # remembered passwords in the desktop's secret store
 )
 missing=()
 for package in "${packages[@]}"; do

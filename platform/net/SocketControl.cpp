@@ -67,9 +67,10 @@ QSslConfiguration tlsConfiguration(const QString &caFile)
 
 } // namespace
 
-void SocketControl::setTunnelProxy(const QString &host, const QString &port, const QByteArray &userAgent)
+void SocketControl::setTunnelProxy(const TunnelProxy &proxy)
 {
-    m_tunnel = Tunnel { host.trimmed(), port, userAgent };
+    m_tunnel = proxy;
+    m_tunnel->host = proxy.host.trimmed();
 }
 
 void SocketControl::clearTunnelProxy()
@@ -93,8 +94,13 @@ void SocketControl::Connect(const QString &remoteHost, const QString &remotePort
     if (m_tunnel) {
         if (m_tunnel->host.isEmpty())
             throw SocketError(sckInvalidArg, tr("No proxy host given"));
-        tunnel.emplace(QNetworkProxy::HttpProxy, m_tunnel->host, portNumber(m_tunnel->port));
-        tunnel->setRawHeader("User-Agent", m_tunnel->userAgent);
+        const bool socks = m_tunnel->kind == TunnelKind::Socks5;
+        tunnel.emplace(socks ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy, m_tunnel->host,
+            portNumber(m_tunnel->port), m_tunnel->user, m_tunnel->password);
+        if (socks)
+            tunnel->setCapabilities(tunnel->capabilities() | QNetworkProxy::HostNameLookupCapability);
+        else
+            tunnel->setRawHeader("User-Agent", m_tunnel->userAgent);
     }
 
     QTcpSocket *socket = nullptr;

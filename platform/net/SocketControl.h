@@ -18,6 +18,20 @@ class QTcpSocket;
 namespace platform::net {
 
 // Connection states as the socket control reports them in State().
+// A proxy that the connection passes through to its far end: an HTTP proxy with CONNECT,
+// or a SOCKS5 proxy, which resolves the far end's name itself. The login, when given,
+// answers the proxy's question for one (Basic or Digest for CONNECT, user and password for
+// SOCKS5).
+enum class TunnelKind { HttpConnect, Socks5 };
+struct TunnelProxy {
+    TunnelKind kind = TunnelKind::HttpConnect;
+    QString host;
+    QString port;
+    QByteArray userAgent; // what the CONNECT request names as its client
+    QString user;
+    QString password;
+};
+
 enum SocketState : short {
     sckClosed = 0,
     sckOpen = 1,
@@ -107,10 +121,9 @@ public:
     bool isSecure() const { return m_secure; }
     // A PEM file of certificate authorities trusted beside the system's (empty: none).
     void setCaFile(const QString &path) { m_caFile = path; }
-    // An HTTP proxy through which the connection is tunnelled with CONNECT; the host given
-    // to Connect is then the far end of the tunnel. Connect refuses an empty proxy host.
-    // The CONNECT request names userAgent as its client.
-    void setTunnelProxy(const QString &host, const QString &port, const QByteArray &userAgent);
+    // A proxy through which the connection is tunnelled; the host given to Connect is then
+    // the far end of the tunnel. Connect refuses an empty proxy host.
+    void setTunnelProxy(const TunnelProxy &proxy);
     void clearTunnelProxy();
 
     // Starts connecting and returns at once. Throws SocketError when the socket is not
@@ -192,12 +205,7 @@ private:
     int m_watchFd = -1;
     bool m_secure = false;
     QString m_caFile;
-    struct Tunnel {
-        QString host;
-        QString port;
-        QByteArray userAgent;
-    };
-    std::optional<Tunnel> m_tunnel;
+    std::optional<TunnelProxy> m_tunnel;
     QList<QSslError> m_sslErrors; // the certificate's faults found in this handshake
     // TLS stood on this connection. Qt forgets it before it announces the TCP close.
     bool m_wasEncrypted = false;

@@ -15,6 +15,7 @@ public:
     QString savePath; // to the save dialog; empty cancels it
     QList<bool> retries; // to each Retry/Cancel question in turn; Cancel once they run out
     bool yesNo = false; // to every Yes/No question
+    QList<LoginAnswer> logins; // to each login question in turn; Cancel once they run out
 
     // What was asked.
     int existQuestions = 0;
@@ -23,6 +24,8 @@ public:
     QStringList messages; // showMessage
     QStringList questions; // askRetryCancel and askYesNo
     QList<Icon> icons; // of every message and question, in the order asked
+    QStringList loginPlaces; // the place of each login question
+    QList<Login> triedLogins; // the refused login each login question was given
 
     static QString prompt(const QString &title, const QString &text)
     {
@@ -56,5 +59,13 @@ public:
         questions << prompt(title, text);
         icons << icon;
         return yesNo;
+    }
+    std::optional<LoginAnswer> askLogin(const QString &place, const QString &, const Login &tried) override
+    {
+        loginPlaces << place;
+        triedLogins << tried;
+        if (logins.isEmpty())
+            return std::nullopt;
+        return logins.takeFirst();
     }
 };

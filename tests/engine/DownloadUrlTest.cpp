@@ -85,7 +85,7 @@ TEST(DownloadUrl, RefusesWhatTheProgramDoesNotDownloadAndSaysWhy)
     };
     const char *control = "The URL contains a line break or another control character";
     const char *scheme = "Only http://, https:// and ftp:// addresses can be downloaded.";
-    const char *login = "The address names a user or password before the host (user:password@host).";
+    const char *login = "The login in the address holds an encoded line break or NUL";
     const Case cases[] = {
         { "", "No address was given." },
         { "   ", "No address was given." },
@@ -96,12 +96,9 @@ TEST(DownloadUrl, RefusesWhatTheProgramDoesNotDownloadAndSaysWhy)
         { "gopher://h/a", scheme },
         { "file:///etc/passwd", scheme },
         { "h/a.zip", scheme },
-        { "http://u:p@h/a", login },
-        { "https://u@h/a", login },
-        { "http://@h/", login },
-        { "http://u:p@h", login },
-        { "http://u:p@[::1]:81/a", login },
-        { "http://u%40x:p@h/a#f", login },
+        { "http://u:p%0D%0AX-Evil:%201@h/a", login },
+        { "https://u%0a@h/a", login },
+        { "http://u:%00@h/", login },
     };
     for (const Case &c : cases) {
         const DownloadUrl url = DownloadUrl::parse(QString::fromLatin1(c.text));
@@ -113,6 +110,58 @@ TEST(DownloadUrl, RefusesWhatTheProgramDoesNotDownloadAndSaysWhy)
     for (const char *text :
         { "http://h/a@b", "http://h/a?x=u:p@h", "http://h/a#u@h", "http://h:81/a", "ftp://u:p@h/f" })
         EXPECT_TRUE(DownloadUrl::parse(QString::fromLatin1(text)).isValid()) << text;
+}
+
+TEST(DownloadUrl, ALoginIsDecodedAndTakenOutOfTheAddress)
+{
+    struct Case {
+        const char *text;
+        Login login;
+        bool hasPassword;
+        const char *without;
+    };
+    const Case cases[] = {
+        { "http://u:p@h/a", { "u", "p" }, true, "http://h/a" },
+        { "https://u@h:8443/a?q=1#f", { "u", "" }, false, "https://h:8443/a?q=1#f" },
+        { "http://u:@h/", { "u", "" }, true, "http://h/" },
+        { "http://@h/", { "", "" }, false, "http://h/" },
+        { "http://u%40x:p%40ss%3Aw%2Fd@[::1]:81/a", { "u@x", "p@ss:w/d" }, true, "http://[::1]:81/a" },
+        { "http://u:p@ss@h/a", { "u", "p@ss" }, true, "http://h/a" },
+        { "http://joe:caf%C3%A9@h", { "joe", "café" }, true, "http://h" },
+        { "http://h/a@b", { "", "" }, false, "http://h/a@b" },
+    };
+    for (const Case &c : cases) {
+        const DownloadUrl url = DownloadUrl::parse(QString::fromUtf8(c.text));
+        EXPECT_TRUE(url.isValid()) << c.text << ": " << url.error().toStdString();
+        bool hasPassword = false;
+        EXPECT_EQ(url.login(&hasPassword), c.login) << c.text;
+        EXPECT_EQ(hasPassword, c.hasPassword) << c.text;
+        const DownloadUrl without = url.withoutLogin();
+        EXPECT_EQ(without.text(), QString::fromUtf8(c.without)) << c.text;
+        EXPECT_FALSE(without.hasLogin()) << c.text;
+        EXPECT_EQ(without.hostAndPort(), url.hostAndPort()) << c.text;
+    }
+}
+
+TEST(DownloadUrl, ALoginGoesOnAfterARedirectionOnlyWhereItIsSafe)
+{
+    const Login login { "u", "p" };
+    struct Case {
+        const char *given;
+        const char *final;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "http://h/a", "http://h/b", true },
+        { "http://h/a", "http://H/b", true },
+        { "http://h/a", "http://other/b", false },
+        { "http://h/a", "http://h:8080/b", false },
+        { "https://h/a", "http://h/b", false },
+        { "http://h/a", "https://other/b", true },
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(login.keptFor(DownloadUrl::parse(c.given), DownloadUrl::parse(c.final)) == login, c.kept)
+            << c.given << " -> " << c.final;
 }
 
 TEST(DownloadUrl, TrimsBlanksOnlyAndFindsAnAddressInText)

@@ -488,8 +488,8 @@ TEST_F(HttpFaultMatrix, Nginx)
     QFile::remove(served);
 }
 
-// Parts of the address that are no business of the server's: a login (not supported, so
-// refused before anything is sent) and a #fragment (never sent).
+// Parts of the address that are no business of the server's until it asks: a login (sent
+// only to a server that asks for one, so never here) and a #fragment (never sent).
 TEST_F(HttpFaultMatrix, AddressParts)
 {
     struct AddressCase {
@@ -498,10 +498,8 @@ TEST_F(HttpFaultMatrix, AddressParts)
         Expect expect;
     };
     const AddressCase cases[] = {
-        { "user and password before the host", "http://joe:s3cret@%1/dir/file.bin",
-            Expect::leaves(std::nullopt, QStringLiteral("Logging in to web servers is not supported")) },
-        { "empty login before the host", "http://@%1/dir/file.bin",
-            Expect::leaves(std::nullopt, QStringLiteral("Logging in to web servers is not supported")) },
+        { "user and password before the host", "http://joe:s3cret@%1/dir/file.bin", complete() },
+        { "empty login before the host", "http://@%1/dir/file.bin", complete() },
         { "fragment after the path", "http://%1/dir/file.bin#part-2", complete() },
         { "fragment right after the host", "http://%1#top", complete() },
     };

@@ -356,3 +356,22 @@ TEST(HttpHeader, ReaderPassesOverInterimAnswers)
         result = endless.feed("HTTP/1.1 100 Continue\r\n\r\n");
     EXPECT_EQ(result, ResponseHeaderReader::Result::Invalid);
 }
+
+TEST(HttpRequest, TheUsersFieldsReplaceTheProgramsOwnWhereTheyStandAndFollowTheRest)
+{
+    DownloadRequest asked = requestFor("http://example.org/a.zip", "example.org");
+    asked.ResumeMode = true;
+    asked.RequestOffset = 10;
+    asked.Fields = { { "referer", "http://example.org/page" }, { "X-Token", "abc" },
+        { "User-Agent", "curl/8" }, { "Cookie", "a=1; b=2" } };
+    EXPECT_EQ(BuildRequest(asked),
+        QByteArray("GET /a.zip HTTP/1.0\r\n"
+                   "Accept: *.*, */*\r\n"
+                   "Range: bytes=10-\r\n"
+                   "User-Agent: curl/8\r\n"
+                   "Referer: http://example.org/page\r\n"
+                   "Host: example.org\r\n"
+                   "X-Token: abc\r\n"
+                   "Cookie: a=1; b=2\r\n"
+                   "\r\n"));
+}

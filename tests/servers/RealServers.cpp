@@ -23,6 +23,26 @@ QString httpRoot()
     return fixtureState(QStringLiteral("nginx"), QStringLiteral("root"));
 }
 
+QString httpPassword()
+{
+    return fixtureState(QStringLiteral("nginx"), QStringLiteral("password"));
+}
+
+quint16 httpProxyPort()
+{
+    return quint16(fixtureState(QStringLiteral("tinyproxy"), QStringLiteral("port")).toUInt());
+}
+
+QString httpProxyUser()
+{
+    return fixtureState(QStringLiteral("tinyproxy"), QStringLiteral("user"));
+}
+
+QString httpProxyPassword()
+{
+    return fixtureState(QStringLiteral("tinyproxy"), QStringLiteral("password"));
+}
+
 quint16 httpsPort(const QString &certificate)
 {
     return quint16(fixtureState(QStringLiteral("nginx-tls"), QStringLiteral("port.") + certificate).toUInt());

@@ -10,6 +10,13 @@ namespace RealServers {
 QString httpBaseUrl();
 // The folder nginx serves; a file put there is downloadable at once.
 QString httpRoot();
+// The password of the user "vorna" that nginx asks for under /private/ (Basic login).
+QString httpPassword();
+
+// tinyproxy of the http_proxy fixture, on 127.0.0.1, asking for a Basic login.
+quint16 httpProxyPort();
+QString httpProxyUser();
+QString httpProxyPassword();
 
 // nginx with TLS of the real_https fixture. Each certificate is signed by the authority in
 // httpsCaFile(), which no system trusts: "good" names localhost and 127.0.0.1,

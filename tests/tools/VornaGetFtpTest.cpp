@@ -1,4 +1,5 @@
 #include "VornaGetFixture.h"
+#include "servers/ScriptedSocks5Proxy.h"
 
 TEST_F(VornaGet, DownloadsOverFtpByteForByte)
 {
@@ -39,4 +40,25 @@ TEST_F(VornaGet, FtpEndsHaveTheirExitStatus)
         { QStringLiteral("ftp://127.0.0.1:%1/pub/hello.txt").arg(RealServers::ftpPort()) }, dir.path());
     EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
     EXPECT_EQ(sha1OfFile(target("hello.txt")), sha1OfFile(RealServers::ftpRoot() + "/pub/hello.txt"));
+}
+
+TEST_F(VornaGet, ASocks5ProxyCarriesBothFtpConnectionsAndResolvesTheName)
+{
+    ScriptedSocks5Proxy proxy;
+    proxy.addHost("ftp.only-the-proxy-knows.test", QStringLiteral("127.0.0.1"));
+    proxy.requireLogin("ftpproxy", "s0cks");
+    const QString url
+        = QStringLiteral("ftp://ftp.only-the-proxy-knows.test:%1/pub/hello.txt").arg(RealServers::ftpPort());
+    const ToolRun run = vornaGet({ "-o", target(), "--proxy",
+        QStringLiteral("socks5h://ftpproxy:s0cks@127.0.0.1:") + QString::number(proxy.port()), url });
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QFile served(RealServers::ftpRoot() + "/pub/hello.txt");
+    ASSERT_TRUE(served.open(QIODevice::ReadOnly));
+    QFile got(target());
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll(), served.readAll());
+    // The control connection by name, the data connection to the address PASV named.
+    ASSERT_GE(proxy.connects().size(), 2);
+    EXPECT_TRUE(proxy.connects().constFirst().startsWith("ftp.only-the-proxy-knows.test:"));
+    EXPECT_FALSE((run.out + run.err).contains("s0cks"));
 }

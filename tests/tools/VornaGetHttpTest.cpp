@@ -1,5 +1,7 @@
 #include "VornaGetFixture.h"
 
+#include <QDir>
+
 TEST_F(VornaGet, DownloadsOverHttpByteForByte)
 {
     const ToolRun run = vornaGet({ "-o", target(), RealServers::httpBaseUrl() + "/big100.bin" });
@@ -83,4 +85,60 @@ TEST_F(VornaGet, SavesUnderTheUrlsNameAndIntoAPipe)
     EXPECT_TRUE(piped.err.isEmpty()) << "-q prints nothing but errors: " << piped.err.toStdString();
     EXPECT_EQ(QCryptographicHash::hash(piped.outBytes, QCryptographicHash::Sha1),
         sha1OfFile(RealServers::httpRoot() + "/big100.bin"));
+}
+
+TEST_F(VornaGet, WithoutOutputTheFileTakesTheNameTheServerGivesIt)
+{
+    struct Case {
+        const char *form;
+        QStringList options;
+        QString name;
+    };
+    const Case cases[] = {
+        { "plain", {}, QStringLiteral("plain-name.txt") },
+        { "quoted", {}, QStringLiteral("quoted; name.txt") },
+        { "utf8", {}, QStringLiteral("\u20ac rates.txt") },
+        { "path", {}, QStringLiteral("evil.txt") },
+        { "dotdot", {}, QStringLiteral("hello.txt") },
+        { "hidden", {}, QStringLiteral("_bashrc") },
+        { "plain", { "--no-content-disposition" }, QStringLiteral("hello.txt") },
+    };
+    const QByteArray served = "hello from nginx\n";
+    for (const Case &c : cases) {
+        const QString form = QString::fromLatin1(c.form);
+        const QString folder = dir.filePath(form + c.options.join(QString()));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const ToolRun run = vornaGet(
+            c.options + QStringList { RealServers::httpBaseUrl() + "/named/" + form + "/hello.txt" }, folder);
+        EXPECT_EQ(run.exitCode, 0) << c.form << ": " << run.err.toStdString();
+        // Nothing but the one file, in the folder the run was started in.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot),
+            QStringList { c.name })
+            << c.form;
+        QFile file(QDir(folder).filePath(c.name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << c.form;
+        EXPECT_EQ(file.readAll(), served) << c.form;
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Saving to: \"%1\"").arg(file.fileName())))
+            << c.form << ": " << run.out.toStdString();
+    }
+}
+
+TEST_F(VornaGet, AFileTheServersNameMeetsIsNotOverwrittenWithoutAFlag)
+{
+    QFile existing(dir.filePath("plain-name.txt"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("mine");
+    existing.close();
+    const QString url = RealServers::httpBaseUrl() + "/named/plain/hello.txt";
+
+    const ToolRun refused = vornaGet({ url }, dir.path());
+    EXPECT_NE(refused.exitCode, 0);
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "mine");
+    existing.close();
+
+    const ToolRun replaced = vornaGet({ "--overwrite", url }, dir.path());
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "hello from nginx\n");
 }

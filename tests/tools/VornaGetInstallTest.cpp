@@ -110,7 +110,8 @@ TEST(VornaGetInstall, BashCompletesTheProgramsOwnOptions)
         return run(QStringLiteral("/bin/bash"), { QStringLiteral("-c"), script })
             .split('\n', Qt::SkipEmptyParts);
     };
-    EXPECT_EQ(complete(QStringLiteral("--re")), (QStringList { "--resume", "--retries" }));
+    EXPECT_EQ(complete(QStringLiteral("--re")), (QStringList { "--resume", "--retries", "--referer" }));
+    EXPECT_EQ(complete(QStringLiteral("--proxy so")), QStringList { "socks5h://" });
     const QStringList all = complete(QStringLiteral("-"));
     for (const QString &option : helpOptions())
         EXPECT_TRUE(all.contains(option)) << option.toStdString();

@@ -132,7 +132,7 @@ TEST_F(VornaGetRedirects, AnAddressRefusedBeforeTheStepLoadsNoControl)
 {
     const QString hive = config.path() + "/vornafetch/registry/HKEY_CLASSES_ROOT.ini";
     const ToolRun refused
-        = vornaGetServing({ "-o", target(), "http://user:pw@" + first.hostAndPort() + "/start" });
+        = vornaGetServing({ "-o", target(), "http://user:p%0Aw@" + first.hostAndPort() + "/start" });
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_FALSE(QFileInfo::exists(hive));
     EXPECT_TRUE(first.requests().isEmpty());

@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -39,7 +40,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Downloads an http://, https:// or ftp:// URL into a file, with the settings of VORNA (proxy, "
-        "rollback).\nWithout -o the file is saved in the current folder under the URL's file "
+        "rollback).\nWithout -o the file is saved in the current folder under the name the server "
+        "gives it (Content-Disposition, as the redirect step hears it), else under the URL's file "
         "name (index.html for a URL that ends in \"/\")."));
     const QCommandLineOption help(
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Print this help and exit."));
@@ -70,6 +72,28 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption limitRate(QStringLiteral("limit-rate"),
         QStringLiteral("Receive at most RATE bytes a second; K, M and G suffixes (500K, 2M)."),
         QStringLiteral("RATE"));
+    const QCommandLineOption noContentDisposition(QStringLiteral("no-content-disposition"),
+        QStringLiteral("Without -o, name the file after the URL even where the server names it "
+                       "(Content-Disposition)."));
+    const QCommandLineOption header(QStringLiteral("header"),
+        QStringLiteral("Send the field \"Name: value\" with each request (again for more fields); it "
+                       "replaces a field of vorna-get's own of that name."),
+        QStringLiteral("FIELD"));
+    const QCommandLineOption referer(
+        QStringLiteral("referer"), QStringLiteral("Send URL as the Referer field."), QStringLiteral("URL"));
+    const QCommandLineOption cookies(QStringLiteral("cookies"),
+        QStringLiteral("Send the cookies of a Netscape cookies.txt that belong to the URL."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption user({ QStringLiteral("u"), QStringLiteral("user") },
+        QStringLiteral("Log in to the web server (HTTP Basic or Digest) as USER; without \":PASSWORD\" the "
+                       "password is asked for on the terminal."),
+        QStringLiteral("USER[:PASSWORD]"));
+    const QCommandLineOption proxy(QStringLiteral("proxy"),
+        QStringLiteral("Go through this proxy instead of the settings' for this run: "
+                       "http://[user:password@]host:port or socks5h://[user:password@]host:port."),
+        QStringLiteral("URL"));
+    const QCommandLineOption noProxy(
+        QStringLiteral("noproxy"), QStringLiteral("Go directly, whatever the settings' proxy."));
     QCommandLineOption autoResumeSecond(QStringLiteral("auto-resume-second-ms"),
         QStringLiteral("How long a second of the automatic resume's waits lasts (for tests)."),
         QStringLiteral("MS"));
@@ -82,7 +106,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("Run at most N downloads at once (default 1)."), QStringLiteral("N"),
         QStringLiteral("1"));
     parser.addOptions({ help, version, output, overwrite, resume, retries, quiet, verbose, list, noClean,
-        checksum, limitRate, autoResumeSecond, inputFile, jobs });
+        checksum, limitRate, noContentDisposition, header, referer, cookies, user, proxy, noProxy,
+        autoResumeSecond, inputFile, jobs });
     parser.addPositionalArgument(
         QStringLiteral("URL"), QStringLiteral("The address to download; several are downloaded in turn."));
 
@@ -157,6 +182,51 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                              "not \"%1\"")
                                   .arg(parser.value(limitRate)));
         options.limitRate = *rate;
+    }
+    options.contentDisposition = !parser.isSet(noContentDisposition);
+    for (const QString &text : parser.values(header)) {
+        QString why;
+        const std::optional<RequestField> field = requestfield::parse(text, &why);
+        if (!field)
+            return usageError(why);
+        options.fields.append(*field);
+        options.requestArguments << QStringLiteral("--header") << text;
+    }
+    if (parser.isSet(referer)) {
+        const QString value = parser.value(referer);
+        if (const QString why = requestfield::refusal(QStringLiteral("--referer"), value); !why.isEmpty())
+            return usageError(why);
+        options.fields.append({ "Referer", value.toUtf8() });
+        options.requestArguments << QStringLiteral("--referer") << value;
+    }
+    if (parser.isSet(user)) {
+        options.login = Login::fromUserOption(parser.value(user), &options.loginHasPassword);
+        if (const QString why = requestfield::refusal(QStringLiteral("--user"), parser.value(user));
+            !why.isEmpty())
+            return usageError(why);
+        if (options.login.user.isEmpty())
+            return usageError(QStringLiteral("--user needs a user name"));
+    }
+    if (parser.isSet(proxy) && parser.isSet(noProxy))
+        return usageError(QStringLiteral("--proxy and --noproxy exclude each other"));
+    if (parser.isSet(noProxy)) {
+        options.proxy = ProxyChoice();
+        options.requestArguments << QStringLiteral("--noproxy");
+    }
+    if (parser.isSet(proxy)) {
+        QString why;
+        options.proxy = ProxyChoice::fromUrl(parser.value(proxy), &why);
+        if (!options.proxy)
+            return usageError(why);
+        // A resume names the proxy without its password; it is asked for then.
+        options.requestArguments << QStringLiteral("--proxy") << options.proxy->shownUrl();
+    }
+    if (parser.isSet(cookies)) {
+        options.cookiesFile = parser.value(cookies);
+        if (options.cookiesFile.isEmpty())
+            return usageError(QStringLiteral("--cookies needs the path of a cookies.txt"));
+        options.requestArguments << QStringLiteral("--cookies")
+                                 << QFileInfo(options.cookiesFile).absoluteFilePath();
     }
     if (parser.isSet(autoResumeSecond)) {
         options.autoResumeSecondMs = parser.value(autoResumeSecond).toInt(&number);

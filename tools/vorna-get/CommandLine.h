@@ -2,6 +2,9 @@
 
 #include "Checksum.h"
 #include "DownloadPrompts.h"
+#include "Login.h"
+#include "ProxyChoice.h"
+#include "RequestField.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,6 +32,18 @@ struct Options {
     bool clean = true; // ask the tragget control where redirections lead, as the window does
     std::optional<Checksum> checksum; // --checksum: the sum the finished file must have
     qint64 limitRate = 0; // --limit-rate in bytes a second; 0 for none
+    // Without -o, save under the name the server gives the file (Content-Disposition).
+    bool contentDisposition = true;
+    // --header and --referer, in the order given, checked.
+    QList<RequestField> fields;
+    QString cookiesFile; // --cookies: a Netscape cookies.txt
+    // --user USER[:PASSWORD]: the web server's login; without a password it is asked for.
+    Login login;
+    bool loginHasPassword = false;
+    // --proxy URL or --noproxy (a proxy of kind None), in place of the settings' for this run.
+    std::optional<ProxyChoice> proxy;
+    // The options above as given, for the command that resumes the download.
+    QStringList requestArguments;
     // How long a second of the automatic resume's waits lasts, in ms; 0 for a real second.
     // Hidden from --help: tests that drop a connection again and again set it, so they do
     // not sleep through the 2, 4, 8 ... second schedule.

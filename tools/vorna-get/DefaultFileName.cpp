@@ -3,7 +3,9 @@
 #include "DownloadUrl.h"
 #include "LocalNames.h"
 
-QString defaultFileName(const DownloadUrl &url)
+QString defaultFileName(const DownloadUrl &url, const QString &serverName)
 {
+    if (!serverName.isEmpty())
+        return serverName;
     return localnames::forUrl(url);
 }

@@ -1,12 +1,14 @@
 #include "DownloadRun.h"
 
 #include "CommandLine.h"
+#include "CookiesFile.h"
 #include "DefaultFileName.h"
 #include "DownloadController.h"
 #include "DownloadUrl.h"
 #include "ExitStatus.h"
 #include "FtpTransport.h"
 #include "InterruptWatch.h"
+#include "PasswordPrompt.h"
 #include "RedirectStep.h"
 #include "ResumeHint.h"
 #include "SettingsStore.h"
@@ -20,6 +22,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -29,7 +32,7 @@ constexpr int kCopyIntervalMs = 50;
 
 // What is left after a run that did not complete, and how to go on from it.
 void sayWhatIsLeft(TerminalFrontEnd &frontEnd, const Options &options, const QString &url,
-    const QString &target, bool stoppedByUser)
+    const QString &target, bool stoppedByUser, const QStringList &resumeArguments)
 {
     const QString how
         = stoppedByUser ? QStringLiteral("vorna-get: stopped. ") : QStringLiteral("vorna-get: ");
@@ -48,16 +51,50 @@ void sayWhatIsLeft(TerminalFrontEnd &frontEnd, const Options &options, const QSt
         + QStringLiteral("The partial file \"%1\" is kept (%2 bytes). Resume it with:\n  %3")
               .arg(target)
               .arg(file.size())
-              .arg(resumeCommand(url, target, options.clean)));
+              .arg(resumeCommand(url, target, options.clean, resumeArguments)));
 }
 
 } // namespace
 
 int runDownload(const Options &options)
 {
-    const DownloadUrl address = DownloadUrl::parse(options.url);
+    DownloadUrl address = DownloadUrl::parse(options.url);
+    // The login goes with the download, never with the address that is printed and kept
+    // with the partial file. --user wins over a login in the address, as with curl.
+    Login login = options.login;
+    bool hasPassword = options.loginHasPassword;
+    // An address refused as it stands stays refused, with the login that broke it.
+    if (address.isValid() && address.hasLogin() && !address.isFtp()) {
+        bool addressHasPassword = false;
+        const Login inAddress = address.login(&addressHasPassword);
+        if (login.isEmpty()) {
+            login = inAddress;
+            hasPassword = addressHasPassword;
+        }
+        address = address.withoutLogin();
+    }
+    if (!login.isEmpty() && !hasPassword) {
+        const std::optional<QString> password = askPassword(
+            QStringLiteral("Password for user \"%1\" on %2: ").arg(login.user, address.hostAndPort()));
+        if (!password) {
+            std::fprintf(stderr,
+                "vorna-get: no password was given for user \"%s\", and there is no terminal to "
+                "ask for it on; give it as --user USER:PASSWORD\n",
+                login.user.toLocal8Bit().constData());
+            return exitstatus::Usage;
+        }
+        login.password = *password;
+    }
     const QString url = address.text();
     const bool toStandardOutput = options.toStandardOutput();
+    std::shared_ptr<CookiesFile> cookies;
+    if (!options.cookiesFile.isEmpty()) {
+        cookies = std::make_shared<CookiesFile>();
+        if (!cookies->load(options.cookiesFile)) {
+            std::fprintf(stderr, "vorna-get: %s\n", cookies->errorText().toLocal8Bit().constData());
+            return exitstatus::Usage;
+        }
+    }
 
     TerminalFrontEnd::Answers answers;
     answers.retries = options.retries;
@@ -76,8 +113,8 @@ int runDownload(const Options &options)
         answers.whenFileExists = DownloadPrompts::Overwrite;
         answers.statusStream = stderr;
     } else {
-        const QString name = options.output.isEmpty() ? defaultFileName(address) : options.output;
-        answers.targetPath = QDir::current().absoluteFilePath(name);
+        if (!options.output.isEmpty())
+            answers.targetPath = QDir::current().absoluteFilePath(options.output);
         answers.whenFileExists = options.whenFileExists;
     }
 
@@ -85,16 +122,35 @@ int runDownload(const Options &options)
     TerminalFrontEnd frontEnd(answers);
     DownloadController controller(frontEnd, frontEnd, frontEnd, settings);
     FtpTransport::attachTo(controller.download(), frontEnd, frontEnd, settings);
-    RedirectStep redirects(options.clean, settings);
-    if (redirects.isOn())
-        controller.setUrlCleaner(&redirects);
     controller.download().setExpectedChecksum(options.checksum);
     controller.download().setRateLimit(options.limitRate);
+    controller.download().setOwnFields(options.fields, cookies);
+    controller.setLogin(login);
+    controller.download().setProxy(options.proxy);
+    // A resume asks for the password again rather than print it.
+    QStringList resumeArguments = options.requestArguments;
+    if (!login.isEmpty())
+        resumeArguments << QStringLiteral("--user") << login.user;
+    RedirectStep redirects(options.clean, settings);
+    redirects.setProxy(options.proxy);
+    if (redirects.isOn())
+        controller.setUrlCleaner(&redirects);
     if (options.autoResumeSecondMs > 0)
         controller.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));
     frontEnd.setUrlText(url);
-    if (!toStandardOutput)
-        frontEnd.say(QStringLiteral("Saving to: \"%1\"").arg(answers.targetPath));
+    QString target = answers.targetPath;
+    if (!toStandardOutput && !target.isEmpty())
+        frontEnd.say(QStringLiteral("Saving to: \"%1\"").arg(target));
+    if (target.isEmpty()) {
+        // Named once the redirect step has heard what the server calls the file.
+        frontEnd.setSavePathChooser([&] {
+            const QString serverName
+                = options.contentDisposition ? controller.session().ServerFileName : QString();
+            target = QDir::current().absoluteFilePath(defaultFileName(address, serverName));
+            frontEnd.say(QStringLiteral("Saving to: \"%1\"").arg(target));
+            return target;
+        });
+    }
 
     bool outputClosed = false;
     QTimer copyTimer;
@@ -137,7 +193,7 @@ int runDownload(const Options &options)
                 frontEnd.sayError(
                     QStringLiteral("vorna-get: the server refused with status %1").arg(end.serverStatus));
             } else if (status == exitstatus::BrokeOff || status == exitstatus::Cancelled) {
-                sayWhatIsLeft(frontEnd, options, url, answers.targetPath, interrupted);
+                sayWhatIsLeft(frontEnd, options, url, target, interrupted, resumeArguments);
             }
             QCoreApplication::exit(status);
         });

@@ -84,6 +84,24 @@ int runMany(const Options &options)
         return exitstatus::Usage;
     }
 
+    if (options.checksum) {
+        std::fprintf(stderr, "vorna-get: --checksum names the sum of one file; give it with one URL\n");
+        return exitstatus::Usage;
+    }
+    if (!options.login.isEmpty() && !options.loginHasPassword) {
+        std::fprintf(
+            stderr, "vorna-get: with several URLs, give the password with the user: --user USER:PASSWORD\n");
+        return exitstatus::Usage;
+    }
+    std::shared_ptr<CookiesFile> cookies;
+    if (!options.cookiesFile.isEmpty()) {
+        cookies = std::make_shared<CookiesFile>();
+        if (!cookies->load(options.cookiesFile)) {
+            std::fprintf(stderr, "vorna-get: %s\n", cookies->errorText().toLocal8Bit().constData());
+            return exitstatus::Usage;
+        }
+    }
+
     TerminalFrontEnd::Answers answers;
     answers.retries = options.retries;
     answers.verbose = options.verbose;
@@ -96,10 +114,16 @@ int runMany(const Options &options)
     list.setWhenTargetExists(DownloadList::WhenTargetExists::Ask);
     list.setEquip([&](Download &download) {
         FtpTransport::attachTo(download, frontEnd, frontEnd, settings);
+        // What the command line asks of every request; a login in an address wins over --user.
+        download.setOwnFields(options.fields, cookies);
+        download.setProxy(options.proxy);
+        download.setRateLimit(options.limitRate);
+        download.setLogin(options.login);
         if (options.autoResumeSecondMs > 0)
             download.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));
     });
     RedirectStep redirects(options.clean, settings);
+    redirects.setProxy(options.proxy);
     if (redirects.isOn())
         list.setUrlCleaner(&redirects);
 
@@ -142,7 +166,7 @@ int runMany(const Options &options)
         const ListEntry &entry = list.entries()[row];
         if (entry.state == EntryState::Running && !announced.contains(entry.id)) {
             announced.insert(entry.id);
-            frontEnd.say(QStringLiteral("Saving to: \"%1\" (%2)").arg(entry.targetFile, entry.url));
+            frontEnd.say(QStringLiteral("Saving to: \"%1\" (%2)").arg(entry.targetFile, entry.shownUrl()));
         }
     });
     QObject::connect(&list, &DownloadList::entryFinished, &list, [&](qint64 id, const TransferEnd &end) {
@@ -157,8 +181,8 @@ int runMany(const Options &options)
             ++failed;
             // A question that answered for it has said why already (an existing file).
             if (end.outcome != TransferOutcome::Cancelled && end.outcome != TransferOutcome::Aborted)
-                frontEnd.sayError(
-                    QStringLiteral("vorna-get: %1: %2: %3").arg(origins.value(id), entry->url, entry->cause));
+                frontEnd.sayError(QStringLiteral("vorna-get: %1: %2: %3")
+                                      .arg(origins.value(id), entry->shownUrl(), entry->cause));
             partsKept = partsKept || QFileInfo(entry->targetFile).size() > 0;
         }
         finishWhenSettled();

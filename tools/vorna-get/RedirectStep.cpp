@@ -25,6 +25,12 @@ UrlCleaner::Outcome RedirectStep::clean(const QString &url)
     return outcome;
 }
 
+void RedirectStep::setProxy(const std::optional<ProxyChoice> &proxy)
+{
+    if (m_cleaner)
+        m_cleaner->setProxy(proxy);
+}
+
 void RedirectStep::cancel()
 {
     m_cleaner->cancel();

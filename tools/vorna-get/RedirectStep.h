@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ProxyChoice.h"
 #include "UrlCleaner.h"
 
 #include <memory>
+#include <optional>
 
 class LumbroUrlCleaner;
 class SettingsStore;
@@ -22,6 +24,8 @@ public:
 
     // The step runs: a download asks it before each start.
     bool isOn() const { return m_cleaner != nullptr; }
+    // The run's proxy in place of the settings' (--proxy, --noproxy).
+    void setProxy(const std::optional<ProxyChoice> &proxy);
 
     Outcome clean(const QString &url) override;
     void cancel() override;

@@ -11,8 +11,12 @@ QString shellQuoted(const QString &text)
         + QLatin1Char('\'');
 }
 
-QString resumeCommand(const QString &url, const QString &path, bool clean)
+QString resumeCommand(
+    const QString &url, const QString &path, bool clean, const QStringList &requestArguments)
 {
-    return QStringLiteral("vorna-get --resume -o %1%2 %3")
-        .arg(shellQuoted(path), clean ? QString() : QStringLiteral(" --no-clean"), shellQuoted(url));
+    QString options;
+    for (const QString &argument : requestArguments)
+        options += QLatin1Char(' ') + shellQuoted(argument);
+    return QStringLiteral("vorna-get --resume -o %1%2%3 %4")
+        .arg(shellQuoted(path), clean ? QString() : QStringLiteral(" --no-clean"), options, shellQuoted(url));
 }

@@ -150,6 +150,8 @@ DownloadPrompts::ExistChoice TerminalFrontEnd::askFileExists(const QString &targ
 
 QString TerminalFrontEnd::askSavePath(const QString &, const QString &)
 {
+    if (m_chooseSavePath)
+        return m_chooseSavePath();
     return m_answers.targetPath;
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 // The download window's view, prompts and log on a terminal: status texts as lines, the
 // progress on standard error (one line redrawn in place on a terminal, a line a second
@@ -29,6 +30,10 @@ public:
     };
 
     explicit TerminalFrontEnd(Answers answers, QObject *parent = nullptr);
+
+    // Where the file goes is chosen when the download asks for it (the server's name for
+    // the file may be known by then); without a chooser it is Answers::targetPath.
+    void setSavePathChooser(std::function<QString()> choose) { m_chooseSavePath = std::move(choose); }
 
     // DownloadView
     void setButtonEnabled(const QString &, bool) override { }
@@ -68,6 +73,7 @@ private:
     ProgressFigures figures() const;
 
     Answers m_answers;
+    std::function<QString()> m_chooseSavePath;
     QString m_url;
     QString m_lastStatus;
     QMap<Label, QString> m_labels;

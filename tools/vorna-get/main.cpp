@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "DownloadRun.h"
 #include "FtpFolderListing.h"
+#include "HiddenArguments.h"
 #include "ManyDownloads.h"
 #include "SettingsStore.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVornaVersion));
 
     const CommandLine line = CommandLine::parse(QCoreApplication::arguments());
+    hidePasswords(argc, argv);
     if (line.finished) {
         std::fputs(line.text.toLocal8Bit().constData(), line.textIsError ? stderr : stdout);
         return line.exitStatus;

@@ -1,5 +1,7 @@
 #include "LumbroUrlCleaner.h"
 
+#include "LocalFileName.h"
+#include "ProxyChoice.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 
@@ -7,6 +9,7 @@
 #include "automation/Control.h"
 #include "automation/ControlSite.h"
 #include "automation/ObjectCreation.h"
+#include "http/ContentDisposition.h"
 
 #include <QCoreApplication>
 
@@ -33,6 +36,7 @@ constexpr DispId kCancel = 0x6003001C;
 constexpr std::int32_t kLbrReady = 0;
 constexpr std::int32_t kLbrContentLength = 1;
 constexpr std::int32_t kLbrStatusCode = 5;
+constexpr std::int32_t kLbrResponseHeaders = 7;
 constexpr std::int32_t kLbrRedirections = 15;
 // The internet layer's codes for a wait past its time-out and for a cancelled call.
 constexpr std::int32_t kInternetTimeout = 12002;
@@ -89,17 +93,9 @@ void LumbroUrlCleaner::applySettings()
     m_lumbro->put(kConnectionTimeout, Variant(timeoutMs));
     m_lumbro->put(kSendTimeout, Variant(timeoutMs));
     m_lumbro->put(kReceiveTimeout, Variant(timeoutMs));
-    // The transfer's proxy, for http:// and (through CONNECT) https:// alike; without
-    // "Proxy Use" the transfer goes direct, and so does this.
-    QString proxy;
-    if (m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"))) {
-        QString host = m_settings.read(settings::kProxyIP, QString()).trimmed();
-        if (host.contains(QLatin1Char(':')) && !host.startsWith(QLatin1Char('[')))
-            host = QLatin1Char('[') + host + QLatin1Char(']');
-        proxy = QStringLiteral("http://%1:%2")
-                    .arg(host, m_settings.read(settings::kProxyPort, QString()).trimmed());
-    }
-    m_lumbro->put(kProxy, Variant(proxy));
+    // The transfer's proxy, for http:// and (through CONNECT) https:// alike, or its SOCKS5
+    // proxy, with its login; without "Proxy Use" the transfer goes direct, and so does this.
+    m_lumbro->put(kProxy, Variant(ProxyChoice::chosen(m_proxy, m_settings, m_proxyPassword).curlUrl()));
     m_lumbro->put(kCAFile, Variant(m_settings.caFile()));
 }
 
@@ -127,7 +123,17 @@ UrlCleaner::Outcome LumbroUrlCleaner::clean(const QString &url)
     if (m_lumbro->get(kStatus).toInt32() != kLbrReady)
         return { Outcome::Kind::Failed, std::nullopt, {} };
     return { Outcome::Kind::Cleaned,
-        Result { m_lumbro->get(kFileURL).toText(), fileInfo(kLbrRedirections), announcedSize() }, {} };
+        Result {
+            m_lumbro->get(kFileURL).toText(), fileInfo(kLbrRedirections), announcedSize(), serverFileName() },
+        {} };
+}
+
+QString LumbroUrlCleaner::serverFileName()
+{
+    // The control gives the header back as the bytes came, one per character.
+    const std::optional<QString> proposed
+        = http::DispositionFileNameOf(fileInfo(kLbrResponseHeaders).toLatin1());
+    return proposed ? localname::fromServer(*proposed) : QString();
 }
 
 std::optional<qint64> LumbroUrlCleaner::announcedSize()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ProxyChoice.h"
 #include "UrlCleaner.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,10 @@ public:
     bool isAvailable();
     const QString &unavailableReason() const { return m_unavailableReason; }
 
+    // As the transfer's: Download::setProxy and setProxyPassword.
+    void setProxy(std::optional<ProxyChoice> proxy) { m_proxy = std::move(proxy); }
+    void setProxyPassword(std::function<QString()> password) { m_proxyPassword = std::move(password); }
+
     Outcome clean(const QString &url) override;
     void cancel() override;
 
@@ -42,10 +48,14 @@ private:
     QString fileInfo(std::int32_t level);
     // The length the final answer announced for the whole file, or none.
     std::optional<qint64> announcedSize();
+    // The name the final answer gives the file, fit for a local folder, or empty.
+    QString serverFileName();
 
     const SettingsStore &m_settings;
     std::unique_ptr<platform::automation::SimpleControlSite> m_site;
     std::shared_ptr<platform::automation::Control> m_lumbro;
     QString m_unavailableReason;
     bool m_cleaning = false;
+    std::optional<ProxyChoice> m_proxy;
+    std::function<QString()> m_proxyPassword;
 };

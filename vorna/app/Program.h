@@ -11,6 +11,7 @@
 #include "MainWindowPrompts.h"
 #include "OptionsWindow.h"
 #include "ProgramSpeedLimit.h"
+#include "SecretLoginStore.h"
 #include "SleepInhibitor.h"
 #include "frmMain.h"
 
@@ -30,6 +31,8 @@ public:
         bool cleanUrl = true; // false: Clean URL leaves the address alone
         // The database of the list of downloads; empty: the list lives for this run only.
         QString listFile;
+        // Where remembered logins are kept; null: the desktop's secret store.
+        LoginStore *logins = nullptr;
     };
 
     // settings (and the prompts given) must outlive the program.
@@ -63,6 +66,8 @@ private:
     // The window first, and the prompts and the log before the download that uses them:
     // each part goes before what it uses.
     frmMain m_window;
+    SecretLoginStore m_secretStore;
+    LoginStore &m_logins;
     std::unique_ptr<MainWindowPrompts> m_windowPrompts;
     DownloadPrompts &m_prompts;
     EventLogWindow m_log;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Login.h"
+
 #include <QString>
+
+#include <optional>
 
 // The questions and messages of a transfer. The main window answers them with dialogs,
 // vorna-get from its flags, tests with scripted answers; no logic opens a dialog itself.
@@ -24,4 +28,20 @@ public:
     virtual bool askRetryCancel(const QString &text, const QString &title, Icon icon) = 0;
     // True for Yes, false for No.
     virtual bool askYesNo(const QString &text, const QString &title, Icon icon) = 0;
+
+    // The login a server (or proxy) asked for, the user's answer to the login dialog.
+    struct LoginAnswer {
+        Login login;
+        bool remember = false; // keep it in the secret store for the next time
+    };
+    // Asks for a user and password for place (LoginStore's), saying why; tried is the
+    // login that was refused, if one was (its user is proposed, never its password). No
+    // answer when the user cancelled, or where no one can be asked.
+    virtual std::optional<LoginAnswer> askLogin(const QString &place, const QString &why, const Login &tried)
+    {
+        Q_UNUSED(place);
+        Q_UNUSED(why);
+        Q_UNUSED(tried);
+        return std::nullopt;
+    }
 };

@@ -2,7 +2,9 @@
 
 #include "Checksum.h"
 #include "DownloadUrl.h"
+#include "Login.h"
 #include "RateLimit.h"
+#include "RequestField.h"
 #include "file/FileOrigin.h"
 
 #include <QList>
@@ -27,6 +29,15 @@ struct DownloadRequest {
     QString TunnelPort;
     QString RedirectChain; // the redirections Clean URL followed to DownloadURL, as the log shows them
     QString TargetFile; // full path of the local file being written
+    // The user's own fields (--header, --referer, the cookies for this address): a field of
+    // the program's own with the same name gives way to it.
+    QList<RequestField> Fields;
+    // The web server's login (Basic or Digest), sent once the server asks for it.
+    Login ServerLogin;
+    // The proxy's login: in the request through the HTTP proxy once it asks (407), to the
+    // tunnel's proxy (CONNECT or SOCKS5) by the socket.
+    Login ProxyLogin;
+    bool TunnelSocks = false; // the tunnel is a SOCKS5 proxy's, which resolves the host itself
 
     bool ResumeMode = false; // this attempt continues an existing file
     qint64 ResumeOffset = 0; // offset in the remote file at which writing starts

@@ -10,6 +10,9 @@
 // download and resume.
 struct DownloadSession {
     QString RemoteFileName; // file name taken from the URL, proposed in the save dialog
+    // The name the server gives the file (Content-Disposition), fit for a local folder;
+    // empty while no answer has named it.
+    QString ServerFileName;
 
     // What identified the remote file when this download began (or when the partial file
     // was begun, as stored with it): every later attempt asks for that version and no other.

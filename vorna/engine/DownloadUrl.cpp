@@ -1,5 +1,7 @@
 #include "DownloadUrl.h"
 
+#include "LocalFileName.h"
+
 #include <QByteArray>
 #include <QUrl>
 
@@ -48,20 +50,6 @@ DownloadUrl::Scheme schemeOf(const QString &text)
     if (text.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive))
         return DownloadUrl::Scheme::Ftp;
     return DownloadUrl::Scheme::None;
-}
-
-// A name from a server goes into a local folder: it must not leave it or hold what a
-// terminal or a file list would act on.
-QString fitForFolder(const QString &decoded)
-{
-    QString name = decoded;
-    for (QChar &c : name) {
-        if (c == QLatin1Char('/') || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QLatin1Char('_');
-    }
-    if (name == QStringLiteral(".") || name == QStringLiteral(".."))
-        return {};
-    return name;
 }
 
 // --- ftp:// as the FTP client reads it ---
@@ -232,12 +220,50 @@ DownloadUrl DownloadUrl::parse(const QString &text)
                              "requested.");
     else if (url.m_scheme == Scheme::None)
         url.m_error = QStringLiteral("Only http://, https:// and ftp:// addresses can be downloaded.");
-    else if (!url.isFtp() && url.m_hasLogin)
+    else if (!url.isFtp() && url.m_hasLogin && breaksCommandLine(url.login().user + url.login().password))
         url.m_error
-            = QStringLiteral("The address names a user or password before the host (user:password@host). "
-                             "Logging in to web servers is not supported; remove that part from the "
-                             "address.");
+            = QStringLiteral("The login in the address holds an encoded line break or NUL (%0D, %0A or "
+                             "%00), which no request can carry.");
     return url;
+}
+
+Login DownloadUrl::login(bool *hasPassword) const
+{
+    const qsizetype colon = m_login.indexOf(QLatin1Char(':'));
+    if (hasPassword)
+        *hasPassword = colon >= 0;
+    const auto decoded = [](const QString &text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
+    if (!m_hasLogin)
+        return {};
+    if (colon < 0)
+        return { decoded(m_login), {} };
+    return { decoded(m_login.left(colon)), decoded(m_login.mid(colon + 1)) };
+}
+
+QString DownloadUrl::textWithLogin(const Login &login) const
+{
+    if (login.isEmpty() || m_hasLogin)
+        return m_text;
+    const qsizetype schemeEnd = m_text.indexOf(kSchemeEnd) + kSchemeEnd.size();
+    const auto encoded
+        = [](const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
+    return m_text.left(schemeEnd) + encoded(login.user) + QLatin1Char(':') + encoded(login.password)
+        + QLatin1Char('@') + m_text.mid(schemeEnd);
+}
+
+bool DownloadUrl::sameServer(const DownloadUrl &other) const
+{
+    return m_scheme == other.m_scheme && host().compare(other.host(), Qt::CaseInsensitive) == 0
+        && port() == other.port();
+}
+
+DownloadUrl DownloadUrl::withoutLogin() const
+{
+    if (!m_hasLogin)
+        return *this;
+    const qsizetype schemeEnd = m_text.indexOf(kSchemeEnd) + kSchemeEnd.size();
+    // The login ends at the last "@" before the host; it was read from the same text.
+    return parse(m_text.left(schemeEnd) + m_text.mid(schemeEnd + m_login.size() + 1));
 }
 
 QString DownloadUrl::host() const
@@ -285,11 +311,11 @@ QString DownloadUrl::fileName() const
 {
     if (isFtp()) {
         const FtpAddress ftp = ftpFile();
-        return ftp.valid ? fitForFolder(ftp.fileName) : QString();
+        return ftp.valid ? localname::fitForFolder(ftp.fileName) : QString();
     }
     const QString path = m_requestTarget.left(m_requestTarget.indexOf(QLatin1Char('?')));
     const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    return fitForFolder(QString::fromUtf8(QByteArray::fromPercentEncoding(last.toUtf8())));
+    return localname::fitForFolder(QString::fromUtf8(QByteArray::fromPercentEncoding(last.toUtf8())));
 }
 
 FtpAddress DownloadUrl::ftpFile() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Login.h"
+
 #include <QString>
 
 // What the FTP client needs of an ftp:// address: where to log in, with which login, and
@@ -26,9 +28,11 @@ struct FtpAddress {
 //   as a control character).
 // - http://, https:// and ftp:// are accepted, in any letter case; nothing else.
 // - A control character anywhere is refused: it could end or inject a request line.
-// - An http:// or https:// address that names a user (user:password@host) is refused:
-//   the program does not log in to web servers, and no part of a login may be taken for
-//   the host or sent anywhere.
+// - An http:// or https:// address may name a login (user[:password]@host): user and
+//   password are percent-decoded once (login()), and a front end takes them out of the
+//   address where it enters (withoutLogin()), so that no password is shown or stored with
+//   the address. Decoded text that holds CR, LF or NUL is refused: a Digest login carries
+//   the user in a field line.
 // - "#fragment" names a place inside the document for its reader and never goes to a
 //   server, nor into a file name.
 // - The host and port stay as written, letter case included: the Host line repeats them.
@@ -92,6 +96,19 @@ public:
     // decoded "/" or control character becomes "_"; empty when the address names no file
     // (a folder, "." or ".."). For ftp:// it is the FTP client's file name.
     QString fileName() const;
+
+    // The login an http:// or https:// address names, percent-decoded; empty when it names
+    // none. hasPassword tells a login without a password ("user@host") from one with an
+    // empty password ("user:@host").
+    Login login(bool *hasPassword = nullptr) const;
+    bool hasLogin() const { return m_hasLogin; }
+    // The same address without its login, as it may be shown, logged and stored.
+    DownloadUrl withoutLogin() const;
+    // This address (without a login of its own) with login before the host, encoded: for
+    // the redirect step's request only, never to be shown.
+    QString textWithLogin(const Login &login) const;
+    // The same server: scheme, host (in any letter case) and port.
+    bool sameServer(const DownloadUrl &other) const;
 
     // The address as the FTP client reads it, naming a file to download or a folder to
     // list (the whole path is the directory then).

@@ -32,4 +32,6 @@ public:
 
 signals:
     void ended(const TransferEnd &end);
+    // An accepted answer named the file (the session's ServerFileName holds it now).
+    void serverNamedFile(const QString &name);
 };

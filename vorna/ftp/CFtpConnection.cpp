@@ -305,6 +305,10 @@ bool CFtpConnection::Connect(const QString &sFTPServer, const QString &sFTPServe
         };
         if (waitFor(connected, Watch::None) == WaitResult::Ready && !m_controlError) {
             m_controlPeer = control().RemoteHostIP();
+            // Through a SOCKS5 proxy the peer's address is the proxy's to know: the data
+            // connection goes to the name the proxy resolved for this one.
+            if (m_controlPeer.isEmpty())
+                m_controlPeer = m_ftpServer;
             emit StateChanged(FTP_CONNECTION_CONNECTED);
             QByteArray greeting;
             if (waitFor([this] { return hasCompleteReply(); }, Watch::Control) == WaitResult::Ready)

@@ -56,6 +56,14 @@ public:
     int LastReplyCode() const;
     qint32 TransferMode() const { return m_transferMode; }
     void setTransferMode(qint32 NewValue);
+    // Both connections through a proxy (SOCKS5): the data connection then goes out in
+    // passive mode, as no proxy here listens for the server on the client's behalf.
+    void setTunnelProxy(const platform::net::TunnelProxy &proxy)
+    {
+        control().setTunnelProxy(proxy);
+        data().setTunnelProxy(proxy);
+        m_passiveMode = true;
+    }
     bool PassiveMode() const { return m_passiveMode; }
     void setPassiveMode(bool NewValue) { m_passiveMode = NewValue; }
     bool EnumFiles(CFTPFiles &oFiles);

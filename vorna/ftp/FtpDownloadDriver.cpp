@@ -132,6 +132,9 @@ TransferEnd FtpDownloadDriver::run(const DownloadRequest &request, platform::fil
     client.setDataPacing(
         [pacer = std::make_shared<BlockingPacer>(m_request.RateLimits,
              FtpSocketContainer::kDataReadBufferSize)](qint64 taken) { return pacer->paceAfter(taken); });
+    if (m_request.Tunnel && m_request.TunnelSocks)
+        client.setTunnelProxy({ platform::net::TunnelKind::Socks5, m_request.TunnelHost, m_request.TunnelPort,
+            {}, m_request.ProxyLogin.user, m_request.ProxyLogin.password });
 
     const TransferEnd end = download(client, url, target);
     m_session.FtpCompleted = end.outcome == TransferOutcome::Completed;

@@ -11,6 +11,16 @@ namespace {
 // of buffering a body it cannot tell from a header.
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 
+// The fields every request carries, which a user's field of the same name replaces.
+bool isWrittenAbove(const QByteArray &name)
+{
+    for (const char *own : { "Accept", "User-Agent", "Referer", "Host" }) {
+        if (name.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QByteArray IfRangeValue(const platform::file::FileValidators &validators)
@@ -21,24 +31,37 @@ QByteArray IfRangeValue(const platform::file::FileValidators &validators)
     return printable ? value : QByteArray();
 }
 
-QByteArray BuildRequest(const DownloadRequest &asked)
+QByteArray RequestTarget(const DownloadRequest &asked)
 {
     // The path and query that follow the URL's host; through the proxy, the whole URL.
     const DownloadUrl &url = asked.DownloadURL;
-    const QString target = asked.UseProxy ? url.absoluteTarget() : url.requestTarget();
+    return EncodeForRequestLine((asked.UseProxy ? url.absoluteTarget() : url.requestTarget()).toUtf8());
+}
+
+QByteArray BuildRequest(const DownloadRequest &asked)
+{
+    const DownloadUrl &url = asked.DownloadURL;
     // Without the proxy ServerHost is the URL's host and port; with it, the proxy's name.
     const QByteArray host
         = (asked.UseProxy ? DownloadUrl::asciiHost(asked.ServerHost) : url.asciiHostAndPort()).toUtf8();
-    QByteArray request = "GET " + EncodeForRequestLine(target.toUtf8()) + " HTTP/1.0\r\n";
-    request += "Accept: *.*, */*\r\n";
+    // A field of the user's with the name of one of these takes its place, where it stands.
+    const auto field = [&asked](const QByteArray &name, const QByteArray &own) {
+        return name + ": " + requestfield::valueOf(asked.Fields, name).value_or(own) + "\r\n";
+    };
+    QByteArray request = "GET " + RequestTarget(asked) + " HTTP/1.0\r\n";
+    request += field("Accept", "*.*, */*");
     if (asked.ResumeMode) {
         request += "Range: bytes=" + QByteArray::number(asked.RequestOffset) + "-\r\n";
         if (const QByteArray version = IfRangeValue(asked.Validators); !version.isEmpty())
             request += "If-Range: " + version + "\r\n";
     }
-    request += QByteArray("User-Agent: ") + kUserAgent + "\r\n";
-    request += "Referer: " + host + "\r\n";
-    request += "Host: " + host + "\r\n";
+    request += field("User-Agent", kUserAgent);
+    request += field("Referer", host);
+    request += field("Host", host);
+    for (const RequestField &own : asked.Fields) {
+        if (!isWrittenAbove(own.name))
+            request += own.name + ": " + own.value + "\r\n";
+    }
     request += "\r\n";
     return request;
 }

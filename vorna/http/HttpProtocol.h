@@ -16,10 +16,15 @@ namespace http {
 inline constexpr char kUserAgent[] = "Tanvery Software Downloader";
 
 // The GET request of the attempt, byte for byte: request line, Accept, Range and If-Range
-// when resuming, User-Agent, Referer, Host, empty line. Blanks in the target go out as %20
+// when resuming, User-Agent, Referer, Host, the user's own fields (one of the same name
+// takes the place of Accept, User-Agent, Referer or Host), empty line. Blanks in the target go out as %20
 // and characters beyond ASCII as their percent-encoded UTF-8 bytes; a URL without a path
 // asks for "/"; host names go out in their ASCII form.
 QByteArray BuildRequest(const DownloadRequest &request);
+
+// What the request line asks for, encoded as it is sent: the path and query, through the
+// proxy the whole address.
+QByteArray RequestTarget(const DownloadRequest &request);
 
 // The value of If-Range for a resume of that version of a file: the strong entity tag,
 // else the modification date; empty when neither is known, or when it holds a character

@@ -2,8 +2,10 @@
 
 #include "EventLog.h"
 #include "HttpDigest.h"
+#include "LocalFileName.h"
 #include "file/FileOrigin.h"
 #include "file/TargetFile.h"
+#include "http/ContentDisposition.h"
 #include "net/SocketControl.h"
 
 #include <cerrno>
@@ -22,6 +24,13 @@ HttpTransfer::HttpTransfer(
 void HttpTransfer::begin(
     const DownloadRequest &request, platform::file::TargetFile &target, int timeoutSeconds)
 {
+    // A challenge answers only the server and login it came from.
+    if (request.DownloadURL.text() != m_request.DownloadURL.text()
+        || request.ServerLogin != m_request.ServerLogin)
+        m_serverLogin.reset();
+    if (request.ServerHost != m_request.ServerHost || request.ProxyLogin != m_request.ProxyLogin)
+        m_proxyLogin.reset();
+    m_challengesTaken = 0;
     m_request = request;
     m_target = &target;
     m_header.reset();
@@ -51,7 +60,7 @@ void HttpTransfer::onConnected()
         return;
     m_connected = true;
     try {
-        m_socket.SendData(http::BuildRequest(m_request));
+        m_socket.SendData(requestText());
     } catch (const platform::net::SocketError &) {
         // The Close or Error event that follows reports the broken connection.
     }
@@ -124,6 +133,9 @@ bool HttpTransfer::takeHeader()
     // The redirections that led here stay on show above the answer they led to.
     m_log.replaceAll(m_request.RedirectChain + m_session.ResponseHeader);
 
+    if ((m_header.statusCode() == 401 || m_header.statusCode() == 407) && answerChallenge())
+        return false;
+
     const http::RequestedRange asked { m_request.ResumeMode, m_request.RequestOffset, m_request.Validators };
     const http::AnswerVerdict verdict = http::JudgeAnswer(m_header, asked, m_target->length());
     if (verdict.kind == http::AnswerVerdict::Kind::Changed) {
@@ -134,10 +146,13 @@ bool HttpTransfer::takeHeader()
         TransferEnd refusal = TransferEnd::failed(http::causeOf(verdict.kind), verdict.message);
         if (refusal.cause == TransferCause::Refused || refusal.cause == TransferCause::NotFound)
             refusal.serverStatus = m_header.statusCode();
+        if (refusal.serverStatus == 401 || refusal.serverStatus == 407)
+            refusal.message = loginRefusedText();
         end(refusal.curableIf(verdict.retryable));
         return false;
     }
     m_session.TransferBegun = true;
+    takeServerName();
     m_session.TotalSize = verdict.totalSize.value_or(0);
     // A fresh download leaves nothing of an earlier file behind the new one, and a known
     // size is reserved before the first byte, so a full disk shows now.
@@ -170,6 +185,82 @@ bool HttpTransfer::takeHeader()
     m_writer->expect(sums);
     m_writer->setRoomHandler([this] { onDataArrival(); });
     return true;
+}
+
+QByteArray HttpTransfer::requestText()
+{
+    DownloadRequest sent = m_request;
+    const QByteArray target = http::RequestTarget(m_request);
+    // Only a proxy that carries the request itself reads its login from it; a tunnel's
+    // proxy has its own from the socket.
+    for (auto [exchange, login] : { std::pair { &m_serverLogin, m_request.ServerLogin },
+             std::pair { &m_proxyLogin, m_request.UseProxy ? m_request.ProxyLogin : Login() } }) {
+        if (const std::optional<RequestField> credentials = exchange->nextCredentials(login, target))
+            sent.Fields.append(*credentials);
+    }
+    return http::BuildRequest(sent);
+}
+
+bool HttpTransfer::answerChallenge()
+{
+    // A server that asks on and on, whatever it is given, is refused.
+    constexpr int kMostChallenges = 4;
+    if (m_challengesTaken >= kMostChallenges)
+        return false;
+    const bool proxy = m_header.statusCode() == 407;
+    if (proxy && !m_request.UseProxy)
+        return false;
+    http::LoginExchange &exchange = proxy ? m_proxyLogin : m_serverLogin;
+    if (!exchange.takeChallenge(m_header.header(), proxy ? m_request.ProxyLogin : m_request.ServerLogin))
+        return false;
+    ++m_challengesTaken;
+    reconnect();
+    return true;
+}
+
+void HttpTransfer::reconnect()
+{
+    // HTTP/1.0: the answer's connection ends with it; the next request needs its own.
+    m_socket.Close();
+    m_header.reset();
+    m_connected = false;
+    QTimer::singleShot(0, &m_inactivity, [this] {
+        if (!isActive())
+            return;
+        const http::Endpoint endpoint = http::ConnectEndpoint(m_request);
+        try {
+            m_socket.Connect(endpoint.host, endpoint.port);
+        } catch (const platform::net::SocketError &error) {
+            onError(error.number(), error.description());
+        }
+    });
+}
+
+QString HttpTransfer::loginRefusedText() const
+{
+    const QString status = m_header.statusLine();
+    if (m_header.statusCode() == 407) {
+        if (m_request.ProxyLogin.isEmpty())
+            return QStringLiteral("The proxy asks for a user name and password (\"Proxy User\"):\r\n%1")
+                .arg(status);
+        return QStringLiteral("The proxy refused the user name and password given for user \"%1\":\r\n%2")
+            .arg(m_request.ProxyLogin.user, status);
+    }
+    if (m_request.ServerLogin.isEmpty())
+        return QStringLiteral("The server asks for a user name and password:\r\n%1").arg(status);
+    return QStringLiteral("The server refused the user name and password given for user \"%1\":\r\n%2")
+        .arg(m_request.ServerLogin.user, status);
+}
+
+void HttpTransfer::takeServerName()
+{
+    const std::optional<QString> proposed = http::DispositionFileNameOf(m_header.header());
+    const QString name = proposed ? localname::fromServer(*proposed) : QString();
+    if (name.isEmpty() || name == m_session.ServerFileName)
+        return;
+    m_session.ServerFileName = name;
+    if (m_onNamed)
+        m_onNamed(name);
 }
 
 TransferEnd HttpTransfer::impossibleSize() const

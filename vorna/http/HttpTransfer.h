@@ -4,6 +4,7 @@
 #include "DownloadSession.h"
 #include "DownloadWriter.h"
 #include "HttpAnswer.h"
+#include "HttpAuthentication.h"
 #include "HttpBodyReader.h"
 #include "HttpProtocol.h"
 #include "RatePacer.h"
@@ -29,6 +30,7 @@ class SocketControl;
 class HttpTransfer {
 public:
     using EndHandler = std::function<void(const TransferEnd &end)>;
+    using NameHandler = std::function<void(const QString &name)>;
 
     HttpTransfer(
         DownloadSession &session, platform::net::SocketControl &socket, EventLog &log, EndHandler onEnded);
@@ -38,6 +40,8 @@ public:
     void begin(const DownloadRequest &request, platform::file::TargetFile &target, int timeoutSeconds);
     // Forgets the connection (pause, stop): nothing more is read, written or reported.
     void abandon();
+    // Told the name an accepted answer gives the file, when it gives one.
+    void setNameHandler(NameHandler onNamed) { m_onNamed = std::move(onNamed); }
     bool isActive() const { return m_target != nullptr; }
 
     void onConnected();
@@ -54,6 +58,16 @@ private:
     // transfer waits for the disk.
     void takeRest();
     bool takeHeader();
+    void takeServerName();
+    // A 401 (407) that the request's login (the proxy's) can answer: the challenge is
+    // taken and the request goes again on a new connection. False when the login cannot help.
+    bool answerChallenge();
+    void reconnect();
+    // The request as this connection sends it: with the login's credentials once the
+    // server has asked for them.
+    QByteArray requestText();
+    // The words for a server that asked for a login, with or without one given.
+    QString loginRefusedText() const;
     void takeBody(QByteArrayView bytes);
     void onInactive();
     TransferEnd impossibleSize() const;
@@ -65,6 +79,7 @@ private:
     platform::net::SocketControl &m_socket;
     EventLog &m_log;
     EndHandler m_onEnded;
+    NameHandler m_onNamed;
     platform::file::TargetFile *m_target = nullptr;
     QByteArray m_read; // each read's bytes, in storage kept between reads
     http::ResponseHeaderReader m_header;
@@ -73,6 +88,9 @@ private:
     bool m_checkReported = false;
     bool m_connected = false; // this connection was made (and its request sent)
     QTimer m_inactivity;
+    http::LoginExchange m_serverLogin { http::LoginExchange::Party::Server };
+    http::LoginExchange m_proxyLogin { http::LoginExchange::Party::Proxy };
+    int m_challengesTaken = 0; // in this attempt: a server that asks on and on is refused
     int m_timeoutSeconds = 30;
     RatePacer m_pacer { &m_inactivity, [this] { readOn(); } };
 };

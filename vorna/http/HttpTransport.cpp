@@ -13,6 +13,7 @@ HttpTransport::HttpTransport(
 {
     using platform::net::SocketControl;
     m_socket.setReadBufferSize(kReadBufferSize);
+    m_http.setNameHandler([this](const QString &name) { emit serverNamedFile(name); });
     connect(&m_socket, &SocketControl::Connected, this, [this] { m_http.onConnected(); });
     connect(&m_socket, &SocketControl::DataArrival, this, [this] { m_http.onDataArrival(); });
     connect(&m_socket, &SocketControl::Closed, this, [this] { m_http.onClosed(); });
@@ -28,7 +29,10 @@ void HttpTransport::start(const DownloadRequest &request, platform::file::Target
     m_socket.setSecure(request.Secure);
     m_socket.setCaFile(request.Secure ? m_settings.caFile() : QString());
     if (request.Tunnel)
-        m_socket.setTunnelProxy(request.TunnelHost, request.TunnelPort, http::kUserAgent);
+        m_socket.setTunnelProxy({ request.TunnelSocks ? platform::net::TunnelKind::Socks5
+                                                      : platform::net::TunnelKind::HttpConnect,
+            request.TunnelHost, request.TunnelPort, http::kUserAgent, request.ProxyLogin.user,
+            request.ProxyLogin.password });
     else
         m_socket.clearTunnelProxy();
     try {

@@ -182,7 +182,8 @@ void DownloadList::startEntry(qint64 id)
     record(*entry);
     changed(id);
 
-    DownloadUrl url = DownloadUrl::parse(entry->url);
+    const DownloadUrl given = DownloadUrl::parse(entry->url);
+    DownloadUrl url = given;
     if (!url.isValid()) {
         onFinished(id, TransferEnd::failed(TransferCause::BadUrl, url.error()));
         return;
@@ -238,7 +239,11 @@ void DownloadList::startEntry(qint64 id)
         m_equip(*running);
     m_running[id] = running;
     connect(running, &Download::finished, this, [this, id](const TransferEnd &end) { onFinished(id, end); });
-    running->setAddress(url);
+    // A login in the address goes with the download, never with the address it shows, and
+    // on after a redirection only where it may.
+    if (given.hasLogin() && !given.isFtp())
+        running->setLogin(given.login().keptFor(given, url));
+    running->setAddress(url.hasLogin() && !url.isFtp() ? url.withoutLogin() : url);
     running->setRedirectChain(redirections);
     running->setTargetFile(entry->targetFile);
     entry->begun = true;

@@ -7,7 +7,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QVariant>
 
 namespace {
@@ -24,13 +23,6 @@ const char *const kSchema = "CREATE TABLE downloads ("
                             " total INTEGER NOT NULL DEFAULT 0,"
                             " received INTEGER NOT NULL DEFAULT 0,"
                             " begun INTEGER NOT NULL DEFAULT 0)";
-
-// The address as it may be kept on disk: a password in it is left out.
-QString storableUrl(const QString &url)
-{
-    const QUrl parsed(url);
-    return parsed.password().isEmpty() ? url : parsed.toString(QUrl::RemovePassword);
-}
 
 // Text as the database takes it: a null text would be bound as NULL.
 QVariant textValue(const QString &text)
@@ -181,7 +173,7 @@ bool DownloadStore::add(ListEntry &entry)
     query.prepare(
         QStringLiteral("INSERT INTO downloads (position, url, target, state, cause, total, received, begun) "
                        "VALUES ((SELECT IFNULL(MAX(position), 0) + 1 FROM downloads), ?, ?, ?, ?, ?, ?, ?)"));
-    query.addBindValue(textValue(storableUrl(entry.url)));
+    query.addBindValue(textValue(entry.shownUrl()));
     query.addBindValue(textValue(entry.targetFile));
     query.addBindValue(stateName(entry.state));
     query.addBindValue(textValue(entry.cause));

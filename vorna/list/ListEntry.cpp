@@ -1,6 +1,7 @@
 #include "ListEntry.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include <array>
 #include <utility>
@@ -32,6 +33,12 @@ EntryState stateNamed(const QString &name)
         if (name == QLatin1String(known))
             return state;
     return EntryState::Waiting;
+}
+
+QString ListEntry::shownUrl() const
+{
+    const QUrl parsed(url);
+    return parsed.password().isEmpty() ? url : parsed.toString(QUrl::RemovePassword);
 }
 
 QString ListEntry::fileName() const

@@ -24,7 +24,7 @@ QString stateText(const ListEntry &entry);
 // One download of the list as it is kept across runs.
 struct ListEntry {
     qint64 id = 0; // the database's; 0 before the entry is stored
-    QString url; // as given, with any password left out once stored
+    QString url; // as given; a password in it is left out when shown or stored
     QString targetFile; // full path of the local file
     EntryState state = EntryState::Waiting;
     QString cause; // why it failed, in words for the user
@@ -35,4 +35,6 @@ struct ListEntry {
     bool begun = false;
 
     QString fileName() const;
+    // The address as it may be shown: without a password.
+    QString shownUrl() const;
 };

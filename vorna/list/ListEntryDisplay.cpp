@@ -29,7 +29,7 @@ void ListEntryDisplay::show(qint64 id)
         return;
     m_id = id;
     if (const ListEntry *entry = m_list.entry(id))
-        m_view.setUrlText(entry->url);
+        m_view.setUrlText(entry->shownUrl());
     refresh();
 }
 

@@ -17,6 +17,7 @@ Download::Download(DownloadPrompts &prompts, EventLog &log, const SettingsStore 
     , m_http(m_session, log, settings)
 {
     connect(&m_http, &Transport::ended, this, &Download::onEnded);
+    connect(&m_http, &Transport::serverNamedFile, this, &Download::serverNamedFile);
     connect(&m_autoResume, &AutoResume::attemptDue, this, &Download::resumeAutomatically);
 }
 
@@ -39,28 +40,54 @@ qint64 Download::sizeOnDisk()
     return m_held && !m_transport ? m_target.length() : -1;
 }
 
-void Download::setAddress(const DownloadUrl &url)
+void Download::setAddress(const DownloadUrl &given)
 {
+    // A login in a web address goes with the download, never with the address that the
+    // log, a proxy's request line and the stored origin show.
+    const bool loginInAddress = given.isValid() && given.hasLogin() && !given.isFtp();
+    if (loginInAddress)
+        m_login = given.login();
+    const DownloadUrl url = loginInAddress ? given.withoutLogin() : given;
     DownloadRequest &way = m_request;
     way.DownloadURL = url;
-    const bool proxyOn = m_settings.readIsOne(settings::kProxyUse, QStringLiteral("0"));
-    // The proxy carries http:// and ftp:// requests itself; an https:// connection only
-    // passes through it (CONNECT), and the exchange inside the tunnel is the direct one.
+    // Another address: what a server named the last one's file is no name for this one.
+    m_session.ServerFileName.clear();
+    way.Fields = m_ownFields;
+    way.ServerLogin = url.isFtp() ? Login() : m_login;
+    if (const QByteArray cookies = m_cookies ? m_cookies->valueFor(url) : QByteArray(); !cookies.isEmpty())
+        way.Fields.append({ "Cookie", cookies });
+    const ProxyChoice proxy = ProxyChoice::chosen(m_proxy, m_settings, m_proxyPassword);
+    const bool httpProxy = proxy.kind == ProxyChoice::Kind::Http;
+    // The HTTP proxy carries http:// and ftp:// requests itself; an https:// connection
+    // only passes through it (CONNECT), and the exchange inside the tunnel is the direct
+    // one. A SOCKS5 proxy carries every connection so, and resolves the names itself.
     way.Secure = url.isSecure();
-    way.UseProxy = proxyOn && !way.Secure;
-    way.Tunnel = proxyOn && way.Secure;
-    way.TunnelHost = way.Tunnel ? m_settings.read(settings::kProxyIP, QString()) : QString();
-    way.TunnelPort = way.Tunnel ? m_settings.read(settings::kProxyPort, QString()) : QString();
+    way.UseProxy = httpProxy && !way.Secure;
+    way.Tunnel = (httpProxy && way.Secure) || proxy.kind == ProxyChoice::Kind::Socks5;
+    way.TunnelSocks = proxy.kind == ProxyChoice::Kind::Socks5;
+    way.TunnelHost = way.Tunnel ? proxy.host : QString();
+    way.TunnelPort = way.Tunnel ? proxy.port : QString();
+    way.ProxyLogin = m_proxyLoginAnswer.isEmpty() ? proxy.login : m_proxyLoginAnswer;
     if (!way.UseProxy) {
         way.ServerHost = url.hostAndPort();
         way.ServerPort = way.Secure ? QStringLiteral("443") : QStringLiteral("80");
         way.ProxyFtp = false;
     } else {
-        way.ServerHost = m_settings.read(settings::kProxyIP, QString());
-        way.ServerPort = m_settings.read(settings::kProxyPort, QString());
-        // Missing or unreadable: ftp:// URLs go directly, as with the proxy off.
-        way.ProxyFtp = m_settings.readIsOne(settings::kProxyFtp, QStringLiteral("0"));
+        way.ServerHost = proxy.host;
+        way.ServerPort = proxy.port;
+        way.ProxyFtp = proxy.ftpThroughHttp;
     }
+}
+
+void Download::setProxy(std::optional<ProxyChoice> proxy)
+{
+    m_proxy = std::move(proxy);
+}
+
+void Download::setOwnFields(QList<RequestField> fields, std::shared_ptr<const CookiesFile> cookies)
+{
+    m_ownFields = std::move(fields);
+    m_cookies = std::move(cookies);
 }
 
 bool Download::hold(bool resume)
@@ -69,6 +96,7 @@ bool Download::hold(bool resume)
     m_session.Paused = false;
     m_session.TransferBegun = false;
     m_session.KnownVersion = {};
+    m_storedLoginsTried.clear();
     planFresh();
     m_autoResume.restart();
     // The lock is taken before anything is changed: a second download into a file that
@@ -145,6 +173,8 @@ void Download::onEnded(const TransferEnd &reported)
         complete();
         return;
     }
+    if ((reported.serverStatus == 401 || reported.serverStatus == 407) && answerLoginQuestion(reported))
+        return;
     // Only a part that exists is said to be kept.
     TransferEnd end = m_target.isOpen() && m_target.length() > 0 ? reported : reported.withNoPart();
     if (end.retryable && waitToResume(end))
@@ -168,6 +198,45 @@ void Download::onEnded(const TransferEnd &reported)
         QFile::remove(m_target.path());
     release();
     emit finished(end);
+}
+
+bool Download::answerLoginQuestion(const TransferEnd &end)
+{
+    const bool proxy = end.serverStatus == 407;
+    if (proxy && !m_request.UseProxy)
+        return false;
+    const QString place = proxy ? LoginStore::proxyPlace(m_request.ServerHost, m_request.ServerPort)
+                                : LoginStore::serverPlace(m_request.DownloadURL);
+    Login &current = proxy ? m_request.ProxyLogin : m_request.ServerLogin;
+    std::optional<Login> given;
+    if (m_loginStore && !m_storedLoginsTried.contains(place)) {
+        m_storedLoginsTried << place;
+        if (const std::optional<Login> stored = m_loginStore->find(place); stored && *stored != current)
+            given = stored;
+    }
+    if (!given) {
+        const std::optional<DownloadPrompts::LoginAnswer> answer
+            = m_prompts.askLogin(place, end.message, current);
+        if (!answer || answer->login.isEmpty())
+            return false;
+        if (answer->remember && m_loginStore && !m_loginStore->remember(place, answer->login))
+            m_log.addText(
+                QStringLiteral("The login for %1 could not be remembered: there is no secret store.\r\n")
+                    .arg(place));
+        given = answer->login;
+    }
+    current = *given;
+    (proxy ? m_proxyLoginAnswer : m_login) = *given;
+    // Nothing of the file was written: the same request goes again, out of the handler
+    // that reported the question.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_held && !m_transport && !m_session.Paused)
+                startTransport();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 bool Download::waitToResume(const TransferEnd &end)

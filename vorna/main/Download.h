@@ -1,14 +1,20 @@
 #pragma once
 
 #include "AutoResume.h"
+#include "CookiesFile.h"
 #include "DownloadSession.h"
 #include "HttpTransport.h"
+#include "LoginStore.h"
+#include "ProxyChoice.h"
 #include "TransferOutcome.h"
 #include "file/TargetFile.h"
 
 #include <QObject>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class DownloadPrompts;
 class EventLog;
@@ -42,6 +48,20 @@ public:
     // The address to fetch, and the way there the settings give it: directly, through the
     // HTTP proxy, or through its tunnel.
     void setAddress(const DownloadUrl &url);
+    // The user's own request fields for every address set after this, and the cookies
+    // file whose cookies for each address go with them.
+    void setOwnFields(QList<RequestField> fields, std::shared_ptr<const CookiesFile> cookies = {});
+    // The proxy for every address set after this, in place of the settings' (vorna-get's
+    // --proxy, --noproxy); none goes back to the settings.
+    void setProxy(std::optional<ProxyChoice> proxy);
+    // Where the settings' proxy password comes from (the secret store); without it the
+    // settings' proxy has none.
+    void setProxyPassword(std::function<QString()> password) { m_proxyPassword = std::move(password); }
+    // The web server's login for every address set after this (empty for none).
+    void setLogin(const Login &login) { m_login = login; }
+    // Where remembered logins are kept; without one a server's or proxy's question for a
+    // login goes to the prompts alone.
+    void setLoginStore(LoginStore *store) { m_loginStore = store; }
     // What the event log shows above each answer: the redirections that led to the address.
     void setRedirectChain(const QString &text) { m_request.RedirectChain = text; }
     void setTargetFile(const QString &path) { m_request.TargetFile = path; }
@@ -85,6 +105,9 @@ signals:
     void settling(const TransferEnd &end);
     // The transfer has ended and the file is released.
     void finished(const TransferEnd &end);
+    // The server's answer named the file (Content-Disposition), fit for a local folder: a
+    // list shows it, and may propose it for a download not yet saved.
+    void serverNamedFile(const QString &name);
 
 private:
     void planResume(qint64 rollbackAmount);
@@ -92,6 +115,10 @@ private:
     void startTransport();
     void onEnded(const TransferEnd &reported);
     bool waitToResume(const TransferEnd &end);
+    // A server (401) or proxy (407) that asked for a login gets a remembered one not yet
+    // tried, else the user's answer; the same request goes again with it. False when
+    // there is none to give.
+    bool answerLoginQuestion(const TransferEnd &end);
     void resumeAutomatically();
     void continueFromFile();
     void complete();
@@ -105,6 +132,14 @@ private:
     const SettingsStore &m_settings;
     DownloadRequest m_request; // changed between attempts only
     const std::shared_ptr<RateLimit> m_limit = std::make_shared<RateLimit>();
+    QList<RequestField> m_ownFields;
+    Login m_login;
+    std::optional<ProxyChoice> m_proxy;
+    std::function<QString()> m_proxyPassword;
+    Login m_proxyLoginAnswer; // the proxy's login as the user gave it in this run
+    LoginStore *m_loginStore = nullptr;
+    QStringList m_storedLoginsTried; // the places whose remembered login this start tried
+    std::shared_ptr<const CookiesFile> m_cookies;
     DownloadSession m_session;
     platform::file::TargetFile m_target;
     // Read here, never from the file, while a transport on another thread may write to it.

@@ -119,6 +119,8 @@ void DownloadController::OnUrlDropped(const QString &text)
 
 void DownloadController::CleanUrl()
 {
+    if (const DownloadUrl given = DownloadUrl::parse(m_view.urlText()); given.isValid())
+        takeLogin(given);
     cleanUrlStep();
 }
 
@@ -134,12 +136,15 @@ UrlCleaner::Outcome::Kind DownloadController::cleanUrlStep()
     m_cleaning = true;
     Kind kind = Kind::Failed;
     try {
-        const UrlCleaner::Outcome cleaned = m_cleaner->clean(url);
+        const UrlCleaner::Outcome cleaned = m_cleaner->clean(addressToClean(url));
         kind = cleaned.kind;
         if (cleaned.result) {
-            m_view.setUrlText(cleaned.result->finalUrl);
+            // The step's own address may carry the login back: the box never shows it.
+            const QString finalUrl = DownloadUrl::parse(cleaned.result->finalUrl).withoutLogin().text();
+            m_view.setUrlText(finalUrl);
             m_cleanedRedirections = redirectionsText(url, *cleaned.result);
-            m_cleanedSize = { cleaned.result->finalUrl, cleaned.result->size.value_or(-1) };
+            m_cleanedRedirections.replace(cleaned.result->finalUrl, finalUrl);
+            m_cleanedSize = { finalUrl, cleaned.result->size.value_or(-1), cleaned.result->fileName };
         } else if (kind == Kind::Unavailable) {
             m_cleanedRedirections
                 = QStringLiteral("Clean URL skipped: the tragget control cannot be used (%1). "
@@ -176,6 +181,7 @@ void DownloadController::BeginDownload()
         emit transferFinished(end.outcome, end.message, end);
         return;
     }
+    const DownloadUrl asked = given.isEmpty() ? given : takeLogin(given);
     // Stop ends the Clean URL step as it ends a transfer, and nothing else starts meanwhile.
     setButton(kDownload, false);
     setButton(kStop, true);
@@ -198,6 +204,8 @@ void DownloadController::BeginDownload()
         return;
     }
 
+    // A login goes on after the redirections only where no stranger can read it.
+    m_download.setLogin(m_login.login.keptFor(asked, url));
     StartUpdate(url);
 
     const QString target = m_prompts.askSavePath(session().RemoteFileName, QStringLiteral("All Files|*.*"));
@@ -209,6 +217,31 @@ void DownloadController::BeginDownload()
     }
     m_view.setLabelText(DownloadView::Label::SavingTo, target);
     StartDownload(target);
+}
+
+DownloadUrl DownloadController::takeLogin(const DownloadUrl &given)
+{
+    // FTP keeps its own login rules: the FTP client reads the address's login itself.
+    if (given.isFtp())
+        return given;
+    if (given.hasLogin()) {
+        m_login = { given.login(), given.withoutLogin() };
+        m_view.setUrlText(m_login.forUrl.text());
+        return m_login.forUrl;
+    }
+    if (m_login.forUrl.isEmpty())
+        m_login.forUrl = given;
+    else if (!m_login.forUrl.sameServer(given))
+        m_login = {};
+    return given;
+}
+
+QString DownloadController::addressToClean(const QString &text) const
+{
+    const DownloadUrl url = DownloadUrl::parse(text);
+    if (m_login.login.isEmpty() || url.isFtp() || !m_login.forUrl.sameServer(url))
+        return text;
+    return url.textWithLogin(m_login.login);
 }
 
 void DownloadController::endSilentStart(const DownloadUrl &url)
@@ -233,6 +266,12 @@ void DownloadController::StartUpdate(const DownloadUrl &strURL)
     // proposed it (an FTP port after the name is gone already).
     const QString name = strURL.fileName();
     session().RemoteFileName = name.left(name.indexOf(QLatin1Char(':')));
+    // The name the server gives the file, where Clean URL just heard it for this address,
+    // is the better proposal: a script's address names the script, not the file.
+    if (m_cleanedSize.url == strURL.text() && !m_cleanedSize.fileName.isEmpty()) {
+        session().ServerFileName = m_cleanedSize.fileName;
+        session().RemoteFileName = m_cleanedSize.fileName;
+    }
 }
 
 bool DownloadController::TargetFileExists(const QString &path)

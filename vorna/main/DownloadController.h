@@ -37,6 +37,9 @@ public:
 
     // Optional; without it "Clean URL" leaves the box alone.
     void setUrlCleaner(UrlCleaner *cleaner) { m_cleaner = cleaner; }
+    // The web server's login for the next address started (vorna-get's --user); a login
+    // written in the address itself wins. It stays with that server only.
+    void setLogin(const Login &login) { m_login = { login, {} }; }
 
     Download &download() { return m_download; }
     DownloadSession &session() { return m_download.session(); }
@@ -96,19 +99,31 @@ private:
     bool refuseUrl(const DownloadUrl &url);
     UrlCleaner::Outcome::Kind cleanUrlStep();
     void endSilentStart(const DownloadUrl &url);
+    // Takes a login out of the address given (and out of the URL box), to keep it for
+    // that server; forgets a login kept for another server. The address without a login.
+    DownloadUrl takeLogin(const DownloadUrl &given);
+    // The address the redirect step asks for: with the login kept for its server.
+    QString addressToClean(const QString &text) const;
 
     DownloadView &m_view;
     DownloadPrompts &m_prompts;
     EventLog &m_log;
     const SettingsStore &m_settings;
     UrlCleaner *m_cleaner = nullptr;
+    // The login and the address it was given for (empty until the first start with it).
+    struct KeptLogin {
+        Login login;
+        DownloadUrl forUrl;
+    } m_login;
     // What the last Clean URL has for the event log: the redirections it followed, or why
     // it could not run.
     QString m_cleanedRedirections;
-    // The size the last Clean URL's final answer announced, with the address it belongs to.
+    // The size the last Clean URL's final answer announced and the name it gave the file,
+    // with the address they belong to.
     struct CleanedSize {
         QString url;
         qint64 size = -1;
+        QString fileName;
     } m_cleanedSize;
     bool m_cleaning = false; // the Clean URL step waits for the server
     bool m_stopWhileCleaning = false;

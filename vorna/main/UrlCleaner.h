@@ -17,6 +17,9 @@ public:
         // The length the final answer announced for the whole file (200 with a
         // Content-Length), or none.
         std::optional<qint64> size;
+        // The name the final answer gives the file (Content-Disposition), fit for a local
+        // folder; empty when it names none.
+        QString fileName;
     };
 
     // How a clean ended: with the final address, or why not.

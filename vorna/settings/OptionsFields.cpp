@@ -14,6 +14,8 @@ const QList<Field> &ProxyFields()
         { QStringLiteral("txtProxyPort"), settings::kProxyPort, Kind::TextBox, QString() },
         { QStringLiteral("chkProxy"), settings::kProxyUse, Kind::CheckBox, QStringLiteral("0") },
         { QStringLiteral("chkFTPPRoxy"), settings::kProxyFtp, Kind::CheckBox, QStringLiteral("0") },
+        { QStringLiteral("cboProxyType"), settings::kProxyType, Kind::TextBox, QStringLiteral("HTTP") },
+        { QStringLiteral("txtProxyUser"), settings::kProxyUser, Kind::TextBox, QString() },
     };
     return fields;
 }

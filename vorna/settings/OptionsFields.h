@@ -20,7 +20,8 @@ struct Field {
     QString windowDefault; // what the window shows when the value is absent
 };
 
-// "Proxy IP", "Proxy Port", "Proxy Use", "Proxy FTP": loaded and saved in this order.
+// "Proxy IP", "Proxy Port", "Proxy Use", "Proxy FTP", "Proxy Type", "Proxy User": loaded
+// and saved in this order. The proxy's password is no setting: the secret store keeps it.
 const QList<Field> &ProxyFields();
 // The other values in their order of loading and saving: the window's seven, then those of
 // the transfers ("HTTP Timeout", "Verify Resume", "Auto Resume", "CA File") and of the list

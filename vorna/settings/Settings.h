@@ -21,6 +21,11 @@ inline const QString kProxyUse = QStringLiteral("Proxy Use");
 inline const QString kProxyIP = QStringLiteral("Proxy IP");
 inline const QString kProxyPort = QStringLiteral("Proxy Port");
 inline const QString kProxyFtp = QStringLiteral("Proxy FTP");
+// "SOCKS5": the proxy is a SOCKS5 proxy, which carries every connection and resolves the
+// names itself; anything else is an HTTP proxy.
+inline const QString kProxyType = QStringLiteral("Proxy Type");
+// The proxy's user name; its password is kept in the desktop's secret store, never here.
+inline const QString kProxyUser = QStringLiteral("Proxy User");
 // Seconds without a byte from the server (or the proxy) before an HTTP transfer ends as
 // interrupted; read as "FTP Timeout" is.
 inline const QString kHttpTimeout = QStringLiteral("HTTP Timeout");

@@ -13,6 +13,12 @@ chmod a+rx "$state" "$state/www"
 [ -f "$state/www/big100.bin" ] || head -c $((100 * 1024 * 1024)) /dev/urandom > "$state/www/big100.bin"
 printf 'hello from nginx\n' > "$state/www/hello.txt"
 
+# The login of /private/: a password with characters a URL must encode.
+password='p@ss:w0rd/%'
+printf '%s\n' "$password" > "$state/password"
+printf 'vorna:%s\n' "$(openssl passwd -apr1 "$password")" > "$state/htpasswd"
+chmod a+r "$state/htpasswd"
+
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 cat > "$state/nginx.conf" <<CONF
 worker_processes 1;
@@ -32,6 +38,37 @@ http {
     server {
         listen 127.0.0.1:$port;
         root $state/www;
+        # The same small page under names the server gives it, in the forms servers write.
+        location /named/plain/ {
+            alias $state/www/;
+            add_header Content-Disposition 'attachment; filename=plain-name.txt';
+        }
+        location /named/quoted/ {
+            alias $state/www/;
+            add_header Content-Disposition 'attachment; filename="quoted; name.txt"';
+        }
+        location /named/utf8/ {
+            alias $state/www/;
+            add_header Content-Disposition "attachment; filename=\"fallback.txt\"; filename*=UTF-8''%E2%82%AC%20rates.txt";
+        }
+        location /named/path/ {
+            alias $state/www/;
+            add_header Content-Disposition 'attachment; filename="/etc/cron.d/evil.txt"';
+        }
+        location /named/dotdot/ {
+            alias $state/www/;
+            add_header Content-Disposition 'attachment; filename=".."';
+        }
+        location /named/hidden/ {
+            alias $state/www/;
+            add_header Content-Disposition 'attachment; filename="../.bashrc"';
+        }
+        # Behind a Basic login (user "vorna", password in STATE/password).
+        location /private/ {
+            alias $state/www/;
+            auth_basic "VORNA test";
+            auth_basic_user_file $state/htpasswd;
+        }
         # The pace of a download a user watches, for the window's benchmark.
         location /slow/ {
             alias $state/www/;

@@ -79,7 +79,7 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
         return text(index.row(), index.column());
     case Qt::ToolTipRole:
         return QStringLiteral("%1\n%2\n%3")
-            .arg(entry->url, QDir::toNativeSeparators(entry->targetFile), stateText(*entry));
+            .arg(entry->shownUrl(), QDir::toNativeSeparators(entry->targetFile), stateText(*entry));
     case Qt::TextAlignmentRole:
         if (index.column() == Size || index.column() == Speed || index.column() == TimeLeft)
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #include "MainWindowPrompts.h"
 
 #include "FileDialogFilter.h"
+#include "LoginDialog.h"
 #include "Settings.h"
 #include "Skin.h"
 #include "frmExist.h"
@@ -106,4 +107,13 @@ bool MainWindowPrompts::askYesNo(const QString &text, const QString &title, Icon
         messageIcon(icon), titleOrApplication(title), text, QMessageBox::Yes | QMessageBox::No, m_owner);
     SkinDialog(box);
     return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<DownloadPrompts::LoginAnswer> MainWindowPrompts::askLogin(
+    const QString &place, const QString &why, const Login &tried)
+{
+    LoginDialog dialog(m_owner, place, why, tried.user);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return LoginAnswer { dialog.login(), dialog.remember() };
 }

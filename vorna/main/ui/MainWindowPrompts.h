@@ -19,6 +19,8 @@ public:
     void showMessage(const QString &text, const QString &title, Icon icon) override;
     bool askRetryCancel(const QString &text, const QString &title, Icon icon) override;
     bool askYesNo(const QString &text, const QString &title, Icon icon) override;
+    std::optional<LoginAnswer> askLogin(
+        const QString &place, const QString &why, const Login &tried) override;
 
     // The single "File Exists!" dialog, created on first use.
     frmExist *existDialog();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -262,13 +263,29 @@ QWidget *OptionsForm::buildProxyTab()
     page->setAutoFillBackground(true);
     auto *frame = new QGroupBox(QStringLiteral("Proxy Settings"), page);
     frame->setObjectName(QStringLiteral("fraProxy"));
-    frame->setGeometry(10, 8, 370, 140);
+    frame->setGeometry(10, 8, 370, 196);
     addCheckBox(frame, "chkProxy", QStringLiteral("Use HTTP Proxy"), 22);
     addLabel(frame, QStringLiteral("Address"), QRect(14, 53, 64, 20));
     addTextBox(frame, "txtProxyIP", QStringLiteral("proxy address"), QRect(80, 52, 200, 21), false);
     addLabel(frame, QStringLiteral("Port"), QRect(14, 81, 64, 20));
     addTextBox(frame, "txtProxyPort", QStringLiteral("Proxy port number"), QRect(80, 80, 64, 21), false);
     addCheckBox(frame, "chkFTPPRoxy", QStringLiteral("FTP Through HTTP Proxy"), 108);
+    // The type is stored as its text; the list's line edit is the box the setting loads into.
+    addLabel(frame, QStringLiteral("Type"), QRect(14, 137, 64, 20));
+    auto *type = new QComboBox(frame);
+    type->setObjectName(QStringLiteral("cboProxyType"));
+    type->setToolTip(
+        QStringLiteral("HTTP, or SOCKS5 (which carries every connection and resolves names itself)"));
+    type->setGeometry(80, 136, 100, 21);
+    type->setEditable(true);
+    type->addItems({ QStringLiteral("HTTP"), QStringLiteral("SOCKS5") });
+    type->lineEdit()->setObjectName(QStringLiteral("cboProxyType"));
+    m_textBoxes.insert(QStringLiteral("cboProxyType"), type->lineEdit());
+    addLabel(frame, QStringLiteral("User"), QRect(14, 165, 64, 20));
+    addTextBox(frame, "txtProxyUser",
+        QStringLiteral(
+            "The proxy's user; its password is asked for once and kept in the desktop's secret store"),
+        QRect(80, 164, 200, 21), false);
     return page;
 }
 
@@ -280,9 +297,11 @@ void OptionsForm::UpdateControlStates()
     QLineEdit *rollback = textBox(QStringLiteral("txtRollback"));
     rollback->setEnabled(states.rollbackEnabled);
     setBoxColour(rollback, states.rollbackColour);
-    for (const char *name : { "txtProxyIP", "txtProxyPort" }) {
+    for (const char *name : { "txtProxyIP", "txtProxyPort", "cboProxyType", "txtProxyUser" }) {
         QLineEdit *box = textBox(QLatin1String(name));
         box->setEnabled(states.proxyBoxesEnabled);
+        if (auto *list = qobject_cast<QComboBox *>(box->parentWidget()))
+            list->setEnabled(states.proxyBoxesEnabled);
         setBoxColour(box, states.proxyBoxesColour);
     }
     checkBox(QStringLiteral("chkFTPPRoxy"))->setEnabled(states.ftpThroughProxyEnabled);
