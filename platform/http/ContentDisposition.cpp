@@ -75,21 +75,7 @@ private:
     }
 
     // A quoted string: a backslash makes the next byte literal.
-    QByteArray quoted()
-    {
-        QByteArray value;
-        for (++m_at; m_at < m_text.size(); ++m_at) {
-            const char c = m_text[m_at];
-            if (c == '"') {
-                ++m_at;
-                break;
-            }
-            if (c == '\\' && m_at + 1 < m_text.size())
-                ++m_at;
-            value += m_text[m_at];
-        }
-        return value;
-    }
+    QByteArray quoted() { return http::ReadQuotedString(m_text, m_at); }
 
     QByteArrayView m_text;
     qsizetype m_at = 0;

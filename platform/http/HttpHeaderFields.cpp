@@ -166,4 +166,20 @@ std::optional<ContentRange> ParseContentRange(QByteArrayView value)
     return ContentRange { *first, *last, total };
 }
 
+QByteArray ReadQuotedString(QByteArrayView text, qsizetype &at)
+{
+    QByteArray value;
+    for (++at; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"') {
+            ++at;
+            break;
+        }
+        if (c == '\\' && at + 1 < text.size())
+            ++at;
+        value += text[at];
+    }
+    return value;
+}
+
 } // namespace http

@@ -34,6 +34,11 @@ std::optional<QByteArray> FieldValue(QByteArrayView header, QByteArrayView name)
 // blanks), or no value; also no value for digits beyond what a 64-bit size holds.
 std::optional<qint64> DecimalNumber(QByteArrayView text);
 
+// The quoted-string that starts at text[at] (its opening quote): its value, a backslash
+// taking the next byte as it stands. at moves past the closing quote, or to the end of a
+// string left open.
+QByteArray ReadQuotedString(QByteArrayView text, qsizetype &at);
+
 // The body length a header states, read as RFC 9110 section 8.6 has it: digits only, the
 // same value any number of times (repeated fields or a comma list). Anything else is no
 // length a body can be measured by, so the answer is refused rather than read to its close:

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "CookiesFile.h"
+#include "CookiesOption.h"
 #include "DefaultFileName.h"
 #include "DownloadController.h"
 #include "DownloadUrl.h"
@@ -88,13 +89,8 @@ int runDownload(const Options &options)
     const QString url = address.text();
     const bool toStandardOutput = options.toStandardOutput();
     std::shared_ptr<CookiesFile> cookies;
-    if (!options.cookiesFile.isEmpty()) {
-        cookies = std::make_shared<CookiesFile>();
-        if (!cookies->load(options.cookiesFile)) {
-            std::fprintf(stderr, "vorna-get: %s\n", cookies->errorText().toLocal8Bit().constData());
-            return exitstatus::Usage;
-        }
-    }
+    if (!readCookiesOption(options, cookies))
+        return exitstatus::Usage;
 
     TerminalFrontEnd::Answers answers;
     answers.retries = options.retries;

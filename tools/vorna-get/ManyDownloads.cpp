@@ -1,6 +1,7 @@
 #include "ManyDownloads.h"
 
 #include "CommandLine.h"
+#include "CookiesOption.h"
 #include "DefaultFileName.h"
 #include "Download.h"
 #include "DownloadList.h"
@@ -94,13 +95,8 @@ int runMany(const Options &options)
         return exitstatus::Usage;
     }
     std::shared_ptr<CookiesFile> cookies;
-    if (!options.cookiesFile.isEmpty()) {
-        cookies = std::make_shared<CookiesFile>();
-        if (!cookies->load(options.cookiesFile)) {
-            std::fprintf(stderr, "vorna-get: %s\n", cookies->errorText().toLocal8Bit().constData());
-            return exitstatus::Usage;
-        }
-    }
+    if (!readCookiesOption(options, cookies))
+        return exitstatus::Usage;
 
     TerminalFrontEnd::Answers answers;
     answers.retries = options.retries;

@@ -74,21 +74,7 @@ private:
         // A token68 (Basic's, or a base64 value) may end in "=" padding.
         return m_text.sliced(start, m_at - start).toByteArray();
     }
-    QByteArray quoted()
-    {
-        QByteArray value;
-        for (++m_at; m_at < m_text.size(); ++m_at) {
-            const char c = m_text[m_at];
-            if (c == '"') {
-                ++m_at;
-                break;
-            }
-            if (c == '\\' && m_at + 1 < m_text.size())
-                ++m_at;
-            value += m_text[m_at];
-        }
-        return value;
-    }
+    QByteArray quoted() { return http::ReadQuotedString(m_text, m_at); }
 
     QByteArrayView m_text;
     qsizetype m_at = 0;
