@@ -179,8 +179,6 @@ protected:
     std::vector<std::unique_ptr<Metered>> downloads;
 };
 
-// An upper bound that holds, and a rate not far below it: 12 % is three times what the
-// limit's own burst can add over the window.
 // An upper bound that holds, and a rate not far below it: 12 % is more than what the
 // limit's own burst can add over the window.
 void expectNearLimit(double measured, qint64 limit)
@@ -209,7 +207,9 @@ TEST_F(SpeedLimit, TheProgramLimitIsSharedFairlyByThreeDownloads)
         add();
     for (const auto &d : downloads)
         d->start();
-    const QList<double> rates = ratesOver(downloads, 600, 1500);
+    // Three connections' buffers take longer to fill than one's; what still flows into them
+    // during the window is counted at the servers, so the window starts later and is longer.
+    const QList<double> rates = ratesOver(downloads, 1500, 2500);
     expectNearLimit(rates[0] + rates[1] + rates[2], limit);
     for (const double rate : rates) {
         EXPECT_GE(rate, double(limit) / 3 * 0.7);
