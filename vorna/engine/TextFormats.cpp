@@ -39,6 +39,13 @@ QString ConvertTime(double seconds)
         .arg(whole - 60 * minutesTotal, 2, 10, QLatin1Char('0'));
 }
 
+QString TimeLeftText(qint64 total, qint64 received, double kiloBytesPerSecond)
+{
+    if (total <= 0 || kiloBytesPerSecond <= 0 || received >= total)
+        return {};
+    return ConvertTime(std::floor(double(total - received) / 1024.0 / kiloBytesPerSecond));
+}
+
 QString SpeedText(double kiloBytesPerSecond)
 {
     const QLocale locale;

@@ -9,6 +9,9 @@ namespace textformats {
 QString SizeText(qint64 bytes);
 // "HH:MM:SS" of a number of seconds; hours beyond 99 get more digits.
 QString ConvertTime(double seconds);
+// The time left of total, received so far, at the speed in thousands of bytes per second,
+// as ConvertTime gives it; empty when it cannot be told (no size, no speed, nothing left).
+QString TimeLeftText(qint64 total, qint64 received, double kiloBytesPerSecond);
 QString ElapsedText(qint16 hours, qint16 minutes, qint16 seconds);
 // "52.35 Kbps", ".50 Kbps": no leading zero, two decimals, a third only when not zero.
 QString SpeedText(double kiloBytesPerSecond);

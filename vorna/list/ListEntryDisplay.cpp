@@ -51,9 +51,7 @@ void ListEntryDisplay::refresh()
     m_view.setLabelText(
         DownloadView::Label::Speed, running ? textformats::SpeedText(speed) : QStringLiteral("0"));
     m_view.setLabelText(DownloadView::Label::Remaining,
-        running && speed > 0 && entry->totalSize > entry->bytesReceived
-            ? textformats::ConvertTime(double(entry->totalSize - entry->bytesReceived) / (speed * 1000))
-            : QString());
+        textformats::TimeLeftText(entry->totalSize, entry->bytesReceived, speed));
     m_view.setLabelText(DownloadView::Label::Elapsed, QString());
     m_view.showProgressBar();
     m_view.drawProgressBar(textformats::PercentOf(entry->bytesReceived, entry->totalSize));

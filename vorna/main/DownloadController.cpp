@@ -460,9 +460,8 @@ void DownloadController::TimeLeftTick()
     setButton(kRun, false);
     m_view.setLabelText(DownloadView::Label::Elapsed,
         textformats::ElapsedText(session().ElapsedHours, session().ElapsedMinutes, session().ElapsedSeconds));
-    const double remaining
-        = double(session().TotalSize - session().BytesReceived) / 1024.0 / session().TransferSpeed;
-    m_view.setLabelText(DownloadView::Label::Remaining, textformats::ConvertTime(std::floor(remaining)));
+    m_view.setLabelText(DownloadView::Label::Remaining,
+        textformats::TimeLeftText(session().TotalSize, session().BytesReceived, session().TransferSpeed));
     m_view.setLabelText(DownloadView::Label::Speed, textformats::SpeedText(session().TransferSpeed));
 }
 

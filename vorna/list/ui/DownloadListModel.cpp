@@ -106,9 +106,7 @@ QString DownloadListModel::text(int row, int column) const
     case State:
         return stateText(entry);
     case TimeLeft:
-        if (!running || speed <= 0 || entry.totalSize <= 0 || entry.bytesReceived > entry.totalSize)
-            return {};
-        return textformats::ConvertTime(double(entry.totalSize - entry.bytesReceived) / (speed * 1000));
+        return textformats::TimeLeftText(entry.totalSize, entry.bytesReceived, speed);
     default:
         return {};
     }
