@@ -1,7 +1,9 @@
-// The speed limit measured where it matters, at the server: the bytes its socket handed to
-// the network in a window of time, while downloads under a limit read from it. The windows
-// are long against the limit's burst (a tenth of a second) and the bounds generous, so a
-// slow machine cannot fail them; a limit that does not hold exceeds them many times over.
+// The speed limit measured on both ends of the wire while downloads under a limit read from
+// a server: what the downloads took from their sockets in a window of time must stay near
+// the limit, and what the server's socket handed to the network in the same window may
+// exceed it only by what the buffers between can hold, so TCP holds the sender back. The
+// windows are long against the limit's burst (a tenth of a second) and the bounds generous,
+// so a slow machine cannot fail them; a limit that does not hold exceeds them many times over.
 #include "RateLimit.h"
 #include "Download.h"
 #include "EventLog.h"
@@ -136,30 +138,39 @@ void runFor(int ms)
     waitUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
 }
 
-// Each download's bytes at its server over a window of ms, after a settling time in which
-// the buffers between server and client fill.
+// What the kernel's buffers between a server and its download may take in a window besides
+// what the download read: the client's receive buffer still grows as the kernel tunes it.
+constexpr qint64 kBetween = 512 * 1024;
+
+// Each download's rate over a window of ms, as it read from its socket, after a settling
+// time in which the buffers between server and client fill; the servers must have sent no
+// more than that and what the buffers between can hold.
 QList<double> ratesOver(const std::vector<std::unique_ptr<Metered>> &downloads, int settleMs, int ms)
 {
     runFor(settleMs);
-    QList<qint64> before;
-    for (const auto &d : downloads)
-        before << d->server.sent();
+    QList<qint64> sentBefore;
+    QList<qint64> readBefore;
+    for (const auto &d : downloads) {
+        sentBefore << d->server.sent();
+        readBefore << d->download.session().BytesReceived;
+    }
     QElapsedTimer timer;
     timer.start();
     runFor(ms);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     QList<double> rates;
-    for (qsizetype i = 0; i < qsizetype(downloads.size()); ++i)
-        rates << double(downloads[i]->server.sent() - before[i]) / seconds;
+    for (qsizetype i = 0; i < qsizetype(downloads.size()); ++i) {
+        const qint64 read = downloads[i]->download.session().BytesReceived - readBefore[i];
+        const qint64 sent = downloads[i]->server.sent() - sentBefore[i];
+        EXPECT_LE(sent, read + kBetween) << "download " << i << " read " << read;
+        rates << double(read) / seconds;
+    }
     return rates;
 }
 
 constexpr qint64 KiB = 1024;
-// What still flows into the buffers between server and client (the client's receive buffer
-// grows as the kernel tunes it) is counted at the server, so the window starts once they
-// have filled and is long enough that what they take besides stays within the bounds.
-constexpr int kSettleMs = 1500;
-constexpr int kWindowMs = 2500;
+constexpr int kSettleMs = 1000;
+constexpr int kWindowMs = 2000;
 
 } // namespace
 
