@@ -4,10 +4,10 @@
 // stands idle with both windows open. Prints figures; it judges nothing.
 // Usage: vorna-list-bench STATE_FOLDER [ENTRIES] [IDLE_SECONDS]
 
+#include "BenchPrompts.h"
 #include "DownloadStore.h"
 #include "DownloadsWindow.h"
 #include "Program.h"
-#include "BenchPrompts.h"
 #include "SettingsStore.h"
 
 #include <QAction>
@@ -30,7 +30,8 @@ void fillStore(const QString &path, int entries)
     DownloadStore store(path);
     for (int i = 0; i < entries; ++i) {
         ListEntry entry;
-        entry.url = QStringLiteral("http://downloads.example.org/releases/%1/package-%2.tar.xz").arg(i / 50).arg(i);
+        entry.url
+            = QStringLiteral("http://downloads.example.org/releases/%1/package-%2.tar.xz").arg(i / 50).arg(i);
         entry.targetFile = QStringLiteral("/home/user/Downloads/package-%1.tar.xz").arg(i);
         entry.totalSize = 1'000'000 + qint64(i) * 7919;
         entry.begun = true;
@@ -121,8 +122,8 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents(QEventLoop::AllEvents); // the paint the exposure asked for
     const double opened = double(clock.nsecsElapsed()) / 1e6;
     if (program.list().entries().size() != entries) {
-        std::fprintf(stderr, "the list holds %lld entries, not %d\n", qlonglong(program.list().entries().size()),
-            entries);
+        std::fprintf(stderr, "the list holds %lld entries, not %d\n",
+            qlonglong(program.list().entries().size()), entries);
         return 1;
     }
     runFor(1000);

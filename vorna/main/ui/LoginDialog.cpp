@@ -20,8 +20,9 @@ LoginDialog::LoginDialog(QWidget *owner, const QString &place, const QString &wh
     m_password->setEchoMode(QLineEdit::Password);
     m_remember->setObjectName(QStringLiteral("chkRemember"));
 
+    // why says who asks (the server or the proxy) and with which answer; place says where.
     auto *text
-        = new QLabel(QStringLiteral("%1 asks for a user name and password.\n\n%2")
+        = new QLabel(QStringLiteral("%1\n\n%2")
                          .arg(place, QString(why).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))),
             this);
     text->setWordWrap(true);

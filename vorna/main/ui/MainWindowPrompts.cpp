@@ -113,6 +113,7 @@ std::optional<DownloadPrompts::LoginAnswer> MainWindowPrompts::askLogin(
     const QString &place, const QString &why, const Login &tried)
 {
     LoginDialog dialog(m_owner, place, why, tried.user);
+    SkinDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return LoginAnswer { dialog.login(), dialog.remember() };

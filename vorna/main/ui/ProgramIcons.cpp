@@ -14,6 +14,7 @@ QIcon ToolbarIcon(const QString &key)
         { QStringLiteral("Find"), QStyle::SP_FileDialogContentsView },
         { QStringLiteral("About"), QStyle::SP_MessageBoxInformation },
         { QStringLiteral("Settings"), QStyle::SP_FileDialogDetailedView },
+        { QStringLiteral("Downloads"), QStyle::SP_FileDialogListView },
         { QStringLiteral("Contact"), QStyle::SP_DirHomeIcon },
         { QStringLiteral("Help"), QStyle::SP_DialogHelpButton },
     };

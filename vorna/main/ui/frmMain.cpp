@@ -450,7 +450,7 @@ void frmMain::attachEventLog(EventLogWindow &log)
 void frmMain::attachDownloadList()
 {
     const QString key = QStringLiteral("Downloads");
-    auto *show = new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), key, this);
+    auto *show = new QAction(ToolbarIcon(key), key, this);
     show->setObjectName(QStringLiteral("mnuDownloads"));
     show->setData(key);
     show->setText(QStringLiteral("&Downloads"));
