@@ -7,12 +7,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
 size_mib=${2:-1024}
-build=${BUILD_DIR:-$root/build}
-bench_dir=$(mktemp -d /tmp/vorna-bench.XXXXXX)
-trap '"$root/tests/servers/nginx/stop.sh" "$bench_dir"; rm -rf "$bench_dir"' EXIT
-
-"$root/tests/servers/nginx/start.sh" "$bench_dir" >/dev/null
-head -c $((size_mib * 1024 * 1024)) /dev/urandom > "$bench_dir/www/bench.bin"
+source "$root/bench/nginx-server.sh"
+bench_random_file bench.bin "$size_mib"
 url="http://127.0.0.1:$(cat "$bench_dir/port")/bench.bin"
 out=$bench_dir/out.bin
 expected=$(sha1sum < "$bench_dir/www/bench.bin")

@@ -9,19 +9,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
 size_mib=${2:-1024}
-build=${BUILD_DIR:-$root/build}
-bench_dir=$(mktemp -d /tmp/vorna-bench.XXXXXX)
-trap '"$root/tests/servers/nginx-tls/stop.sh" "$bench_dir"; rm -rf "$bench_dir"' EXIT
-
-"$root/tests/servers/nginx-tls/start.sh" "$bench_dir" >/dev/null
-head -c $((size_mib * 1024 * 1024)) /dev/urandom > "$bench_dir/www/bench.bin"
+bench_server=nginx-tls
+source "$root/bench/nginx-server.sh"
+bench_random_file bench.bin "$size_mib"
 url="https://127.0.0.1:$(cat "$bench_dir/port.good")/bench.bin"
 ca=$(cat "$bench_dir/ca")
 out=$bench_dir/out.bin
 expected=$(sha1sum < "$bench_dir/www/bench.bin")
 
 # The settings store vorna-get reads: one INI file per hive under XDG_CONFIG_HOME.
-export XDG_CONFIG_HOME=$bench_dir/config
 mkdir -p "$XDG_CONFIG_HOME/vornafetch/registry"
 printf '[Software]\nVornafetch\\Settings\\v_CA%%2520File=%s\n' "$ca" \
     > "$XDG_CONFIG_HOME/vornafetch/registry/HKEY_LOCAL_MACHINE.ini"

@@ -6,15 +6,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-12}
-build=${BUILD_DIR:-$root/build}
-bench_dir=$(mktemp -d /tmp/vorna-bench.XXXXXX)
-trap '"$root/tests/servers/nginx/stop.sh" "$bench_dir"; rm -rf "$bench_dir"' EXIT
-
-"$root/tests/servers/nginx/start.sh" "$bench_dir" >/dev/null
+source "$root/bench/nginx-server.sh"
 # A file no run reaches the end of, without its bytes on disk.
 truncate -s 64G "$bench_dir/www/big.bin"
 url="http://127.0.0.1:$(cat "$bench_dir/port")/big.bin"
-export XDG_CONFIG_HOME=$bench_dir/config
 
 echo "Speed limit error over 5-second windows, nginx, ${seconds} s a run"
 for rate in 51200 1048576 10485760 104857600; do

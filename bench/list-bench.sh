@@ -11,11 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-3}
 size_mib=${2:-1024}
 entries=${3:-1000}
-build=${BUILD_DIR:-$root/build}
-bench_dir=$(mktemp -d /tmp/vorna-bench.XXXXXX)
+source "$root/bench/nginx-server.sh"
 xvfb_pid=
-trap '[ -z "$xvfb_pid" ] || kill "$xvfb_pid"; "$root/tests/servers/nginx/stop.sh" "$bench_dir"; rm -rf "$bench_dir"' EXIT
-export XDG_CONFIG_HOME=$bench_dir/config XDG_STATE_HOME=$bench_dir/state
+bench_on_exit() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid"; }
+export XDG_STATE_HOME=$bench_dir/state
 
 echo "The program with a list of $entries downloads"
 mkdir -p "$bench_dir/list"
@@ -28,8 +27,7 @@ else
     QT_QPA_PLATFORM=offscreen "$build/bin/vorna-list-bench" "$bench_dir/list" "$entries" 10
 fi 2>/dev/null
 
-"$root/tests/servers/nginx/start.sh" "$bench_dir" >/dev/null
-head -c $((size_mib * 1024 * 1024)) /dev/urandom > "$bench_dir/www/one.bin"
+bench_random_file one.bin "$size_mib"
 ln "$bench_dir/www/one.bin" "$bench_dir/www/two.bin"
 ln "$bench_dir/www/one.bin" "$bench_dir/www/three.bin"
 base="http://127.0.0.1:$(cat "$bench_dir/port")"

@@ -8,11 +8,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-7}
-build=${BUILD_DIR:-$root/build}
-bench_dir=$(mktemp -d /tmp/vorna-bench.XXXXXX)
-trap '"$root/tests/servers/nginx/stop.sh" "$bench_dir"; rm -rf "$bench_dir"' EXIT
-
-"$root/tests/servers/nginx/start.sh" "$bench_dir" >/dev/null
+source "$root/bench/nginx-server.sh"
 echo "hello" > "$bench_dir/www/hello.txt"
 url="http://127.0.0.1:$(cat "$bench_dir/port")/hello.txt"
 out=$bench_dir/out.txt

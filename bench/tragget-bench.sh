@@ -10,28 +10,23 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 size_mib=${1:-256}
-build=${BUILD_DIR:-$root/build}
+source "$root/bench/nginx-server.sh"
 host="$build/bin/tragget-host"
-state=$(mktemp -d /tmp/tragget-bench.XXXXXX)
-trap '"$root/tests/servers/nginx/stop.sh" "$state"; rm -rf "$state"' EXIT
-
-export XDG_CONFIG_HOME="$state/config"
-"$root/tests/servers/nginx/start.sh" "$state" >/dev/null
-head -c $((size_mib * 1024 * 1024)) /dev/urandom > "$state/www/bench.bin"
-base="http://127.0.0.1:$(cat "$state/port")"
+bench_random_file bench.bin "$size_mib"
+base="http://127.0.0.1:$(cat "$bench_dir/port")"
 "$host" --register "$build/bin/libtragget.so" get Status >/dev/null 2>&1
 
 # peak KiB and seconds of one command, into $peak and $secs
 measure() {
     local start end
     start=$(date +%s.%N)
-    /usr/bin/time -f '%M' -o "$state/peak" "$@" >"$state/out" 2>"$state/err" || { cat "$state/out" "$state/err" >&2; exit 1; }
+    /usr/bin/time -f '%M' -o "$bench_dir/peak" "$@" >"$bench_dir/out" 2>"$bench_dir/err" || { cat "$bench_dir/out" "$bench_dir/err" >&2; exit 1; }
     end=$(date +%s.%N)
-    peak=$(cat "$state/peak")
+    peak=$(cat "$bench_dir/peak")
     secs=$(echo "$end - $start" | bc -l)
 }
 # the milliseconds tragget-host printed for one call, e.g. ms_of "call GetURL"
-ms_of() { sed -n "s/^time $1[^:]*: \(.*\) ms$/\1/p" "$state/out" | head -1; }
+ms_of() { sed -n "s/^time $1[^:]*: \(.*\) ms$/\1/p" "$bench_dir/out" | head -1; }
 
 body_kib=$((size_mib * 1024))
 measure "$host" --quiet get Status
@@ -43,7 +38,7 @@ for chunk in 0 1 2; do
     measure curl -s -o /dev/null "$base/bench.bin"
     curl_secs=$secs
     measure "$host" --quiet --timing put ChunkSize "$chunk" put FileURL "\"$base/bench.bin\"" call GetURL get Status
-    grep -q '^result 0$' "$state/out" || { echo "GetURL did not end in lbrReady" >&2; cat "$state/out" >&2; exit 1; }
+    grep -q '^result 0$' "$bench_dir/out" || { echo "GetURL did not end in lbrReady" >&2; cat "$bench_dir/out" >&2; exit 1; }
     get_secs=$(echo "$(ms_of 'call GetURL') / 1000" | bc -l)
     bytes=(1024 2048 32767)
     printf '%-16s %10.2f %10.2f %8.2f %14d %10.3f %10.3f\n' "${bytes[$chunk]} bytes" "$get_secs" "$curl_secs" \
@@ -77,12 +72,12 @@ echo
 echo "ParseHTML (lbrBoth), tags with and without their src/href"
 printf '%-10s %16s %18s\n' tags 'with ms' 'without ms'
 for tags in 5000 20000 100000; do
-    make_page "$state/www/with.html" "$tags" 1 0
-    make_page "$state/www/without.html" "$tags" 0 0
+    make_page "$bench_dir/www/with.html" "$tags" 1 0
+    make_page "$bench_dir/www/without.html" "$tags" 0 0
     printf '%-10s %16s %18s\n' "$tags" "$(parse with.html)" "$(parse without.html)"
 done
 
 echo
-make_page "$state/www/page.html" 100000 1 20000000
+make_page "$bench_dir/www/page.html" 100000 1 20000000
 printf 'ParseHTML (lbrBoth) of a %s-byte page with 100,000 tags: %s ms\n' \
-    "$(stat -c %s "$state/www/page.html")" "$(parse page.html)"
+    "$(stat -c %s "$bench_dir/www/page.html")" "$(parse page.html)"
