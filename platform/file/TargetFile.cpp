@@ -76,6 +76,14 @@ bool TargetFile::openCreatingLater(const QString &path)
     return true;
 }
 
+bool TargetFile::moveBeforeCreating(const QString &path)
+{
+    if (!m_createLater)
+        return false;
+    m_path = path;
+    return true;
+}
+
 bool TargetFile::createIfLater()
 {
     if (!m_createLater)

@@ -25,6 +25,9 @@ public:
     // changes the disk (truncate, reserve, writeAt), so a download the server refuses
     // leaves nothing behind. Fails at once when the folder cannot take a new file.
     bool openCreatingLater(const QString &path);
+    // Another path for a file opened by openCreatingLater that is not on disk yet; false,
+    // with nothing changed, once it is (a file that holds bytes is never moved).
+    bool moveBeforeCreating(const QString &path);
     bool isOpen() const { return m_fd >= 0 || m_createLater; }
     // Open with the file on disk (not waiting to create it).
     bool isOnDisk() const { return m_fd >= 0; }

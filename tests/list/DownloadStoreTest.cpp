@@ -1,8 +1,11 @@
-// The list's database: what it keeps, a damaged one set aside, and no password on disk.
+// The list's database: what it keeps, a damaged one set aside, an older one brought up to
+// date in place, and no password or credential on disk.
 #include "DownloadStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -126,4 +129,94 @@ TEST(DownloadStore, AFolderThatCannotBeMadeLeavesTheListInMemoryWithAClearNotice
     ListEntry entry;
     EXPECT_FALSE(store.add(entry));
     EXPECT_FALSE(store.lastError().isEmpty());
+}
+
+TEST(DownloadStore, KeepsEachEntrysOptionsButNoCredentialField)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("downloads.db");
+    ListEntry entry;
+    entry.url = "http://example.com/disk.iso";
+    entry.targetFile = "/tmp/disk.iso";
+    entry.serverMayName = true;
+    entry.options.expectedChecksum = Checksum::fromAssignment(QStringLiteral("md5=") + QString(32, 'a'));
+    entry.options.rateLimit = 300 * 1024;
+    entry.options.cookiesFile = "/home/u/cookies.txt";
+    const QList<RequestField> kept { { "X-Token-Kind", "plain: yes" }, { "Referer", "http://example.com/" } };
+    entry.options.fields = kept;
+    for (const char *secret : { "Authorization", "proxy-authorization", "Cookie" })
+        entry.options.fields.append(RequestField { secret, "s3cr3tvalue" });
+    {
+        DownloadStore store(path);
+        ASSERT_TRUE(store.add(entry)) << store.lastError().toStdString();
+        // A limit changed later, and a name the server gave, are kept too.
+        entry.options.rateLimit = 50 * 1024;
+        entry.serverMayName = false;
+        ASSERT_TRUE(store.save({ &entry }));
+    }
+    DownloadStore store(path);
+    const QList<ListEntry> loaded = store.load();
+    ASSERT_EQ(loaded.size(), 1);
+    const DownloadOptions &back = loaded.first().options;
+    ASSERT_TRUE(back.expectedChecksum.has_value());
+    EXPECT_EQ(*back.expectedChecksum, *entry.options.expectedChecksum);
+    EXPECT_EQ(back.rateLimit, 50 * 1024);
+    EXPECT_EQ(back.cookiesFile, entry.options.cookiesFile);
+    EXPECT_EQ(back.fields, kept) << "credentials live for the run only";
+    EXPECT_FALSE(loaded.first().serverMayName);
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
+        EXPECT_FALSE(readAll(dir.filePath(name)).contains("s3cr3tvalue")) << name.toStdString();
+}
+
+TEST(DownloadStore, AListTheEarlierVersionWroteIsKeptAndTakesOptionsFromThenOn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("downloads.db");
+    {
+        // The database as the first version of the list wrote it.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const char *statement : {
+                 "CREATE TABLE downloads (id INTEGER PRIMARY KEY, position INTEGER NOT NULL, url TEXT NOT "
+                 "NULL,"
+                 " target TEXT NOT NULL, state TEXT NOT NULL, cause TEXT NOT NULL DEFAULT '',"
+                 " total INTEGER NOT NULL DEFAULT 0, received INTEGER NOT NULL DEFAULT 0,"
+                 " begun INTEGER NOT NULL DEFAULT 0)",
+                 "INSERT INTO downloads VALUES (7, 1, 'http://example.com/old.bin', '/tmp/old.bin', "
+                 "'paused', '',"
+                 " 1000, 400, 1)",
+                 "PRAGMA user_version=1",
+             })
+            ASSERT_TRUE(query.exec(QString::fromLatin1(statement))) << statement;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+
+    ListEntry added;
+    {
+        DownloadStore store(path);
+        EXPECT_TRUE(store.notice().isEmpty()) << store.notice().toStdString();
+        const QList<ListEntry> loaded = store.load();
+        ASSERT_EQ(loaded.size(), 1);
+        EXPECT_EQ(loaded.first().id, 7);
+        EXPECT_EQ(loaded.first().url, "http://example.com/old.bin");
+        EXPECT_EQ(loaded.first().state, EntryState::Paused);
+        EXPECT_EQ(loaded.first().bytesReceived, 400);
+        EXPECT_TRUE(loaded.first().begun);
+        EXPECT_EQ(loaded.first().options.rateLimit, 0);
+        EXPECT_FALSE(loaded.first().options.expectedChecksum.has_value());
+        added.url = "http://example.com/new.bin";
+        added.targetFile = "/tmp/new.bin";
+        added.options.rateLimit = 2048;
+        ASSERT_TRUE(store.add(added)) << store.lastError().toStdString();
+    }
+    DownloadStore store(path);
+    EXPECT_TRUE(store.notice().isEmpty()) << store.notice().toStdString();
+    const QList<ListEntry> loaded = store.load();
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(loaded[1].options.rateLimit, 2048);
+    EXPECT_TRUE(QDir(dir.path()).entryList({ "*.damaged-*" }, QDir::Files).isEmpty())
+        << "nothing was set aside";
 }

@@ -1,6 +1,9 @@
-// The Downloads window's commands on a real list: adding typed or dropped lines, the
-// commands each state allows, moving and removing with the file kept or deleted.
+// The Downloads window's commands on a real list: adding typed or dropped lines, or through
+// the add dialog with options, the commands each state allows, a speed limit and a checksum
+// check from the keyboard, moving and removing with the file kept or deleted.
 #include "DownloadsWindow.h"
+#include "AddDownloadsDialog.h"
+#include "ChecksumCheck.h"
 #include "DownloadList.h"
 #include "DownloadListModel.h"
 #include "EventLog.h"
@@ -12,7 +15,9 @@
 #include "main/HttpAnswers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTableView>
@@ -139,4 +144,111 @@ TEST_F(DownloadsWindowTest, RemovingAsksWhetherToKeepTheFile)
     }
     for (const char *name : { "keep.bin", "delete.bin", "cancel.bin" })
         EXPECT_TRUE(QFile::exists(dir.filePath(name))) << "a file the list never wrote is never touched";
+}
+
+TEST_F(DownloadsWindowTest, TheAddDialogKeepsWhatWasTypedWhenAPartIsWrong)
+{
+    AddDownloadsDialog dialog(&window);
+    AddForm typed;
+    typed.addresses = "http://127.0.0.1:9/a.iso\nhttp://127.0.0.1:9/b.iso";
+    typed.checksum = "sha1=a9993e364706816aba3e25717850c26c9cd0d89d";
+    typed.rateLimitKiB = 42;
+    typed.headers = "X-One: 1";
+    typed.referer = "http://example.org/";
+    dialog.setForm(typed);
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.problem().contains("one file")) << dialog.problem().toStdString();
+    const AddForm kept = dialog.form();
+    EXPECT_EQ(kept.addresses, typed.addresses);
+    EXPECT_EQ(kept.checksum, typed.checksum);
+    EXPECT_EQ(kept.rateLimitKiB, typed.rateLimitKiB);
+    EXPECT_EQ(kept.headers, typed.headers);
+    EXPECT_EQ(kept.referer, typed.referer);
+    EXPECT_TRUE(list.entries().isEmpty());
+
+    typed.checksum.clear();
+    dialog.setForm(typed);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.problem().isEmpty());
+    EXPECT_EQ(dialog.request().addresses.size(), 2);
+    EXPECT_EQ(dialog.request().options.rateLimit, 42 * 1024);
+}
+
+TEST_F(DownloadsWindowTest, AddWithOptionsThenSpeedLimitAndVerifyChecksumFromTheKeyboard)
+{
+    const QByteArray content = httpanswers::body(100'000);
+    ScriptedHttpServer server(httpanswers::rangeServer(content));
+    const QString right
+        = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
+    AddForm form;
+    form.addresses = QStringLiteral("http://%1/done.bin").arg(server.hostAndPort());
+    form.checksum = "sha256=" + right;
+    form.headers = "X-From: window";
+    window.setAddQuestion([&]() -> std::optional<AddRequest> {
+        QString why;
+        return readAddForm(form, &why);
+    });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.table()->setFocus();
+    QTest::keyClick(window.table(), Qt::Key_Insert);
+    form.addresses = "http://127.0.0.1:9/failed.bin";
+    form.checksum.clear();
+    QTest::keyClick(window.table(), Qt::Key_Insert);
+    ASSERT_EQ(list.entries().size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return settled(); }));
+    const ListEntry &done = list.entries()[0];
+    ASSERT_EQ(done.state, EntryState::Done) << done.cause.toStdString();
+    EXPECT_EQ(done.options.expectedChecksum->hex(), right);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests().first().contains("X-From: window\r\n"));
+
+    // The failed entry's own limit, set from the keyboard; a finished one takes none.
+    window.selectId(list.entries()[1].id);
+    int proposed = -1;
+    window.setLimitQuestion([&](int current) -> std::optional<int> {
+        proposed = current;
+        return 64;
+    });
+    QTest::keyClick(window.table(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(proposed, 0);
+    EXPECT_EQ(list.entries()[1].options.rateLimit, 64 * 1024);
+    EXPECT_FALSE(window.action("VerifyChecksum")->isEnabled());
+    window.selectId(done.id);
+    EXPECT_FALSE(window.action("SpeedLimit")->isEnabled());
+
+    // Verify Checksum on the finished file: a wrong sum, then the right one.
+    QList<checksumtext::Verdict> verdicts;
+    QStringList shown;
+    QObject::connect(
+        &window, &DownloadsWindow::checksumVerified, [&](qint64 id, const checksumtext::Verdict &verdict) {
+            EXPECT_EQ(id, done.id);
+            verdicts << verdict;
+        });
+    for (const QString &given : { QString(right).replace(0, 1, right.startsWith('f') ? "0" : "f"), right }) {
+        window.setSumQuestion([&](const QString &path) {
+            EXPECT_EQ(path, done.targetFile);
+            QString why;
+            return ChecksumCheck::sumGiven(given, {}, path, &why);
+        });
+        const qsizetype before = verdicts.size();
+        QTest::keyClick(window.table(), Qt::Key_K, Qt::ControlModifier);
+        ASSERT_TRUE(waitUntil([&] { return verdicts.size() > before; }));
+        // The verdict is shown plainly, and closed as the user closes it.
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        shown << box->windowTitle();
+        EXPECT_TRUE(box->text().contains(right)) << box->text().toStdString();
+        box->close();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    ASSERT_EQ(verdicts.size(), 2);
+    EXPECT_EQ(verdicts[0].kind, checksumtext::Verdict::Kind::Mismatch);
+    EXPECT_TRUE(verdicts[0].message.contains(right));
+    EXPECT_EQ(verdicts[1].kind, checksumtext::Verdict::Kind::Match);
+    EXPECT_EQ(shown, (QStringList { "Checksum mismatch", "Checksum Matches" }));
 }

@@ -194,9 +194,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (parser.isSet(referer)) {
         const QString value = parser.value(referer);
-        if (const QString why = requestfield::refusal(QStringLiteral("--referer"), value); !why.isEmpty())
+        QString why;
+        const std::optional<RequestField> field
+            = requestfield::referer(QStringLiteral("--referer"), value, &why);
+        if (!field)
             return usageError(why);
-        options.fields.append({ "Referer", value.toUtf8() });
+        options.fields.append(*field);
         options.requestArguments << QStringLiteral("--referer") << value;
     }
     if (parser.isSet(user)) {

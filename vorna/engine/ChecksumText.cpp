@@ -106,7 +106,7 @@ std::optional<Checksum> sumFromFile(const QString &sumsPath, const QString &file
     return sumFor(QString::fromUtf8(file.readAll()), fileName, why);
 }
 
-Verdict verifyFile(const QString &path, const Checksum &expected)
+Verdict verifyFile(const QString &path, const Checksum &expected, const std::atomic_bool *cancelled)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -116,6 +116,8 @@ Verdict verifyFile(const QString &path, const Checksum &expected)
     constexpr qint64 kPiece = 1024 * 1024;
     QByteArray piece(kPiece, Qt::Uninitialized);
     for (;;) {
+        if (cancelled && cancelled->load())
+            return { Verdict::Kind::Cancelled, {}, QStringLiteral("The check was cancelled.") };
         const qint64 read = file.read(piece.data(), kPiece);
         if (read < 0)
             return { Verdict::Kind::Unreadable, {},

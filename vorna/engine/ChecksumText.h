@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 // The sum a user gives for a finished file, read from what they pasted or from a sums file
@@ -24,12 +25,14 @@ std::optional<Checksum> sumFor(const QString &text, const QString &fileName, QSt
 std::optional<Checksum> sumFromFile(const QString &sumsPath, const QString &fileName, QString *why);
 
 struct Verdict {
-    enum class Kind { Match, Mismatch, Unreadable };
+    enum class Kind { Match, Mismatch, Unreadable, Cancelled };
     Kind kind = Kind::Unreadable;
     QByteArray actual; // the file's digest (raw), for Match and Mismatch
     QString message; // for the user: both sums on a mismatch, the reason when unreadable
 };
-// Reads the file at path once and compares its digest with expected.
-Verdict verifyFile(const QString &path, const Checksum &expected);
+// Reads the file at path once and compares its digest with expected; gives up, Cancelled,
+// as soon as cancelled is set (from another thread).
+Verdict verifyFile(
+    const QString &path, const Checksum &expected, const std::atomic_bool *cancelled = nullptr);
 
 } // namespace checksumtext

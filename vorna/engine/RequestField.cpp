@@ -57,6 +57,24 @@ bool isReserved(const QByteArray &name)
     return false;
 }
 
+bool carriesCredentials(const QByteArray &name)
+{
+    for (const char *secret : { "Authorization", "Proxy-Authorization", "Cookie" }) {
+        if (name.compare(secret, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::optional<RequestField> referer(const QString &what, const QString &url, QString *error)
+{
+    if (QString why = refusal(what, url); !why.isEmpty()) {
+        *error = why;
+        return std::nullopt;
+    }
+    return RequestField { "Referer", url.toUtf8() };
+}
+
 std::optional<QByteArray> valueOf(const QList<RequestField> &fields, const QByteArray &name)
 {
     for (const RequestField &field : fields) {

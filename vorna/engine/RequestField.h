@@ -31,6 +31,14 @@ std::optional<RequestField> parse(const QString &line, QString *error);
 // user's field may not replace them, or a resume could write what it did not ask for.
 bool isReserved(const QByteArray &name);
 
+// The fields whose values are credentials (Authorization, Proxy-Authorization, Cookie):
+// they are sent, but never written to disk.
+bool carriesCredentials(const QByteArray &name);
+
+// The Referer field for url, checked as every value is; no value, and *error set (naming
+// the value as what), when url cannot stand in a field.
+std::optional<RequestField> referer(const QString &what, const QString &url, QString *error);
+
 // The value of name among fields (names compared without case), or none.
 std::optional<QByteArray> valueOf(const QList<RequestField> &fields, const QByteArray &name);
 

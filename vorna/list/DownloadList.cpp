@@ -1,5 +1,6 @@
 #include "DownloadList.h"
 
+#include "CookiesFile.h"
 #include "Download.h"
 #include "DownloadStore.h"
 #include "DownloadUrl.h"
@@ -23,8 +24,13 @@ constexpr int kMostAtOnce = 64; // a "Max Downloads" beyond it is a typing error
 QString causeText(const TransferEnd &end)
 {
     const QString words = end.message.trimmed();
-    return words.isEmpty() ? presentationOf(end).title
-                           : QString(words).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    if (words.isEmpty())
+        return presentationOf(end).title;
+    const QString line = QString(words).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    // The message sets the two sums side by side; the line leads with what happened.
+    return end.cause == TransferCause::ChecksumMismatch
+        ? presentationOf(end).title + QStringLiteral(": ") + line
+        : line;
 }
 
 } // namespace
@@ -63,7 +69,14 @@ void DownloadList::restore()
     scheduleSoon();
 }
 
-DownloadList::Added DownloadList::add(const QString &url, const QString &targetFile)
+DownloadList::Added DownloadList::add(
+    const QString &url, const QString &targetFile, const DownloadOptions &options)
+{
+    return append(url, targetFile, options, false);
+}
+
+DownloadList::Added DownloadList::append(
+    const QString &url, const QString &targetFile, const DownloadOptions &options, bool serverMayName)
 {
     const DownloadUrl address = DownloadUrl::parse(url);
     if (address.isEmpty())
@@ -73,6 +86,8 @@ DownloadList::Added DownloadList::add(const QString &url, const QString &targetF
     ListEntry entry;
     entry.url = address.text();
     entry.targetFile = QFileInfo(targetFile).absoluteFilePath();
+    entry.options = options;
+    entry.serverMayName = serverMayName;
     if (!m_store || !m_store->add(entry)) {
         if (m_store)
             emit storeFailed(m_store->lastError());
@@ -84,21 +99,27 @@ DownloadList::Added DownloadList::add(const QString &url, const QString &targetF
     return { entry.id, {} };
 }
 
-DownloadList::Added DownloadList::addToFolder(const QString &url, const QString &folder)
+DownloadList::Added DownloadList::addToFolder(
+    const QString &url, const QString &folder, const DownloadOptions &options)
 {
     const DownloadUrl address = DownloadUrl::parse(url);
     if (!address.isValid())
-        return add(url, QString());
-    QString path = QDir(folder).filePath(localnames::forUrl(address));
+        return add(url, QString(), options);
+    return append(url, freePath(QDir(folder).filePath(localnames::forUrl(address))), options, true);
+}
+
+QString DownloadList::freePath(const QString &path, qint64 forId) const
+{
     // Entries still waiting have not made their files yet: their names are taken too.
-    const auto taken = [this](const QString &candidate) {
+    const auto taken = [&](const QString &candidate) {
         return QFileInfo::exists(candidate)
             || std::any_of(m_entries.cbegin(), m_entries.cend(),
-                [&](const ListEntry &entry) { return entry.targetFile == candidate; });
+                [&](const ListEntry &entry) { return entry.id != forId && entry.targetFile == candidate; });
     };
-    for (int n = 1; taken(path); ++n)
-        path = localnames::numbered(QDir(folder).filePath(localnames::forUrl(address)), n);
-    return add(url, path);
+    QString free = path;
+    for (int n = 1; taken(free); ++n)
+        free = localnames::numbered(path, n);
+    return free;
 }
 
 ListEntry *DownloadList::find(qint64 id)
@@ -234,11 +255,27 @@ void DownloadList::startEntry(qint64 id)
         resume = choice == DownloadPrompts::Resume;
     }
 
+    // The cookies are read at each start: the file may have been renewed since the last.
+    std::shared_ptr<CookiesFile> cookies;
+    if (!entry->options.cookiesFile.isEmpty()) {
+        cookies = std::make_shared<CookiesFile>();
+        if (!cookies->load(entry->options.cookiesFile)) {
+            onFinished(id, TransferEnd::failed(TransferCause::LocalFile, cookies->errorText()).withNoPart());
+            return;
+        }
+    }
+
     auto *running = new Download(m_prompts, m_log, m_settings, this);
     if (m_equip)
         m_equip(*running);
     m_running[id] = running;
     connect(running, &Download::finished, this, [this, id](const TransferEnd &end) { onFinished(id, end); });
+    connect(running, &Download::serverNamedFile, this,
+        [this, id](const QString &name) { takeServerName(id, name); });
+    // The fields go with every address set after them.
+    running->setOwnFields(entry->options.fields, std::move(cookies));
+    running->setExpectedChecksum(entry->options.expectedChecksum);
+    running->setRateLimit(entry->options.rateLimit);
     // A login in the address goes with the download, never with the address it shows, and
     // on after a redirection only where it may.
     if (given.hasLogin() && !given.isFtp())
@@ -253,6 +290,35 @@ void DownloadList::startEntry(qint64 id)
     // A file that cannot be held ends the download at once, through finished().
     if (running->hold(resume))
         running->begin();
+}
+
+void DownloadList::takeServerName(qint64 id, const QString &name)
+{
+    ListEntry *entry = find(id);
+    Download *running = download(id);
+    if (!entry || !running || !entry->serverMayName)
+        return;
+    const QString named = QDir(QFileInfo(entry->targetFile).absolutePath()).filePath(name);
+    const QString path = named == entry->targetFile ? named : freePath(named, id);
+    // Only a file of which nothing is on disk yet moves; one that holds bytes keeps its name.
+    if (running->moveTargetBeforeWriting(path))
+        entry->targetFile = path;
+    // The first name a server gives decides.
+    entry->serverMayName = false;
+    record(*entry);
+    changed(id);
+}
+
+void DownloadList::setRateLimit(qint64 id, qint64 bytesPerSecond)
+{
+    ListEntry *entry = find(id);
+    if (!entry)
+        return;
+    entry->options.rateLimit = std::max<qint64>(0, bytesPerSecond);
+    if (Download *running = download(id))
+        running->setRateLimit(entry->options.rateLimit);
+    record(*entry);
+    changed(id);
 }
 
 void DownloadList::onFinished(qint64 id, const TransferEnd &end)

@@ -56,12 +56,13 @@ public:
         qint64 id = 0; // 0 when the address was refused
         QString error; // why it was refused
     };
-    // Adds the address at the end of the list, to be saved as targetFile; it starts when
-    // a place is free.
-    Added add(const QString &url, const QString &targetFile);
+    // Adds the address at the end of the list, to be saved as targetFile with options; it
+    // starts when a place is free.
+    Added add(const QString &url, const QString &targetFile, const DownloadOptions &options = {});
     // The same, saved in folder under the address's own name, or beside a file of that
-    // name under the first free "name (n).ext".
-    Added addToFolder(const QString &url, const QString &folder);
+    // name under the first free "name (n).ext". A name the server gives before a byte is
+    // written takes its place, made free in the same way.
+    Added addToFolder(const QString &url, const QString &folder, const DownloadOptions &options = {});
 
     // A stopped, paused or failed entry goes back in line; a finished one stays done.
     void start(qint64 id);
@@ -69,6 +70,9 @@ public:
     // start(), from its file, checked as every resume is.
     void pause(qint64 id);
     void stop(qint64 id);
+    // The entry's own speed limit in bytes a second, 0 for none: a running transfer follows
+    // it at once, and it is kept with the entry.
+    void setRateLimit(qint64 id, qint64 bytesPerSecond);
     // Takes the entry off the list; deleteFile deletes its file too, whole or partial.
     void remove(qint64 id, bool deleteFile);
     // Moves the entry by places (negative: up), within the list.
@@ -105,6 +109,12 @@ private:
     void schedule();
     int maxRunning() const;
     void startEntry(qint64 id);
+    Added append(
+        const QString &url, const QString &targetFile, const DownloadOptions &options, bool serverMayName);
+    void takeServerName(qint64 id, const QString &name);
+    // path, or the first free "name (n).ext" beside it: a file on disk or another entry's
+    // target takes a name.
+    QString freePath(const QString &path, qint64 forId = 0) const;
     void endEntry(qint64 id, EntryState state, const QString &cause = {});
     void onFinished(qint64 id, const TransferEnd &end);
     void halt(qint64 id, EntryState state);

@@ -7,22 +7,63 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// Each step takes the database from the version before it to its own (the first from
+// none): a new database takes them all, one an earlier program wrote takes those it lacks,
+// in place, so no list is ever set aside for being older.
+const QList<QStringList> &schemaSteps()
+{
+    static const QList<QStringList> steps {
+        { QStringLiteral("CREATE TABLE downloads ("
+                         " id INTEGER PRIMARY KEY,"
+                         " position INTEGER NOT NULL,"
+                         " url TEXT NOT NULL,"
+                         " target TEXT NOT NULL,"
+                         " state TEXT NOT NULL,"
+                         " cause TEXT NOT NULL DEFAULT '',"
+                         " total INTEGER NOT NULL DEFAULT 0,"
+                         " received INTEGER NOT NULL DEFAULT 0,"
+                         " begun INTEGER NOT NULL DEFAULT 0)") },
+        { QStringLiteral("ALTER TABLE downloads ADD COLUMN checksum TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE downloads ADD COLUMN rate_limit INTEGER NOT NULL DEFAULT 0"),
+            QStringLiteral("ALTER TABLE downloads ADD COLUMN fields TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE downloads ADD COLUMN cookies TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE downloads ADD COLUMN server_names INTEGER NOT NULL DEFAULT 0") },
+    };
+    return steps;
+}
 
-const char *const kSchema = "CREATE TABLE downloads ("
-                            " id INTEGER PRIMARY KEY,"
-                            " position INTEGER NOT NULL,"
-                            " url TEXT NOT NULL,"
-                            " target TEXT NOT NULL,"
-                            " state TEXT NOT NULL,"
-                            " cause TEXT NOT NULL DEFAULT '',"
-                            " total INTEGER NOT NULL DEFAULT 0,"
-                            " received INTEGER NOT NULL DEFAULT 0,"
-                            " begun INTEGER NOT NULL DEFAULT 0)";
+const QString kColumns = QStringLiteral("id, url, target, state, cause, total, received, begun, checksum, "
+                                        "rate_limit, fields, cookies, server_names");
+
+// A sum as the database keeps it: "SHA-256=<hex>", read back as the command line reads one.
+QString checksumText(const std::optional<Checksum> &sum)
+{
+    return sum ? sum->algorithmName() + QLatin1Char('=') + sum->hex() : QString();
+}
+
+// Fields one a line, "Name: value": no value holds a line break.
+QString fieldsText(const QList<RequestField> &fields)
+{
+    QStringList lines;
+    for (const RequestField &field : fields)
+        lines << QString::fromLatin1(field.name) + QStringLiteral(": ") + QString::fromUtf8(field.value);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QList<RequestField> fieldsRead(const QString &text)
+{
+    QList<RequestField> fields;
+    QString ignored;
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (const std::optional<RequestField> field = requestfield::parse(line, &ignored))
+            fields.append(*field);
+    return fields;
+}
 
 // Text as the database takes it: a null text would be bound as NULL.
 QVariant textValue(const QString &text)
@@ -116,17 +157,30 @@ bool DownloadStore::openAt(QString *why)
     if (!run(QStringLiteral("PRAGMA user_version")) || !query.next())
         return false;
     const int version = query.value(0).toInt();
-    if (version == 0) {
-        if (!run(QString::fromLatin1(kSchema))
-            || !run(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion)))
-            return false;
-    } else if (version != kSchemaVersion) {
-        *why = QStringLiteral("it was written by another version of the program");
+    const int current = int(schemaSteps().size());
+    if (version > current) {
+        *why = QStringLiteral("it was written by a later version of the program");
         return false;
     }
+    if (version < current) {
+        // All steps or none: a step cut short leaves the version the database had.
+        if (!db.transaction()) {
+            *why = db.lastError().text();
+            return false;
+        }
+        for (qsizetype step = version; step < current; ++step)
+            for (const QString &statement : schemaSteps()[step])
+                if (!run(statement)) {
+                    db.rollback();
+                    return false;
+                }
+        if (!run(QStringLiteral("PRAGMA user_version=%1").arg(current)) || !db.commit()) {
+            db.rollback();
+            return false;
+        }
+    }
     // A table that is not the one this program writes is as unreadable as a damaged one.
-    if (!run(QStringLiteral("SELECT id, position, url, target, state, cause, total, received, begun "
-                            "FROM downloads LIMIT 0")))
+    if (!run(QStringLiteral("SELECT position, %1 FROM downloads LIMIT 0").arg(kColumns)))
         return false;
     m_open = true;
     return true;
@@ -145,8 +199,7 @@ QList<ListEntry> DownloadStore::load()
         return entries;
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, url, target, state, cause, total, received, begun "
-                                   "FROM downloads ORDER BY position, id"))) {
+    if (!query.exec(QStringLiteral("SELECT %1 FROM downloads ORDER BY position, id").arg(kColumns))) {
         fail(QStringLiteral("reading it"), errorOf(query));
         return entries;
     }
@@ -160,6 +213,12 @@ QList<ListEntry> DownloadStore::load()
         entry.totalSize = query.value(5).toLongLong();
         entry.bytesReceived = query.value(6).toLongLong();
         entry.begun = query.value(7).toBool();
+        if (const QString sum = query.value(8).toString(); !sum.isEmpty())
+            entry.options.expectedChecksum = Checksum::fromAssignment(sum);
+        entry.options.rateLimit = query.value(9).toLongLong();
+        entry.options.fields = fieldsRead(query.value(10).toString());
+        entry.options.cookiesFile = query.value(11).toString();
+        entry.serverMayName = query.value(12).toBool();
         entries.append(entry);
     }
     return entries;
@@ -171,8 +230,10 @@ bool DownloadStore::add(ListEntry &entry)
         return fail(QStringLiteral("adding a download"), m_notice);
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.prepare(
-        QStringLiteral("INSERT INTO downloads (position, url, target, state, cause, total, received, begun) "
-                       "VALUES ((SELECT IFNULL(MAX(position), 0) + 1 FROM downloads), ?, ?, ?, ?, ?, ?, ?)"));
+        QStringLiteral("INSERT INTO downloads (position, url, target, state, cause, total, received, begun, "
+                       "checksum, rate_limit, fields, cookies, server_names) "
+                       "VALUES ((SELECT IFNULL(MAX(position), 0) + 1 FROM downloads), ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?, ?)"));
     query.addBindValue(textValue(entry.shownUrl()));
     query.addBindValue(textValue(entry.targetFile));
     query.addBindValue(stateName(entry.state));
@@ -180,6 +241,11 @@ bool DownloadStore::add(ListEntry &entry)
     query.addBindValue(entry.totalSize);
     query.addBindValue(entry.bytesReceived);
     query.addBindValue(entry.begun);
+    query.addBindValue(textValue(checksumText(entry.options.expectedChecksum)));
+    query.addBindValue(entry.options.rateLimit);
+    query.addBindValue(textValue(fieldsText(entry.options.keptFields())));
+    query.addBindValue(textValue(entry.options.cookiesFile));
+    query.addBindValue(entry.serverMayName);
     if (!query.exec())
         return fail(QStringLiteral("adding a download"), errorOf(query));
     entry.id = query.lastInsertId().toLongLong();
@@ -196,7 +262,7 @@ bool DownloadStore::save(const QList<const ListEntry *> &entries)
     QSqlQuery query(db);
     query.prepare(
         QStringLiteral("UPDATE downloads SET target = ?, state = ?, cause = ?, total = ?, received = ?, "
-                       "begun = ? WHERE id = ?"));
+                       "begun = ?, rate_limit = ?, server_names = ? WHERE id = ?"));
     for (const ListEntry *entry : entries) {
         query.addBindValue(textValue(entry->targetFile));
         query.addBindValue(stateName(entry->state));
@@ -204,6 +270,8 @@ bool DownloadStore::save(const QList<const ListEntry *> &entries)
         query.addBindValue(entry->totalSize);
         query.addBindValue(entry->bytesReceived);
         query.addBindValue(entry->begun);
+        query.addBindValue(entry->options.rateLimit);
+        query.addBindValue(entry->serverMayName);
         query.addBindValue(entry->id);
         if (!query.exec()) {
             const QString why = errorOf(query);

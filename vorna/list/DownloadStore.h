@@ -8,7 +8,8 @@
 // The list of downloads on disk: an SQLite database (through Qt SQL, in WAL mode, every
 // change committed before it returns), so the list and each download's progress survive
 // a crash or a power cut. A database that cannot be read is set aside beside it, never
-// deleted, and a new one is begun. Passwords in addresses are never stored.
+// deleted, and a new one is begun; one an earlier version wrote is brought up to date in
+// place. Passwords in addresses and request fields that carry credentials are never stored.
 class DownloadStore {
 public:
     // Opens the database at path, creating it and its folder when missing.
@@ -32,7 +33,8 @@ public:
     QList<ListEntry> load();
     // Stores a new entry at the end of the list and gives it its id.
     bool add(ListEntry &entry);
-    // Writes the entries' states, causes, sizes and files in one commit.
+    // Writes the entries' states, causes, sizes, files, speed limits and whether the server
+    // may still name them, in one commit.
     bool save(const QList<const ListEntry *> &entries);
     bool remove(qint64 id);
     // The list's order, first to last.

@@ -41,6 +41,15 @@ QString ListEntry::shownUrl() const
     return parsed.password().isEmpty() ? url : parsed.toString(QUrl::RemovePassword);
 }
 
+QList<RequestField> DownloadOptions::keptFields() const
+{
+    QList<RequestField> kept;
+    for (const RequestField &field : fields)
+        if (!requestfield::carriesCredentials(field.name))
+            kept.append(field);
+    return kept;
+}
+
 QString ListEntry::fileName() const
 {
     return QFileInfo(targetFile).fileName();

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "Checksum.h"
+#include "RequestField.h"
+
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 // Where a download of the list stands.
 enum class EntryState {
@@ -16,6 +22,18 @@ enum class EntryState {
 QString stateName(EntryState state);
 // The state a stored word names; Waiting for a word the program does not know.
 EntryState stateNamed(const QString &name);
+
+// What the user asks of a download besides its address, when adding it to the list.
+struct DownloadOptions {
+    std::optional<Checksum> expectedChecksum; // the sum the finished file must have
+    qint64 rateLimit = 0; // its own speed limit in bytes a second; 0 for none
+    QList<RequestField> fields; // the user's own request fields, a Referer among them
+    QString cookiesFile; // a Netscape cookies.txt, read again at each start
+
+    // The fields as they may be kept on disk: without those that carry credentials, which
+    // live for this run only, as an address's password does.
+    QList<RequestField> keptFields() const;
+};
 
 struct ListEntry;
 // The state as the user reads it: "Running", "Failed: " and the cause, ...
@@ -33,6 +51,11 @@ struct ListEntry {
     // The download has written its target before: a start continues the file there
     // instead of choosing a free name.
     bool begun = false;
+
+    DownloadOptions options;
+    // Saved in a folder under the address's own name: a name the server gives takes its
+    // place while no byte is written.
+    bool serverMayName = false;
 
     QString fileName() const;
     // The address as it may be shown: without a password.

@@ -123,6 +123,14 @@ bool Download::hold(bool resume)
     return true;
 }
 
+bool Download::moveTargetBeforeWriting(const QString &path)
+{
+    if (!m_held || !m_target.moveBeforeCreating(path))
+        return false;
+    m_request.TargetFile = path;
+    return true;
+}
+
 void Download::begin()
 {
     startTransport();

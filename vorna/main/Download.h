@@ -65,6 +65,9 @@ public:
     // What the event log shows above each answer: the redirections that led to the address.
     void setRedirectChain(const QString &text) { m_request.RedirectChain = text; }
     void setTargetFile(const QString &path) { m_request.TargetFile = path; }
+    // Another target for the held file while nothing of it is on disk (a name the server
+    // gave, say); false, with the target as it was, once the file is on disk.
+    bool moveTargetBeforeWriting(const QString &path);
     // The sum the finished file must have; none to check only what the server states.
     // Applies from the next attempt on.
     void setExpectedChecksum(const std::optional<Checksum> &sum) { m_request.ExpectedChecksum = sum; }

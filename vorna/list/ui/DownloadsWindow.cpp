@@ -1,9 +1,12 @@
 #include "DownloadsWindow.h"
 
+#include "AddDownloadsDialog.h"
+#include "ChecksumCheck.h"
 #include "DownloadList.h"
 #include "DownloadListModel.h"
 #include "OpenOrSay.h"
 #include "ShowInFolder.h"
+#include "VerifyChecksumDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,12 +23,14 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -56,17 +61,6 @@ public:
 
 const char *const kNameProperty = "commandName";
 
-QStringList linesOf(const QString &text)
-{
-    QStringList lines;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char('#')))
-            lines.append(trimmed);
-    }
-    return lines;
-}
-
 } // namespace
 
 DownloadsWindow::DownloadsWindow(DownloadList &list, std::function<QString()> folderOf, QWidget *parent)
@@ -79,6 +73,8 @@ DownloadsWindow::DownloadsWindow(DownloadList &list, std::function<QString()> fo
     setAcceptDrops(true);
     resize(760, 380);
 
+    m_check = new ChecksumCheck(this);
+    connect(m_check, &ChecksumCheck::finished, this, &DownloadsWindow::showVerdict);
     m_model = new DownloadListModel(list, this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("tblDownloads"));
@@ -132,7 +128,7 @@ void DownloadsWindow::buildActions()
     };
     const QList<Command> commands = {
         { "Add", QStringLiteral("&Add..."), QStringLiteral("Add addresses to the list"),
-            QKeySequence(Qt::Key_Insert), [this] { add(); }, file, true, false },
+            QKeySequence(Qt::Key_Insert), [this] { askToAdd(); }, file, true, false },
         { "Import", QStringLiteral("&Import..."),
             QStringLiteral("Add the addresses of a text file, one a line"),
             QKeySequence(Qt::CTRL | Qt::Key_I), [this] { import(); }, file, false, false },
@@ -149,6 +145,12 @@ void DownloadsWindow::buildActions()
         { "Stop", QStringLiteral("S&top"), QStringLiteral("Stop the selected downloads"),
             QKeySequence(Qt::CTRL | Qt::Key_T),
             [this] { forSelected([this](qint64 id) { m_list.stop(id); }); }, edit, true, true },
+        { "SpeedLimit", QStringLiteral("Speed &Limit…"),
+            QStringLiteral("Set the selected downloads' own speed limit"), QKeySequence(Qt::CTRL | Qt::Key_L),
+            [this] { setSpeedLimit(); }, edit, false, true },
+        { "VerifyChecksum", QStringLiteral("&Verify Checksum…"),
+            QStringLiteral("Check the finished file against a sum"), QKeySequence(Qt::CTRL | Qt::Key_K),
+            [this] { verifyChecksum(); }, edit, false, true },
         { "Remove", QStringLiteral("&Remove..."),
             QStringLiteral("Remove the selected downloads from the list"), QKeySequence::Delete,
             [this] { remove(); }, edit, true, true },
@@ -197,8 +199,11 @@ QList<qint64> DownloadsWindow::selectedIds() const
 void DownloadsWindow::selectId(qint64 id)
 {
     const int row = m_model->rowOf(id);
+    // That entry alone, whatever keys are held: selectRow() would add to the selection while
+    // Ctrl is down.
     if (row >= 0)
-        m_table->selectRow(row);
+        m_table->selectionModel()->setCurrentIndex(
+            m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void DownloadsWindow::updateActions()
@@ -228,6 +233,12 @@ void DownloadsWindow::updateActions()
         return entry.state == EntryState::Done;
     }));
     action(QStringLiteral("OpenFolder"))->setEnabled(ids.size() == 1);
+    action(QStringLiteral("SpeedLimit"))->setEnabled(any([](const ListEntry &entry) {
+        return entry.state != EntryState::Done;
+    }));
+    action(QStringLiteral("VerifyChecksum"))
+        ->setEnabled(ids.size() == 1 && !m_check->isRunning()
+            && any([](const ListEntry &entry) { return entry.state == EntryState::Done; }));
 }
 
 void DownloadsWindow::forSelected(const std::function<void(qint64)> &command)
@@ -239,11 +250,16 @@ void DownloadsWindow::forSelected(const std::function<void(qint64)> &command)
 
 int DownloadsWindow::addText(const QString &text)
 {
+    return add({ addressLines(text), {} });
+}
+
+int DownloadsWindow::add(const AddRequest &request)
+{
     int added = 0;
     QStringList refused;
     qint64 last = 0;
-    for (const QString &line : linesOf(text)) {
-        const DownloadList::Added result = m_list.addToFolder(line, m_folderOf());
+    for (const QString &line : request.addresses) {
+        const DownloadList::Added result = m_list.addToFolder(line, m_folderOf(), request.options);
         if (result.id == 0) {
             refused.append(QStringLiteral("%1: %2").arg(line, result.error));
             continue;
@@ -268,12 +284,96 @@ int DownloadsWindow::importFile(const QString &path)
     return addText(QString::fromUtf8(file.readAll()));
 }
 
-void DownloadsWindow::add()
+void DownloadsWindow::askToAdd()
 {
-    const QString text = m_askAdd ? m_askAdd()
-                                  : QInputDialog::getMultiLineText(this, QStringLiteral("Add Downloads"),
-                                      QStringLiteral("Addresses to download, one a line:"));
-    addText(text);
+    std::optional<AddRequest> request;
+    if (m_askAdd) {
+        request = m_askAdd();
+    } else {
+        AddDownloadsDialog dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            request = dialog.request();
+    }
+    if (request)
+        add(*request);
+}
+
+void DownloadsWindow::setSpeedLimit()
+{
+    const QList<qint64> ids = selectedIds();
+    if (ids.isEmpty())
+        return;
+    const int current = int(std::min<qint64>(
+        m_list.entry(ids.first())->options.rateLimit / 1024, std::numeric_limits<int>::max()));
+    std::optional<int> kib;
+    if (m_askLimit) {
+        kib = m_askLimit(current);
+    } else {
+        bool ok = false;
+        const int given = QInputDialog::getInt(this, QStringLiteral("Speed Limit"),
+            QStringLiteral("Speed limit of the selected downloads in KiB/s (0 = none):"), current, 0,
+            std::numeric_limits<int>::max(), 1, &ok);
+        if (ok)
+            kib = given;
+    }
+    if (!kib)
+        return;
+    for (const qint64 id : ids)
+        m_list.setRateLimit(id, qint64(*kib) * 1024);
+}
+
+void DownloadsWindow::verifyChecksum()
+{
+    const QList<qint64> ids = selectedIds();
+    if (ids.size() != 1 || m_check->isRunning())
+        return;
+    const ListEntry *entry = m_list.entry(ids.first());
+    if (!entry || entry->state != EntryState::Done)
+        return;
+    const QString path = entry->targetFile;
+    std::optional<Checksum> sum;
+    if (m_askSum) {
+        sum = m_askSum(path);
+    } else {
+        VerifyChecksumDialog dialog(this, path);
+        if (dialog.exec() == QDialog::Accepted)
+            sum = dialog.sum();
+    }
+    if (!sum)
+        return;
+    m_checkedId = ids.first();
+    m_check->start(path, *sum);
+    updateActions();
+    // Reading a large file takes a while: the window goes on meanwhile, and the check can be
+    // cancelled.
+    m_checkProgress = new QProgressDialog(QStringLiteral("Reading \"%1\"...").arg(QFileInfo(path).fileName()),
+        QStringLiteral("Cancel"), 0, 0, this);
+    m_checkProgress->setWindowTitle(QStringLiteral("Verify Checksum"));
+    m_checkProgress->setAttribute(Qt::WA_DeleteOnClose);
+    m_checkProgress->setMinimumDuration(500);
+    connect(m_checkProgress, &QProgressDialog::canceled, m_check, &ChecksumCheck::cancel);
+}
+
+void DownloadsWindow::showVerdict(const checksumtext::Verdict &verdict)
+{
+    if (m_checkProgress) {
+        // Closed without a cancel: the check has ended already.
+        disconnect(m_checkProgress, nullptr, m_check, nullptr);
+        m_checkProgress->close();
+    }
+    updateActions();
+    emit checksumVerified(std::exchange(m_checkedId, 0), verdict);
+    if (verdict.kind == checksumtext::Verdict::Kind::Cancelled)
+        return;
+    const bool match = verdict.kind == checksumtext::Verdict::Kind::Match;
+    const QString title = match                                 ? QStringLiteral("Checksum Matches")
+        : verdict.kind == checksumtext::Verdict::Kind::Mismatch ? QStringLiteral("Checksum mismatch")
+                                                                : QStringLiteral("Verify Checksum");
+    auto *box = new QMessageBox(match ? QMessageBox::Information : QMessageBox::Warning, title,
+        QString(verdict.message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), QMessageBox::Ok,
+        this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void DownloadsWindow::import()

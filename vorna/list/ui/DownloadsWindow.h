@@ -1,18 +1,27 @@
 #pragma once
 
+#include "AddForm.h"
+#include "ChecksumText.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
+#include <optional>
 
+class ChecksumCheck;
 class DownloadList;
 class DownloadListModel;
 class QAction;
 class QMimeData;
+class QProgressDialog;
 class QTableView;
 
 // The Downloads window: the list of downloads as a table, and every command on it from the
-// toolbar, the context menu and the keyboard: add (typed, pasted, dropped or imported from
-// a file), start, pause, stop, remove, move up and down, open the file and its folder.
+// toolbar, the context menu and the keyboard: add (typed with a checksum, a speed limit,
+// request headers and cookies, pasted, dropped or imported from a file), start, pause,
+// stop, set a speed limit, verify a finished file's checksum, remove, move up and down,
+// open the file and its folder.
 // Downloads added here go into the folder folderOf() gives when they are added.
 class DownloadsWindow : public QMainWindow {
     Q_OBJECT
@@ -21,15 +30,24 @@ public:
     enum class RemoveChoice { Cancel, KeepFile, DeleteFile };
     // Asks how to remove the entries named; a test answers it without a dialog.
     using RemoveQuestion = std::function<RemoveChoice(const QStringList &names)>;
-    // Asks for addresses to add, one a line; empty when the user cancelled.
-    using AddQuestion = std::function<QString()>;
+    // Asks for addresses to add and what goes with them; none when the user cancelled.
+    using AddQuestion = std::function<std::optional<AddRequest>()>;
+    // Asks for the selected entries' speed limit in KiB a second (0 for none), proposing
+    // the first one's; none when the user cancelled.
+    using LimitQuestion = std::function<std::optional<int>(int currentKiB)>;
+    // Asks for the sum the finished file at path should have; none when the user cancelled.
+    using SumQuestion = std::function<std::optional<Checksum>(const QString &path)>;
 
     DownloadsWindow(DownloadList &list, std::function<QString()> folderOf, QWidget *parent = nullptr);
     ~DownloadsWindow() override;
 
     void setRemoveQuestion(RemoveQuestion question) { m_askRemove = std::move(question); }
     void setAddQuestion(AddQuestion question) { m_askAdd = std::move(question); }
+    void setLimitQuestion(LimitQuestion question) { m_askLimit = std::move(question); }
+    void setSumQuestion(SumQuestion question) { m_askSum = std::move(question); }
 
+    // Adds the request's addresses, each with its options. Returns how many were added.
+    int add(const AddRequest &request);
     // Adds every address in text (one a line, blanks skipped); says which were refused.
     // Returns how many were added.
     int addText(const QString &text);
@@ -49,6 +67,8 @@ signals:
     void entrySelected(qint64 id);
     // Something the user must read: refused addresses, a file that cannot be read.
     void problem(const QString &text);
+    // A check of a finished entry's file against the sum the user gave has ended.
+    void checksumVerified(qint64 id, const checksumtext::Verdict &verdict);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -58,8 +78,11 @@ private:
     void buildActions();
     void updateActions();
     void forSelected(const std::function<void(qint64)> &command);
-    void add();
+    void askToAdd();
     void import();
+    void setSpeedLimit();
+    void verifyChecksum();
+    void showVerdict(const checksumtext::Verdict &verdict);
     void remove();
     void move(int places);
     void openFile();
@@ -72,4 +95,9 @@ private:
     QTableView *m_table = nullptr;
     RemoveQuestion m_askRemove;
     AddQuestion m_askAdd;
+    LimitQuestion m_askLimit;
+    SumQuestion m_askSum;
+    ChecksumCheck *m_check = nullptr;
+    qint64 m_checkedId = 0; // the entry whose file is being checked
+    QPointer<QProgressDialog> m_checkProgress;
 };
