@@ -1,6 +1,7 @@
 // What a list entry asks of its download besides the address: the sum the file must have,
 // a speed limit changed while it runs, the user's own request fields and cookies, and the
 // name the server gives a file saved under the address's own.
+#include "Download.h"
 #include "DownloadList.h"
 #include "DownloadStore.h"
 #include "EventLog.h"
@@ -199,12 +200,17 @@ TEST_F(DownloadListOptions, ALimitSetWhileTheEntryRunsHoldsAtTheServer)
         waitUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
     };
     runFor(1500);
-    const qint64 before = server.sent();
+    // The rate the download read, and what the server sent besides: no more than the
+    // kernel's buffers between can hold (the receive buffer still grows while it runs).
+    const auto read = [&] { return list->download(id)->session().BytesReceived; };
+    const qint64 sentBefore = server.sent();
+    const qint64 readBefore = read();
     QElapsedTimer window;
     window.start();
     runFor(2500);
-    const double rate = double(server.sent() - before) * 1e9 / double(window.nsecsElapsed());
+    const double rate = double(read() - readBefore) * 1e9 / double(window.nsecsElapsed());
     EXPECT_LE(rate, limit * 1.12);
     EXPECT_GE(rate, limit * 0.5);
+    EXPECT_LE(server.sent() - sentBefore, read() - readBefore + 512 * 1024);
     list->stop(id);
 }
