@@ -74,6 +74,10 @@ TEST(PiecePlan, AFinishedConnectionTakesTheFarHalfOfTheLargestRemainingPiece)
     EXPECT_EQ(plan.piece(1), (Piece { 4 * kMiB, 13 * kMiB / 2, kMiB }));
     EXPECT_EQ(plan.piece(2), (Piece { 13 * kMiB / 2, 8 * kMiB, 0 }));
     EXPECT_EQ(plan.toText(), "0-4194304:4194304,4194304-6815744:1048576,6815744-8388608:0");
+    // The first piece cut in two: the file keeps its size.
+    PiecePlan first = PiecePlan::split(8 * kMiB, 2);
+    ASSERT_EQ(first.splitLargest(), 2);
+    EXPECT_EQ(first.size(), 8 * kMiB);
 
     // An odd remainder leaves the byte more with the running connection.
     PiecePlan odd = *PiecePlan::fromText(QStringLiteral("0-1048577:0"));

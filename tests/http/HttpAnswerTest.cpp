@@ -420,6 +420,13 @@ TEST(HttpAnswer, APieceIsExactlyTheRangeAskedOfTheSizeKnownAndAnOpenRangeTellsRa
             kWhole, Kind::Accept, false, 0, 10000 },
         { "a part nobody asked for", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9999/10000",
             kWhole, Kind::Invalid },
+        { "an empty file has no byte 0 for the open range",
+            "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */0\r\nContent-Length: 180",
+            openRange, Kind::Accept, false, 0, 0 },
+        { "a 416 for a file with bytes is a refusal",
+            "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */500", openRange, Kind::Refused },
+        { "a 416 nobody caused is a refusal",
+            "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */0", kWhole, Kind::Refused },
     };
     for (const Case &c : cases) {
         ResponseHeaderReader header;

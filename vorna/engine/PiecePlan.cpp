@@ -66,6 +66,15 @@ QString PiecePlan::toText() const
     return items.join(QLatin1Char(','));
 }
 
+qint64 PiecePlan::size() const
+{
+    // A piece cut off the end of the file comes last among the indices, not the one that ends it.
+    qint64 end = 0;
+    for (const Piece &piece : m_pieces)
+        end = std::max(end, piece.end);
+    return end;
+}
+
 qint64 PiecePlan::doneBytes() const
 {
     return std::accumulate(

@@ -43,7 +43,7 @@ public:
     const std::vector<Piece> &pieces() const { return m_pieces; }
     int count() const { return int(m_pieces.size()); }
     const Piece &piece(int index) const { return m_pieces[size_t(index)]; }
-    qint64 size() const { return m_pieces.empty() ? 0 : m_pieces.back().end; }
+    qint64 size() const;
     qint64 doneBytes() const;
     bool isDone() const;
     // The bytes from the file's first on that are all done.

@@ -73,6 +73,14 @@ AnswerVerdict rangeMismatch(const RequestedRange &asked, const QString &sent)
             .arg(askedText, sent));
 }
 
+// An empty file has no first byte to send: a server that takes ranges answers the open
+// range with 416 and its size (RFC 9110 section 15.5.17).
+bool emptyFileAnswer(const QByteArray &header)
+{
+    const std::optional<QByteArray> range = FieldValue(header, "Content-Range");
+    return range && range->simplified().toLower() == "bytes */0";
+}
+
 bool saysAcceptRanges(const QByteArray &header)
 {
     for (const QByteArray &value : FieldValues(header, "Accept-Ranges")) {
@@ -265,6 +273,8 @@ AnswerVerdict JudgeAnswer(
     }
     if (status == 206)
         return invalid();
+    if (status == 416 && asked.openRange && emptyFileAnswer(header.header()))
+        return accept(0, 0, {}, 0);
     if (status < 200 || status > 299)
         return refused(header);
     if (auto bad = checkedFraming())
