@@ -13,6 +13,7 @@ constexpr char kUrl[] = "user.xdg.origin.url";
 constexpr char kEtag[] = "user.vorna.etag";
 constexpr char kLastModified[] = "user.vorna.last-modified";
 constexpr char kLength[] = "user.vorna.length";
+constexpr char kPieces[] = "user.vorna.pieces";
 
 // Values come from servers: one far longer than any real validator is not kept.
 constexpr ssize_t kMaxValueBytes = 4096;
@@ -72,6 +73,16 @@ std::optional<FileValidators> StoredValidators(const QString &path, const QStrin
             validators.length = value;
     }
     return validators;
+}
+
+bool StorePieces(const QString &path, const QByteArray &text)
+{
+    return text.size() <= kMaxValueBytes && setOrRemove(QFile::encodeName(path), kPieces, text);
+}
+
+QByteArray StoredPieces(const QString &path)
+{
+    return attribute(QFile::encodeName(path), kPieces).value_or(QByteArray());
 }
 
 } // namespace platform::file

@@ -33,4 +33,12 @@ bool StoreOrigin(const QString &path, const QString &url, const FileValidators &
 // the file carries none, or carries another address's.
 std::optional<FileValidators> StoredValidators(const QString &path, const QString &url);
 
+// The pieces of a file that several connections fetch, as text, kept with it while it is
+// partial, so a resume in a later run continues each where it stood; empty text removes
+// them. False when the file keeps no extended attributes (a device, a plain file system)
+// or the text is longer than one attribute holds.
+bool StorePieces(const QString &path, const QByteArray &text);
+// The pieces stored with the file at path; empty when it carries none.
+QByteArray StoredPieces(const QString &path);
+
 } // namespace platform::file

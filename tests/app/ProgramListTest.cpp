@@ -2,6 +2,7 @@
 // addresses handed to it at start and by a second start, kill -9 in the middle of three
 // downloads, and the next start finishing them byte for byte from their parts.
 #include "DownloadStore.h"
+#include "Settings.h"
 #include "common/FileHash.h"
 #include "common/Wait.h"
 #include "main/HttpAnswers.h"
@@ -44,6 +45,11 @@ public:
         QFile dirs(path("config/user-dirs.dirs"));
         EXPECT_TRUE(dirs.open(QIODevice::WriteOnly));
         dirs.write("XDG_DOWNLOAD_DIR=\"" + path("Downloads").toUtf8() + "\"\n");
+        // One stream a download: what a resume fetches again is measured as a stream's.
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", path("config").toLocal8Bit());
+        EXPECT_TRUE(settings::save(settings::kConnections, "1"));
+        qputenv("XDG_CONFIG_HOME", previous);
     }
     QString path(const QString &relative) const { return m_home.filePath(relative); }
     QString listFile() const { return path("state/vornafetch/downloads.db"); }

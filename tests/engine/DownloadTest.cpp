@@ -66,7 +66,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    const FixedSettings settings { { settings::kAutoResume, "0" } };
+    // One stream each: the part a stop leaves is a prefix of the file.
+    const FixedSettings settings { { settings::kAutoResume, "0" }, { settings::kConnections, "1" } };
     // 4 MiB in 64 KiB pieces 20 ms apart: about a second and a half, so it runs while the
     // FTP transfer does.
     const QByteArray httpContent = httpanswers::body(4 << 20);

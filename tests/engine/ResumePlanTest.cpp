@@ -37,6 +37,31 @@ TEST(ResumePlan, RollbackAndVerificationDecideWhereToAskAndWhereToWrite)
     }
 }
 
+TEST(ResumePlan, APieceIsNeitherRolledBackNorComparedBelowItsStart)
+{
+    struct Case {
+        const char *why;
+        qint64 from;
+        qint64 length;
+        qint64 rollback;
+        bool verify;
+        qint64 requestFrom;
+        qint64 writeFrom;
+    };
+    const Case cases[] = {
+        { "far into the piece", 1000000, 1200000, 1024, true, 1200000 - 1024 - 65536, 1200000 - 1024 },
+        { "the compared span stops at the start", 1000000, 1010000, 1024, true, 1000000, 1010000 - 1024 },
+        { "the rollback as long as the part: none", 1000000, 1001024, 1024, true, 1000000, 1001024 },
+        { "nothing done yet", 1000000, 1000000, 1024, true, 1000000, 1000000 },
+        { "without verification", 1000000, 1200000, 0, false, 1200000, 1200000 },
+    };
+    for (const Case &c : cases) {
+        const ResumePlan plan = ResumePlan::make(c.length, c.rollback, c.verify, c.from);
+        EXPECT_EQ(plan.requestFrom, c.requestFrom) << c.why;
+        EXPECT_EQ(plan.writeFrom, c.writeFrom) << c.why;
+    }
+}
+
 class Writer : public ::testing::Test {
 protected:
     void SetUp() override

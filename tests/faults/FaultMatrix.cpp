@@ -27,8 +27,10 @@ namespace {
 // Short, so a stalled server ends a case within seconds. Each case is about what one
 // misbehaviour leaves behind, so the program does not resume by itself (that has tests of
 // its own).
+// One stream: the scripted faults answer a range as a resume.
 const QMap<QString, QString> kTimeouts { { settings::kHttpTimeout, QStringLiteral("2") },
-    { settings::kFtpTimeout, QStringLiteral("2") }, { settings::kAutoResume, QStringLiteral("0") } };
+    { settings::kFtpTimeout, QStringLiteral("2") }, { settings::kAutoResume, QStringLiteral("0") },
+    { settings::kConnections, QStringLiteral("1") } };
 constexpr int kRunBoundMs = 60000;
 // A cut-off waits for its bytes this long: far less than a case's time-out.
 constexpr int kCutOffBoundMs = 8000;

@@ -370,3 +370,75 @@ TEST(HttpAnswer, AnAnswerNamesTheVersionItCarries)
         EXPECT_EQ(verdict.validators.length, c.expected.length) << c.why;
     }
 }
+
+TEST(HttpAnswer, APieceIsExactlyTheRangeAskedOfTheSizeKnownAndAnOpenRangeTellsRangesAreTaken)
+{
+    struct Case {
+        const char *why;
+        const char *header;
+        RequestedRange asked;
+        Kind kind;
+        bool acceptsRanges = false;
+        qint64 offset = 0;
+        std::optional<qint64> bodyLength = std::nullopt;
+    };
+    // The piece 4000-5999 of a 10,000-byte file whose first answer named "v1".
+    const RequestedRange piece { true, 4000, { "\"v1\"", {}, 10000 }, 6000 };
+    const RequestedRange openRange { false, 0, {}, 0, true };
+    const Case cases[] = {
+        { "the piece asked",
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 4000-5999/10000\r\nETag: \"v1\"", piece,
+            Kind::Accept, true, 4000, 2000 },
+        { "a piece that runs on to the end",
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 4000-9999/10000\r\nETag: \"v1\"", piece,
+            Kind::RangeMismatch },
+        { "a piece that starts elsewhere",
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 4001-5999/10000\r\nETag: \"v1\"", piece,
+            Kind::RangeMismatch },
+        { "a piece of a file of another size",
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 4000-5999/10001\r\nETag: \"v1\"", piece,
+            Kind::Changed },
+        { "a piece of another version",
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 4000-5999/10000\r\nETag: \"v2\"", piece,
+            Kind::Changed },
+        { "the whole of another version, If-Range heard",
+            "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\nETag: \"v2\"", piece, Kind::Changed },
+        { "the whole of the same version: no ranges after all",
+            "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\nETag: \"v1\"", piece, Kind::ResumeRefused },
+        { "the whole file for the open range",
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9999/10000", openRange, Kind::Accept,
+            true, 0, 10000 },
+        { "a part of it for the open range",
+            "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-4999/10000", openRange,
+            Kind::RangeMismatch },
+        { "a 200 for the open range, ranges said",
+            "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\nAccept-Ranges: bytes", openRange, Kind::Accept, true,
+            0, 10000 },
+        { "a 200 for the open range, no ranges said", "HTTP/1.1 200 OK\r\nContent-Length: 10000", openRange,
+            Kind::Accept, false, 0, 10000 },
+        { "ranges refused in words", "HTTP/1.1 200 OK\r\nContent-Length: 10000\r\nAccept-Ranges: none",
+            kWhole, Kind::Accept, false, 0, 10000 },
+        { "a part nobody asked for", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9999/10000",
+            kWhole, Kind::Invalid },
+        { "an empty file has no byte 0 for the open range",
+            "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */0\r\nContent-Length: 180",
+            openRange, Kind::Accept, false, 0, 0 },
+        { "a 416 for a file with bytes is a refusal",
+            "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */500", openRange, Kind::Refused },
+        { "a 416 nobody caused is a refusal",
+            "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */0", kWhole, Kind::Refused },
+    };
+    for (const Case &c : cases) {
+        ResponseHeaderReader header;
+        header.feed(QByteArray(c.header) + "\r\n\r\n");
+        // A file being overwritten may be longer than the new one: no part of it counts.
+        const AnswerVerdict verdict = JudgeAnswer(header, c.asked, c.asked.resume ? 4000 : 20000);
+        ASSERT_EQ(kindName(verdict.kind), std::string(kindName(c.kind))) << c.why << "\n"
+                                                                         << verdict.message.toStdString();
+        if (c.kind != Kind::Accept)
+            continue;
+        EXPECT_EQ(verdict.acceptsRanges, c.acceptsRanges) << c.why;
+        EXPECT_EQ(verdict.bodyOffset, c.offset) << c.why;
+        EXPECT_EQ(verdict.bodyLength, c.bodyLength) << c.why;
+    }
+}

@@ -53,7 +53,17 @@ TEST(HttpRequest, VariantsOfTheRequestLineAndRange)
     big.RequestOffset = 5LL * 1024 * 1024 * 1024;
     DownloadRequest proxy = requestFor("http://h/a.zip", "10.0.0.1");
     proxy.UseProxy = true;
+    DownloadRequest piece = resume;
+    piece.RangeEnd = 2'000'000;
+    DownloadRequest askRanges = requestFor("http://h/a.zip", "h");
+    askRanges.AskRanges = true;
     const Case cases[] = {
+        { "a piece asks a closed range", piece,
+            "GET /a.zip HTTP/1.0\r\nAccept: *.*, */*\r\nRange: bytes=8976-1999999\r\n" },
+        { "a fresh request asks whether ranges are taken", askRanges,
+            "GET /a.zip HTTP/1.0\r\nAccept: *.*, */*\r\nRange: bytes=0-\r\nUser-Agent: " },
+        { "a fresh request asks no range otherwise", requestFor("http://h/a.zip", "h"),
+            "GET /a.zip HTTP/1.0\r\nAccept: *.*, */*\r\nUser-Agent: " },
         { "resume asks an open range", resume,
             "GET /a.zip HTTP/1.0\r\nAccept: *.*, */*\r\nRange: bytes=8976-\r\n" },
         { "offsets beyond 4 GiB stay exact", big,

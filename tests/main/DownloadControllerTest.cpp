@@ -14,6 +14,8 @@ TEST_F(WindowDownload, NewFileArrivesWhole)
     const QByteArray content = body(5000);
     ScriptedHttpServer server(
         [&](const QByteArray &) { return ScriptedResponse { { okResponse(content) } }; });
+    // One connection asks exactly as it always did; several ask an open range besides.
+    settings.set(settings::kConnections, "1");
     download("http://" + server.hostAndPort() + "/pub/a.zip", target());
     ASSERT_TRUE(waitForOutcome());
 

@@ -68,6 +68,9 @@ protected:
     DownloadFixture()
         : controller(frontEnd, frontEnd, frontEnd, settings)
     {
+        // The scripted servers here answer as for one stream: a range asks for a resume.
+        // The tests of several connections choose their number themselves.
+        settings.set(settings::kConnections, "1");
         QObject::connect(&controller, &DownloadController::transferFinished,
             [this](TransferOutcome outcome, const QString &) { outcomes << outcome; });
     }

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 namespace httpanswers {
 
 inline QByteArray body(int size)
@@ -33,14 +35,27 @@ inline qint64 rangeStart(const QByteArray &request)
     return request.mid(at + 13, request.indexOf('-', at + 13) - at - 13).toLongLong();
 }
 
-// A 206 answer with the part of content from offset on, as a server that honours ranges sends it.
-inline QByteArray partialResponse(const QByteArray &content, qint64 from)
+// The last byte of a "Range: bytes=N-M" of a request, or -1 for an open range or none.
+inline qint64 rangeLast(const QByteArray &request)
 {
-    const QByteArray part = content.mid(from);
+    const qsizetype at = request.indexOf("Range: bytes=");
+    if (at < 0)
+        return -1;
+    const qsizetype dash = request.indexOf('-', at + 13);
+    const QByteArray last = request.mid(dash + 1, request.indexOf('\r', dash) - dash - 1);
+    return last.isEmpty() ? -1 : last.toLongLong();
+}
+
+// A 206 answer with the part of content from offset on (up to last, when it is given), as a
+// server that honours ranges sends it.
+inline QByteArray partialResponse(const QByteArray &content, qint64 from, qint64 last = -1)
+{
+    const qint64 end = last < 0 ? content.size() - 1 : std::min<qint64>(last, content.size() - 1);
+    const QByteArray part = content.mid(from, end - from + 1);
     return ScriptedResponse::response("HTTP/1.0 206 Partial Content",
         { "Content-Type: application/octet-stream", "Content-Length: " + QByteArray::number(part.size()),
-            "Content-Range: bytes " + QByteArray::number(from) + "-" + QByteArray::number(content.size() - 1)
-                + "/" + QByteArray::number(content.size()) },
+            "Content-Range: bytes " + QByteArray::number(from) + "-" + QByteArray::number(end) + "/"
+                + QByteArray::number(content.size()) },
         part);
 }
 
@@ -58,7 +73,8 @@ inline ScriptedHttpServer::Handler rangeServer(const QByteArray &content, int ch
 {
     return [content, chunk, pauseMs](const QByteArray &request) {
         const qint64 from = rangeStart(request);
-        const QByteArray whole = from < 0 ? okResponse(content) : partialResponse(content, from);
+        const QByteArray whole
+            = from < 0 ? okResponse(content) : partialResponse(content, from, rangeLast(request));
         return chunk > 0 ? ScriptedResponse::inPieces(whole, chunk, pauseMs) : ScriptedResponse { { whole } };
     };
 }

@@ -39,7 +39,8 @@ TEST_F(RealServerDownload, HundredMegabytesArriveByteForByte)
 {
     download(base + "/big100.bin", target());
     ASSERT_TRUE(waitForOutcome(120000));
-    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed)
+        << (frontEnd.messages + frontEnd.questions).join("\n").toStdString() << frontEnd.log.toStdString();
     EXPECT_EQ(sha1OfFile(target()), expected);
 }
 
@@ -94,5 +95,60 @@ TEST_F(RealServerDownload, PauseAndResumeInTheMiddle)
     controller.onToolbarButton("Pause");
     ASSERT_TRUE(waitForOutcome(120000));
     EXPECT_EQ(outcomes.first(), TransferOutcome::Completed);
+    EXPECT_EQ(sha1OfFile(target()), expected);
+}
+
+TEST_F(RealServerDownload, OneFourAndSixteenConnectionsBringTheSameBytes)
+{
+    for (const char *connections : { "1", "4", "16" }) {
+        SCOPED_TRACE(connections);
+        settings.set(settings::kConnections, connections);
+        outcomes.clear();
+        frontEnd.log.clear();
+        QFile::remove(target());
+        download(base + "/big100.bin", target());
+        ASSERT_TRUE(waitForOutcome(120000));
+        EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << frontEnd.messages.join("\n").toStdString();
+        EXPECT_EQ(sha1OfFile(target()), expected);
+        const QString shared = QStringLiteral("%1 connections share it").arg(connections);
+        EXPECT_EQ(frontEnd.log.contains(shared), QByteArray(connections) != "1")
+            << frontEnd.log.toStdString();
+    }
+}
+
+TEST_F(RealServerDownload, AnEmptyFileArrivesWhenSeveralConnectionsMayShare)
+{
+    // nginx has no byte 0 of an empty file to send for the first request's open range.
+    QFile empty(RealServers::httpRoot() + "/empty.bin");
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    settings.set(settings::kConnections, "4");
+    writeFile(target(), "an older file");
+    frontEnd.existChoice = DownloadPrompts::Overwrite;
+    download(base + "/empty.bin", target());
+    ASSERT_TRUE(waitForOutcome(60000));
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << frontEnd.messages.join("\n").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(target()));
+    EXPECT_EQ(QFileInfo(target()).size(), 0);
+}
+
+TEST_F(RealServerDownload, PiecesStoppedInTheMiddleResumeWhole)
+{
+    settings.set(settings::kConnections, "8");
+    // Slow enough to be stopped in the middle.
+    controller.download().setRateLimit(20'000'000);
+    download(base + "/big100.bin", target());
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived > 20'000'000; }, 60000));
+    controller.onToolbarButton("Stop");
+    ASSERT_TRUE(waitForOutcome());
+    ASSERT_EQ(outcomes.first(), TransferOutcome::Aborted);
+    ASSERT_FALSE(controller.download().pieceState().isEmpty()) << "stopped before the end";
+
+    frontEnd.existChoice = DownloadPrompts::Resume;
+    outcomes.clear();
+    controller.download().setRateLimit(0);
+    download(base + "/big100.bin", target());
+    ASSERT_TRUE(waitForOutcome(120000));
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << frontEnd.messages.join("\n").toStdString();
     EXPECT_EQ(sha1OfFile(target()), expected);
 }

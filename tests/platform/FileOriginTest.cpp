@@ -10,8 +10,10 @@
 #include <sys/xattr.h>
 
 using platform::file::FileValidators;
+using platform::file::StoredPieces;
 using platform::file::StoredValidators;
 using platform::file::StoreOrigin;
+using platform::file::StorePieces;
 
 namespace {
 
@@ -72,5 +74,22 @@ TEST(FileOrigin, AFileSystemWithoutAttributesKeepsNothing)
     const QString url = QStringLiteral("http://example.org/pub/a.zip");
     EXPECT_FALSE(StoreOrigin(path, url, { "\"v1\"", {}, 10 }));
     EXPECT_EQ(StoredValidators(path, url), std::nullopt);
+    EXPECT_FALSE(StorePieces(path, "0-10:5"));
+    EXPECT_EQ(StoredPieces(path), QByteArray());
     QFile::remove(path);
+}
+
+TEST(FileOrigin, ThePiecesStayWithTheFileUntilRemoved)
+{
+    QTemporaryDir dir;
+    const QString path = newFile(dir.path());
+    EXPECT_EQ(StoredPieces(path), QByteArray());
+    ASSERT_TRUE(StorePieces(path, "0-100:100,100-200:7"));
+    EXPECT_EQ(StoredPieces(path), QByteArray("0-100:100,100-200:7"));
+    ASSERT_TRUE(StorePieces(path, "0-200:200"));
+    EXPECT_EQ(StoredPieces(path), QByteArray("0-200:200"));
+    EXPECT_TRUE(StorePieces(path, {}));
+    EXPECT_EQ(StoredPieces(path), QByteArray());
+    EXPECT_TRUE(StorePieces(path, {})) << "removing what is not there is no failure";
+    EXPECT_FALSE(StorePieces(path, QByteArray(5000, '0'))) << "longer than one attribute holds";
 }

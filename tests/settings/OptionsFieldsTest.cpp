@@ -64,8 +64,8 @@ TEST(OptionsFields, EverySettingHasOneControlInTheSaveOrder)
     EXPECT_EQ(names,
         (QStringList { "Rollback Amount", "Rollback", "Clipboard", "Download Drop", "FTP Timeout", "FTP PASV",
             "ADD TO STARTUP", "HTTP Timeout", "Verify Resume", "Auto Resume", "CA File", "Max Downloads",
-            "Download Folder", "Speed Limit", "Proxy IP", "Proxy Port", "Proxy Use", "Proxy FTP",
-            "Proxy Type", "Proxy User" }));
+            "Download Folder", "Speed Limit", "Connections", "Proxy IP", "Proxy Port", "Proxy Use",
+            "Proxy FTP", "Proxy Type", "Proxy User" }));
 }
 
 TEST(OptionsFields, StoredTextBecomesABoxState)

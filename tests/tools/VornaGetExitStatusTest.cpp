@@ -118,7 +118,8 @@ TEST_F(VornaGet, EachCauseHasItsExitStatus)
             "The file on the server has changed since the partial download." },
     };
     for (const Case &c : cases) {
-        const ToolRun run = vornaGet(QStringList { "--no-clean" } + c.arguments, dir.path());
+        // One stream: the scripted server answers any range as a resume.
+        const ToolRun run = vornaGet(QStringList { "--no-clean", "-x", "1" } + c.arguments, dir.path());
         EXPECT_EQ(run.exitCode, c.status) << c.why << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.said))) << c.why << ": " << run.err.toStdString();
     }

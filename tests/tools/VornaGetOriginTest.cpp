@@ -82,7 +82,8 @@ private:
     ScriptedHttpServer m_server;
 };
 
-const QStringList kNoRetry { "--no-clean" };
+// One stream: the scripted server answers any range as a resume.
+const QStringList kNoRetry { "--no-clean", "-x", "1" };
 
 // Each run ends where the server broke off: the next run is the user's --resume.
 class VornaGetOrigin : public VornaGet {

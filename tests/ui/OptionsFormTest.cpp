@@ -73,6 +73,7 @@ TEST_F(OptionsFormFixture, FirstRunShowsTheWindowsDefaultsAndCreatesTheStartupEn
         { "txtProxyIP", "" },
         { "txtProxyPort", "" },
         { "txtSpeedLimit", "0" },
+        { "txtConnections", "4" },
     };
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         EXPECT_EQ(form.textBox(it.key())->text(), it.value()) << it.key().toStdString();
@@ -123,6 +124,7 @@ TEST_F(OptionsFormFixture, ControlsCarryTheirTextsTabsAndTooltips)
         { "txtRollback", { "Number of bytes to roll back", 0 } },
         { "txtAutoResume", { "Times an interrupted download resumes by itself", 0 } },
         { "txtHttpTimeout", { "Time without data before connection close", 0 } },
+        { "txtConnections", { "Connections one download may use at once (1 to 16)", 0 } },
         { "txtCaFile", { "Certificate authorities trusted for https besides the system's", 0 } },
         { "txtTimeout", { "Time before connection close", 1 } },
         { "txtProxyIP", { "proxy address", 2 } },
@@ -139,7 +141,7 @@ TEST_F(OptionsFormFixture, ControlsCarryTheirTextsTabsAndTooltips)
             << it.key().toStdString();
     }
     for (const char *centred : { "txtRollback", "txtTimeout", "txtAutoResume", "txtHttpTimeout",
-             "txtMaxDownloads", "txtSpeedLimit" })
+             "txtMaxDownloads", "txtSpeedLimit", "txtConnections" })
         EXPECT_EQ(form.textBox(centred)->alignment() & Qt::AlignHCenter, Qt::AlignHCenter) << centred;
     EXPECT_TRUE(form.textBox("txtTimeout")->isReadOnly());
     EXPECT_EQ(form.findChild<QGroupBox *>("fraProxy")->title(), QStringLiteral("Proxy Settings"));
@@ -165,6 +167,7 @@ TEST_F(OptionsFormFixture, SavingWritesEveryValueAndTheNextLoadShowsThem)
         form.checkBox("chkClipboard")->setChecked(false);
         form.textBox("txtAutoResume")->setText("0");
         form.textBox("txtHttpTimeout")->setText("90");
+        form.textBox("txtConnections")->setText("8");
         form.textBox("txtCaFile")->setText(UI_TEST_TLS_DIR "/test-only.crt");
         form.checkBox("chkVerifyResume")->setChecked(false);
         form.cmdSave()->click();
@@ -179,6 +182,7 @@ TEST_F(OptionsFormFixture, SavingWritesEveryValueAndTheNextLoadShowsThem)
         { "FTP PASV", "1" },
         { "ADD TO STARTUP", "1" },
         { "HTTP Timeout", "90" },
+        { "Connections", "8" },
         { "Verify Resume", "0" },
         { "Auto Resume", "0" },
         { "CA File", UI_TEST_TLS_DIR "/test-only.crt" },
@@ -196,6 +200,7 @@ TEST_F(OptionsFormFixture, SavingWritesEveryValueAndTheNextLoadShowsThem)
     EXPECT_FALSE(again.checkBox("chkClipboard")->isChecked());
     EXPECT_EQ(again.textBox("txtAutoResume")->text(), QStringLiteral("0"));
     EXPECT_EQ(again.textBox("txtHttpTimeout")->text(), QStringLiteral("90"));
+    EXPECT_EQ(again.textBox("txtConnections")->text(), QStringLiteral("8"));
     EXPECT_EQ(again.textBox("txtCaFile")->text(), QStringLiteral(UI_TEST_TLS_DIR "/test-only.crt"));
     EXPECT_FALSE(again.checkBox("chkVerifyResume")->isChecked());
 }

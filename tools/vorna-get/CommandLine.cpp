@@ -72,6 +72,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption limitRate(QStringLiteral("limit-rate"),
         QStringLiteral("Receive at most RATE bytes a second; K, M and G suffixes (500K, 2M)."),
         QStringLiteral("RATE"));
+    const QCommandLineOption connections({ QStringLiteral("x"), QStringLiteral("connections") },
+        QStringLiteral("Fetch a file of at least 2 MiB over up to N connections (1 to 16) where the server "
+                       "sends parts of it (default: the settings' \"Connections\", 4)."),
+        QStringLiteral("N"));
     const QCommandLineOption noContentDisposition(QStringLiteral("no-content-disposition"),
         QStringLiteral("Without -o, name the file after the URL even where the server names it "
                        "(Content-Disposition)."));
@@ -106,8 +110,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         QStringLiteral("Run at most N downloads at once (default 1)."), QStringLiteral("N"),
         QStringLiteral("1"));
     parser.addOptions({ help, version, output, overwrite, resume, retries, quiet, verbose, list, noClean,
-        checksum, limitRate, noContentDisposition, header, referer, cookies, user, proxy, noProxy,
-        autoResumeSecond, inputFile, jobs });
+        checksum, limitRate, connections, noContentDisposition, header, referer, cookies, user, proxy,
+        noProxy, autoResumeSecond, inputFile, jobs });
     parser.addPositionalArgument(
         QStringLiteral("URL"), QStringLiteral("The address to download; several are downloaded in turn."));
 
@@ -182,6 +186,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                              "not \"%1\"")
                                   .arg(parser.value(limitRate)));
         options.limitRate = *rate;
+    }
+    if (parser.isSet(connections)) {
+        const int count = parser.value(connections).toInt(&number);
+        if (!number || count < 1 || count > 16)
+            return usageError(QStringLiteral("-x takes a whole number from 1 to 16, not \"%1\"")
+                                  .arg(parser.value(connections)));
+        options.connections = count;
+        options.requestArguments << QStringLiteral("--connections") << QString::number(count);
     }
     options.contentDisposition = !parser.isSet(noContentDisposition);
     for (const QString &text : parser.values(header)) {

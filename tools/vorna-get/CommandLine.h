@@ -32,6 +32,8 @@ struct Options {
     bool clean = true; // ask the tragget control where redirections lead, as the window does
     std::optional<Checksum> checksum; // --checksum: the sum the finished file must have
     qint64 limitRate = 0; // --limit-rate in bytes a second; 0 for none
+    // -x, --connections: the connections one download may use, in place of the settings'.
+    std::optional<int> connections;
     // Without -o, save under the name the server gives the file (Content-Disposition).
     bool contentDisposition = true;
     // --header and --referer, in the order given, checked.

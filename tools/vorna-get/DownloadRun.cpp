@@ -120,6 +120,9 @@ int runDownload(const Options &options)
     FtpTransport::attachTo(controller.download(), frontEnd, frontEnd, settings);
     controller.download().setExpectedChecksum(options.checksum);
     controller.download().setRateLimit(options.limitRate);
+    // Standard output takes the file from its start without gaps, as one stream writes it.
+    controller.download().setConnections(
+        options.toStandardOutput() ? std::optional<int>(1) : options.connections);
     controller.download().setOwnFields(options.fields, cookies);
     controller.setLogin(login);
     controller.download().setProxy(options.proxy);

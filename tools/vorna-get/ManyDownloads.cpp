@@ -114,6 +114,7 @@ int runMany(const Options &options)
         download.setOwnFields(options.fields, cookies);
         download.setProxy(options.proxy);
         download.setRateLimit(options.limitRate);
+        download.setConnections(options.connections);
         download.setLogin(options.login);
         if (options.autoResumeSecondMs > 0)
             download.autoResume().setSecondLength(std::chrono::milliseconds(options.autoResumeSecondMs));

@@ -43,6 +43,16 @@ struct DownloadRequest {
     qint64 ResumeOffset = 0; // offset in the remote file at which writing starts
     // Offset asked from the server; below ResumeOffset by the span a resume verifies.
     qint64 RequestOffset = 0;
+    // One past the last byte a resume asks for, for a piece of a file fetched over several
+    // connections; 0 for the rest of the file.
+    qint64 RangeEnd = 0;
+    // A fresh request asks for the whole file as an open range: a part for an answer tells
+    // that the server takes ranges, so further connections can share the file.
+    bool AskRanges = false;
+    // How a resume of pieces treats each piece: the bytes rolled back and written again,
+    // and whether a span before each restart point is compared.
+    qint64 RollbackAmount = 0;
+    bool VerifyResume = false;
     // The version of the remote file a resume asks for (and no other); empty when unknown.
     platform::file::FileValidators Validators;
     // The sum the whole file must have, when the user gave one; the server's own sums are

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-ResumePlan ResumePlan::make(qint64 length, qint64 rollbackAmount, bool verify)
+ResumePlan ResumePlan::make(qint64 length, qint64 rollbackAmount, bool verify, qint64 from)
 {
     ResumePlan plan;
-    plan.writeFrom = rollbackAmount > 0 && rollbackAmount < length ? length - rollbackAmount : length;
-    plan.requestFrom = verify ? plan.writeFrom - std::min(kVerifySpan, plan.writeFrom) : plan.writeFrom;
+    const qint64 part = length - from;
+    plan.writeFrom = rollbackAmount > 0 && rollbackAmount < part ? length - rollbackAmount : length;
+    plan.requestFrom
+        = verify ? plan.writeFrom - std::min(kVerifySpan, plan.writeFrom - from) : plan.writeFrom;
     return plan;
 }

@@ -19,6 +19,7 @@ struct ResumePlan {
     qint64 verifyLength() const { return writeFrom - requestFrom; }
 
     // For a partial file of length bytes: rollbackAmount applies when it is above 0 and
-    // below the length.
-    static ResumePlan make(qint64 length, qint64 rollbackAmount, bool verify);
+    // below the length. A part that begins at from (a piece of a file fetched over several
+    // connections, done up to length) has neither reach below from.
+    static ResumePlan make(qint64 length, qint64 rollbackAmount, bool verify, qint64 from = 0);
 };

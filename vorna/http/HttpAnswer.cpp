@@ -64,11 +64,32 @@ AnswerVerdict refused(const ResponseHeaderReader &header)
 
 AnswerVerdict rangeMismatch(const RequestedRange &asked, const QString &sent)
 {
+    const QString askedText = asked.end > 0
+        ? QStringLiteral("bytes %1 to %2").arg(asked.start).arg(asked.end - 1)
+        : QStringLiteral("from byte %1").arg(asked.start);
     return failure(Kind::RangeMismatch,
         QStringLiteral("The server's answer does not continue the file where it was asked to (asked "
-                       "from byte %1, it sent %2). Nothing was written.")
-            .arg(asked.start)
-            .arg(sent));
+                       "%1, it sent %2). Nothing was written.")
+            .arg(askedText, sent));
+}
+
+// An empty file has no first byte to send: a server that takes ranges answers the open
+// range with 416 and its size (RFC 9110 section 15.5.17).
+bool emptyFileAnswer(const QByteArray &header)
+{
+    const std::optional<QByteArray> range = FieldValue(header, "Content-Range");
+    return range && range->simplified().toLower() == "bytes */0";
+}
+
+bool saysAcceptRanges(const QByteArray &header)
+{
+    for (const QByteArray &value : FieldValues(header, "Accept-Ranges")) {
+        for (const QByteArray &unit : value.split(',')) {
+            if (unit.trimmed().compare("bytes", Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 AnswerVerdict changed()
@@ -172,9 +193,10 @@ AnswerVerdict judgeResumedPart(
     if (!rangeText)
         return rangeMismatch(asked, QStringLiteral("no Content-Range"));
     const std::optional<ContentRange> range = ParseContentRange(*rangeText);
-    // The request is open-ended, so the part must run from the start asked to the last
-    // byte of a file whose size the server names.
-    if (!range || !range->total || range->first != asked.start || range->last != *range->total - 1)
+    // The part must be exactly the one asked for: from the start asked to the end asked, or
+    // for an open request to the last byte of a file whose size the server names.
+    if (!range || !range->total || range->first != asked.start
+        || range->last != (asked.end > 0 ? asked.end : *range->total) - 1)
         return rangeMismatch(asked, quoted("Content-Range", *rangeText));
     const qint64 partLength = range->last - range->first + 1;
     if (!framing.chunked) {
@@ -196,6 +218,7 @@ AnswerVerdict judgeResumedPart(
                 .arg(*range->total));
     AnswerVerdict verdict = accept(range->first, range->total, framing, partLength);
     verdict.validators = validatorsOf(header, range->total);
+    verdict.acceptsRanges = true;
     return verdict;
 }
 
@@ -241,9 +264,17 @@ AnswerVerdict JudgeAnswer(
         return judgeResumedPart(header.header(), asked, localFileLength, framing);
     }
 
-    // A part of a file that nobody asked for cannot be placed in it.
+    // A part of a file that nobody asked for cannot be placed in it; the open range a fresh
+    // request asked for must be the whole file.
+    if (status == 206 && asked.openRange) {
+        if (auto bad = checkedFraming())
+            return *bad;
+        return judgeResumedPart(header.header(), { true, 0, {} }, 0, framing);
+    }
     if (status == 206)
         return invalid();
+    if (status == 416 && asked.openRange && emptyFileAnswer(header.header()))
+        return accept(0, 0, {}, 0);
     if (status < 200 || status > 299)
         return refused(header);
     if (auto bad = checkedFraming())
@@ -256,6 +287,7 @@ AnswerVerdict JudgeAnswer(
         = length.kind == ContentLength::Kind::Length ? std::optional<qint64>(length.value) : std::nullopt;
     AnswerVerdict verdict = accept(0, size, framing, size);
     verdict.validators = validatorsOf(header.header(), size);
+    verdict.acceptsRanges = saysAcceptRanges(header.header());
     return verdict;
 }
 

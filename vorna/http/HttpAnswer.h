@@ -17,12 +17,15 @@
 // table test covers every status and header the servers out there send.
 namespace http {
 
-// What the request asked: "Range: bytes=start-" when resuming, with "If-Range" naming the
-// version of the file the part on disk came from, when that is known.
+// What the request asked: "Range: bytes=start-" when resuming ("start-(end-1)" for a piece),
+// with "If-Range" naming the version of the file the part on disk came from, when that is
+// known; "Range: bytes=0-" for a fresh request that asks whether ranges are taken.
 struct RequestedRange {
     bool resume = false;
     qint64 start = 0;
     platform::file::FileValidators validators {};
+    qint64 end = 0; // one past the last byte asked for; 0 for the file's end
+    bool openRange = false; // a fresh request that asked "Range: bytes=0-"
 };
 
 struct AnswerVerdict {
@@ -50,6 +53,9 @@ struct AnswerVerdict {
     std::optional<qint64> bodyLength; // the body's bytes, when the answer names them
     // What identifies the version of the file this answer carries.
     platform::file::FileValidators validators {};
+    // The server sends parts of this file on request: it answered a range with one, or
+    // says so ("Accept-Ranges: bytes").
+    bool acceptsRanges = false;
 
     HttpBodyReader bodyReader() const;
 };

@@ -51,9 +51,12 @@ QByteArray BuildRequest(const DownloadRequest &asked)
     QByteArray request = "GET " + RequestTarget(asked) + " HTTP/1.0\r\n";
     request += field("Accept", "*.*, */*");
     if (asked.ResumeMode) {
-        request += "Range: bytes=" + QByteArray::number(asked.RequestOffset) + "-\r\n";
+        const QByteArray last = asked.RangeEnd > 0 ? QByteArray::number(asked.RangeEnd - 1) : QByteArray();
+        request += "Range: bytes=" + QByteArray::number(asked.RequestOffset) + "-" + last + "\r\n";
         if (const QByteArray version = IfRangeValue(asked.Validators); !version.isEmpty())
             request += "If-Range: " + version + "\r\n";
+    } else if (asked.AskRanges) {
+        request += "Range: bytes=0-\r\n";
     }
     request += field("User-Agent", kUserAgent);
     request += field("Referer", host);

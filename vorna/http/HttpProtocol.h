@@ -16,10 +16,11 @@ namespace http {
 inline constexpr char kUserAgent[] = "Tanvery Software Downloader";
 
 // The GET request of the attempt, byte for byte: request line, Accept, Range and If-Range
-// when resuming, User-Agent, Referer, Host, the user's own fields (one of the same name
-// takes the place of Accept, User-Agent, Referer or Host), empty line. Blanks in the target go out as %20
-// and characters beyond ASCII as their percent-encoded UTF-8 bytes; a URL without a path
-// asks for "/"; host names go out in their ASCII form.
+// when resuming (a closed range for a piece), "Range: bytes=0-" for a fresh request that
+// asks whether the server takes ranges, User-Agent, Referer, Host, the user's own fields (one of the same
+// name takes the place of Accept, User-Agent, Referer or Host), empty line. Blanks in the target go out as
+// %20 and characters beyond ASCII as their percent-encoded UTF-8 bytes; a URL without a path asks for "/";
+// host names go out in their ASCII form.
 QByteArray BuildRequest(const DownloadRequest &request);
 
 // What the request line asks for, encoded as it is sent: the path and query, through the

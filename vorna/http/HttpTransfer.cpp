@@ -8,6 +8,7 @@
 #include "http/ContentDisposition.h"
 #include "net/SocketControl.h"
 
+#include <algorithm>
 #include <cerrno>
 
 HttpTransfer::HttpTransfer(
@@ -32,6 +33,7 @@ void HttpTransfer::begin(
         m_proxyLogin.reset();
     m_challengesTaken = 0;
     m_request = request;
+    m_stopAt = request.RangeEnd;
     m_target = &target;
     m_header.reset();
     m_body.reset();
@@ -136,7 +138,8 @@ bool HttpTransfer::takeHeader()
     if ((m_header.statusCode() == 401 || m_header.statusCode() == 407) && answerChallenge())
         return false;
 
-    const http::RequestedRange asked { m_request.ResumeMode, m_request.RequestOffset, m_request.Validators };
+    const http::RequestedRange asked { m_request.ResumeMode, m_request.RequestOffset, m_request.Validators,
+        m_request.RangeEnd, m_request.AskRanges };
     const http::AnswerVerdict verdict = http::JudgeAnswer(m_header, asked, m_target->length());
     if (verdict.kind == http::AnswerVerdict::Kind::Changed) {
         end(DownloadWriter::changedEnd());
@@ -177,12 +180,15 @@ bool HttpTransfer::takeHeader()
     }
     m_session.BytesReceived = writeFrom;
     m_session.SpeedFrom = writeFrom;
+    if (m_onAccepted)
+        m_onAccepted(verdict, m_header.header());
     m_body.emplace(verdict.bodyReader());
     m_writer.emplace(*m_target, verdict.bodyOffset, writeFrom);
     QList<Checksum> sums = http::ServerChecksums(m_header.header());
     if (m_request.ExpectedChecksum)
         sums.prepend(*m_request.ExpectedChecksum);
-    m_writer->expect(sums);
+    if (m_stopAt == 0)
+        m_writer->expect(sums);
     m_writer->setRoomHandler([this] { onDataArrival(); });
     return true;
 }
@@ -278,9 +284,17 @@ void HttpTransfer::takeBody(QByteArrayView bytes)
 {
     if (bytes.isEmpty() || !m_body)
         return;
-    const http::HttpBodyReader::Status status
-        = m_body->feed(bytes, [this](QByteArrayView piece) { return m_writer->take(piece); });
-    m_session.BytesReceived = m_writer->writtenEnd();
+    const http::HttpBodyReader::Status status = m_body->feed(bytes, [this](QByteArrayView piece) {
+        // What lies beyond the stop is another connection's to fetch.
+        if (m_stopAt > 0)
+            piece = piece.first(
+                qsizetype(std::clamp<qint64>(m_stopAt - m_writer->position(), 0, piece.size())));
+        return piece.isEmpty() || m_writer->take(piece);
+    });
+    if (m_onProgress)
+        m_onProgress(m_writer->writtenEnd());
+    else
+        m_session.BytesReceived = m_writer->writtenEnd();
     if (!m_checkReported && m_writer->checkDecided()) {
         m_checkReported = true;
         m_log.addText(DownloadWriter::checkReport(*m_writer));
@@ -290,7 +304,9 @@ void HttpTransfer::takeBody(QByteArrayView bytes)
         return;
     }
     m_session.TransferSpeed = measuredSpeed(m_session);
-    if (status == http::HttpBodyReader::Status::Invalid)
+    if (m_stopAt > 0 && m_writer->position() >= m_stopAt)
+        end(TransferEnd::completed());
+    else if (status == http::HttpBodyReader::Status::Invalid)
         end(TransferEnd::failed(TransferCause::Invalid, m_body->errorText()));
     else if (status == http::HttpBodyReader::Status::Complete)
         end(TransferEnd::completed());

@@ -31,6 +31,12 @@ class HttpTransfer {
 public:
     using EndHandler = std::function<void(const TransferEnd &end)>;
     using NameHandler = std::function<void(const QString &name)>;
+    // Told each accepted answer before a byte of it is written, with its header: the one
+    // place that may still set where this connection stops (stopAt).
+    using AcceptHandler = std::function<void(const http::AnswerVerdict &verdict, const QByteArray &header)>;
+    // Told where the written part ends after each read, in place of the session's count:
+    // the figures of a file fetched over several connections are the sum of theirs.
+    using ProgressHandler = std::function<void(qint64 writtenEnd)>;
 
     HttpTransfer(
         DownloadSession &session, platform::net::SocketControl &socket, EventLog &log, EndHandler onEnded);
@@ -42,6 +48,13 @@ public:
     void abandon();
     // Told the name an accepted answer gives the file, when it gives one.
     void setNameHandler(NameHandler onNamed) { m_onNamed = std::move(onNamed); }
+    void setAcceptHandler(AcceptHandler onAccepted) { m_onAccepted = std::move(onAccepted); }
+    void setProgressHandler(ProgressHandler onProgress) { m_onProgress = std::move(onProgress); }
+    // The connection ends as completed once the file is written up to end (exclusive), even
+    // when the server would send more: another connection fetches what lies beyond. A
+    // connection that stops short of the file's end sums nothing; whoever runs the pieces
+    // sums the file once it is whole.
+    void stopAt(qint64 end) { m_stopAt = end; }
     bool isActive() const { return m_target != nullptr; }
 
     void onConnected();
@@ -80,6 +93,9 @@ private:
     EventLog &m_log;
     EndHandler m_onEnded;
     NameHandler m_onNamed;
+    AcceptHandler m_onAccepted;
+    ProgressHandler m_onProgress;
+    qint64 m_stopAt = 0; // 0: at the end of the answer
     platform::file::TargetFile *m_target = nullptr;
     QByteArray m_read; // each read's bytes, in storage kept between reads
     http::ResponseHeaderReader m_header;

@@ -29,6 +29,8 @@ public:
     void stop() override { halt(); }
 
     platform::net::SocketControl &socket() { return m_socket; }
+    // The exchange of the connection, for whoever runs several of them for one file.
+    HttpTransfer &exchange() { return m_http; }
 
 private:
     void halt();

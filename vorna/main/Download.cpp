@@ -15,9 +15,10 @@ Download::Download(DownloadPrompts &prompts, EventLog &log, const SettingsStore 
     , m_log(log)
     , m_settings(settings)
     , m_http(m_session, log, settings)
+    , m_pieces(m_http, m_session, log, settings)
 {
-    connect(&m_http, &Transport::ended, this, &Download::onEnded);
-    connect(&m_http, &Transport::serverNamedFile, this, &Download::serverNamedFile);
+    connect(&m_pieces, &Transport::ended, this, &Download::onEnded);
+    connect(&m_pieces, &Transport::serverNamedFile, this, &Download::serverNamedFile);
     connect(&m_autoResume, &AutoResume::attemptDue, this, &Download::resumeAutomatically);
 }
 
@@ -33,6 +34,44 @@ void Download::setFtpTransport(std::unique_ptr<Transport> transport)
     m_ftp = std::move(transport);
     if (m_ftp)
         connect(m_ftp.get(), &Transport::ended, this, &Download::onEnded);
+}
+
+QString Download::pieceState() const
+{
+    return m_pieces.plan() ? m_pieces.plan()->toText() : QString();
+}
+
+bool Download::setPieceState(const QString &text)
+{
+    if (text.isEmpty()) {
+        m_givenPieces.reset();
+        return true;
+    }
+    std::optional<PiecePlan> plan = PiecePlan::fromText(text);
+    if (!plan)
+        return false;
+    m_givenPieces = std::move(plan);
+    return true;
+}
+
+bool Download::takePieces()
+{
+    std::optional<PiecePlan> pieces = std::exchange(m_givenPieces, std::nullopt);
+    const QByteArray kept = platform::file::StoredPieces(m_request.TargetFile);
+    if (!kept.isEmpty()
+        && platform::file::StoredValidators(m_request.TargetFile, m_request.DownloadURL.text())) {
+        pieces = PiecePlan::fromText(QString::fromLatin1(kept));
+        // Continued as one stream, the file's holes would pass for bytes done.
+        if (!pieces) {
+            onEnded(TransferEnd::failed(TransferCause::LocalFile,
+                QStringLiteral("The record of the pieces of \"%1\" cannot be read, so it cannot be resumed. "
+                               "Download it again from the start.")
+                    .arg(m_request.TargetFile)));
+            return false;
+        }
+    }
+    m_pieces.setPlan(std::move(pieces));
+    return true;
 }
 
 qint64 Download::sizeOnDisk()
@@ -99,6 +138,13 @@ bool Download::hold(bool resume)
     m_storedLoginsTried.clear();
     planFresh();
     m_autoResume.restart();
+    m_pieces.setConnections(
+        m_connections.value_or(m_settings.readInt16(settings::kConnections, settings::kConnectionsDefault)));
+    // A fresh download has no pieces yet.
+    if (!resume) {
+        m_givenPieces.reset();
+        m_pieces.setPlan(std::nullopt);
+    }
     // The lock is taken before anything is changed: a second download into a file that
     // one is writing is refused with the file as it was.
     m_createdTarget = !QFileInfo::exists(m_request.TargetFile);
@@ -116,6 +162,8 @@ bool Download::hold(bool resume)
         m_session.KnownVersion
             = platform::file::StoredValidators(m_request.TargetFile, m_request.DownloadURL.text())
                   .value_or(platform::file::FileValidators {});
+        if (!takePieces())
+            return false;
     }
     // An overwritten file is emptied by the transport once the server has answered (HTTP:
     // the answer accepted; FTP: the transfer about to start), so a refused or unreachable
@@ -138,11 +186,13 @@ void Download::begin()
 
 void Download::planResume(qint64 rollbackAmount)
 {
-    const ResumePlan plan = ResumePlan::make(m_target.length(), rollbackAmount,
-        m_settings.readIsNonZero(settings::kVerifyResume, QStringLiteral("1")));
+    const bool verify = m_settings.readIsNonZero(settings::kVerifyResume, QStringLiteral("1"));
+    const ResumePlan plan = ResumePlan::make(m_target.length(), rollbackAmount, verify);
     m_request.ResumeMode = true;
     m_request.ResumeOffset = plan.writeFrom;
     m_request.RequestOffset = plan.requestFrom;
+    m_request.RollbackAmount = rollbackAmount;
+    m_request.VerifyResume = verify;
 }
 
 void Download::planFresh()
@@ -150,12 +200,14 @@ void Download::planFresh()
     m_request.ResumeMode = false;
     m_request.ResumeOffset = 0;
     m_request.RequestOffset = 0;
+    m_request.RollbackAmount = 0;
+    m_request.VerifyResume = false;
 }
 
 void Download::startTransport()
 {
     const bool ftp = m_request.DownloadURL.isFtp() && !m_request.ProxyFtp;
-    m_transport = ftp ? m_ftp.get() : &m_http;
+    m_transport = ftp ? m_ftp.get() : &m_pieces;
     if (!m_transport) {
         onEnded(TransferEnd::failed(
             TransferCause::BadUrl, QStringLiteral("FTP downloads are not available in this build.")));

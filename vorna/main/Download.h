@@ -3,6 +3,7 @@
 #include "AutoResume.h"
 #include "CookiesFile.h"
 #include "DownloadSession.h"
+#include "HttpPieces.h"
 #include "HttpTransport.h"
 #include "LoginStore.h"
 #include "ProxyChoice.h"
@@ -75,6 +76,16 @@ public:
     // Limit" applies besides. A running transfer follows a change within a fortieth of a second.
     void setRateLimit(qint64 bytesPerSecond) { m_limit->setRate(bytesPerSecond); }
     qint64 rateLimit() const { return m_limit->rate(); }
+    // The connections this download may use, in place of the settings' "Connections"
+    // (vorna-get's --connections); none goes back to the settings. From the next hold on.
+    void setConnections(std::optional<int> count) { m_connections = count; }
+    // The pieces of a file fetched over several connections, with what each has on disk,
+    // as text to keep with the download's state; empty while it is one stream (or done).
+    QString pieceState() const;
+    // The pieces the next resume continues, as pieceState() gave them, where the file keeps
+    // none of its own; empty text for none. False, with nothing changed, for a text that
+    // describes no pieces of a file.
+    bool setPieceState(const QString &text);
     // Takes the target file for a transfer of the address: emptied once
     // the server has answered, or continued from its length (less the rollback) when
     // resume holds. False when the file cannot be held; finished() has told why then.
@@ -114,6 +125,9 @@ signals:
 
 private:
     void planResume(qint64 rollbackAmount);
+    // The pieces a resume of the held file continues: those the file keeps for this address,
+    // else those given. False when the file's are unreadable; finished() has told why then.
+    bool takePieces();
     void planFresh();
     void startTransport();
     void onEnded(const TransferEnd &reported);
@@ -149,7 +163,10 @@ private:
     bool m_held = false;
     bool m_createdTarget = false; // the target did not exist before this transfer
     AutoResume m_autoResume;
-    HttpTransport m_http;
+    HttpTransport m_http; // the first connection of m_pieces
+    HttpPieces m_pieces; // one or several connections for one file
+    std::optional<int> m_connections;
+    std::optional<PiecePlan> m_givenPieces; // for the next hold
     // Declared after the session and the target it uses, so it is destroyed before them.
     std::unique_ptr<Transport> m_ftp;
     Transport *m_transport = nullptr; // the running transfer's

@@ -39,6 +39,8 @@ const QList<Field> &OtherFields()
             settings::kMaxDownloadsDefault },
         { QStringLiteral("txtDownloadFolder"), settings::kDownloadFolder, Kind::TextBox, QString() },
         { QStringLiteral("txtSpeedLimit"), settings::kSpeedLimit, Kind::TextBox, QStringLiteral("0") },
+        { QStringLiteral("txtConnections"), settings::kConnections, Kind::TextBox,
+            settings::kConnectionsDefault },
     };
     return fields;
 }

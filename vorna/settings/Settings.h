@@ -43,6 +43,10 @@ inline const QString kCaFile = QStringLiteral("CA File");
 // How many downloads of the list run at once; the others wait in order.
 inline const QString kMaxDownloads = QStringLiteral("Max Downloads");
 inline const QString kMaxDownloadsDefault = QStringLiteral("3");
+// How many connections one HTTP or HTTPS download may use, 1 to 16: a server that sends
+// parts of a file of at least 2 MiB has them fetched side by side.
+inline const QString kConnections = QStringLiteral("Connections");
+inline const QString kConnectionsDefault = QStringLiteral("4");
 // Where a download added to the list without a dialog is saved; empty for the desktop's
 // download folder.
 inline const QString kDownloadFolder = QStringLiteral("Download Folder");

@@ -182,6 +182,10 @@ QWidget *OptionsForm::buildGeneralTab()
         QRect(116, 172, 48, 21), true)
         ->setText(QStringLiteral("30"));
     addLabel(page, QStringLiteral("sec."), QRect(170, 173, 40, 20));
+    addLabel(page, QStringLiteral("Connections:"), QRect(222, 173, 86, 20));
+    addTextBox(page, "txtConnections", QStringLiteral("Connections one download may use at once (1 to 16)"),
+        QRect(310, 172, 40, 21), true)
+        ->setText(settings::kConnectionsDefault);
     addLabel(page, QStringLiteral("CA File:"), QRect(14, 199, 100, 20));
     QLineEdit *caFile = addTextBox(page, "txtCaFile",
         QStringLiteral("Certificate authorities trusted for https besides the system's"),

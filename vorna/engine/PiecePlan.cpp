@@ -1,0 +1,137 @@
+#include "PiecePlan.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <numeric>
+
+PiecePlan PiecePlan::split(qint64 size, int count)
+{
+    PiecePlan plan;
+    if (size <= 0)
+        return plan;
+    const qint64 fitting = std::max<qint64>(1, size / kSmallestPiece);
+    const qint64 pieces = std::clamp<qint64>(count, 1, fitting);
+    const qint64 base = size / pieces;
+    const qint64 longer = size % pieces; // the first ones take a byte each of the remainder
+    qint64 start = 0;
+    for (qint64 i = 0; i < pieces; ++i) {
+        const qint64 length = base + (i < longer ? 1 : 0);
+        plan.m_pieces.push_back({ start, start + length, 0 });
+        start += length;
+    }
+    return plan;
+}
+
+std::optional<PiecePlan> PiecePlan::fromText(const QString &text)
+{
+    PiecePlan plan;
+    qint64 expectedStart = 0;
+    for (const QString &item : text.split(QLatin1Char(','))) {
+        const qsizetype dash = item.indexOf(QLatin1Char('-'));
+        const qsizetype colon = item.indexOf(QLatin1Char(':'));
+        if (dash <= 0 || colon <= dash)
+            return std::nullopt;
+        bool okStart = false;
+        bool okEnd = false;
+        bool okDone = false;
+        const Piece piece { item.left(dash).toLongLong(&okStart),
+            item.mid(dash + 1, colon - dash - 1).toLongLong(&okEnd),
+            item.mid(colon + 1).toLongLong(&okDone) };
+        // Gaps, overlaps and counts beyond the piece would put bytes where none belong.
+        if (!okStart || !okEnd || !okDone || piece.start != expectedStart || piece.end <= piece.start
+            || piece.done < 0 || piece.done > piece.size())
+            return std::nullopt;
+        plan.m_pieces.push_back(piece);
+        expectedStart = piece.end;
+    }
+    return plan;
+}
+
+QString PiecePlan::toText() const
+{
+    std::vector<Piece> kept;
+    for (const int index : inFileOrder()) {
+        const Piece &piece = m_pieces[size_t(index)];
+        if (!kept.empty() && kept.back().isDone() && piece.isDone()) {
+            kept.back().end = piece.end;
+            kept.back().done = kept.back().size();
+        } else {
+            kept.push_back(piece);
+        }
+    }
+    QStringList items;
+    for (const Piece &piece : kept)
+        items << QStringLiteral("%1-%2:%3").arg(piece.start).arg(piece.end).arg(piece.done);
+    return items.join(QLatin1Char(','));
+}
+
+qint64 PiecePlan::size() const
+{
+    // A piece cut off the end of the file comes last among the indices, not the one that ends it.
+    qint64 end = 0;
+    for (const Piece &piece : m_pieces)
+        end = std::max(end, piece.end);
+    return end;
+}
+
+qint64 PiecePlan::doneBytes() const
+{
+    return std::accumulate(
+        m_pieces.begin(), m_pieces.end(), qint64(0), [](qint64 sum, const Piece &p) { return sum + p.done; });
+}
+
+bool PiecePlan::isDone() const
+{
+    return std::all_of(m_pieces.begin(), m_pieces.end(), [](const Piece &p) { return p.isDone(); });
+}
+
+qint64 PiecePlan::donePrefix() const
+{
+    qint64 prefix = 0;
+    for (const int index : inFileOrder()) {
+        const Piece &piece = m_pieces[size_t(index)];
+        prefix = piece.next();
+        if (!piece.isDone())
+            break;
+    }
+    return prefix;
+}
+
+void PiecePlan::setDone(int index, qint64 done)
+{
+    Piece &piece = m_pieces[size_t(index)];
+    piece.done = std::clamp<qint64>(done, 0, piece.size());
+}
+
+std::optional<int> PiecePlan::splitLargest()
+{
+    const auto largest = std::max_element(
+        m_pieces.begin(), m_pieces.end(), [](const Piece &a, const Piece &b) { return a.left() < b.left(); });
+    if (largest == m_pieces.end() || largest->left() < 2 * kSmallestPiece)
+        return std::nullopt;
+    // The far half goes: the near one stays with the connection already reading it.
+    const qint64 cut = largest->next() + (largest->left() + 1) / 2;
+    const Piece taken { cut, largest->end, 0 };
+    largest->end = cut;
+    m_pieces.push_back(taken);
+    return count() - 1;
+}
+
+std::vector<int> PiecePlan::inFileOrder() const
+{
+    std::vector<int> order(m_pieces.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+        [this](int a, int b) { return m_pieces[size_t(a)].start < m_pieces[size_t(b)].start; });
+    return order;
+}
+
+std::optional<int> PiecePlan::firstFree(const std::vector<int> &held) const
+{
+    for (const int i : inFileOrder()) {
+        if (!m_pieces[size_t(i)].isDone() && std::find(held.begin(), held.end(), i) == held.end())
+            return i;
+    }
+    return std::nullopt;
+}

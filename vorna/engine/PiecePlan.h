@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <vector>
+
+// How a file fetched over several connections is cut: pieces that tile the file from its
+// first byte to its last, each fetched from its start by one connection and written in
+// place. A piece is done from its start up to start + done; a connection that has finished
+// its piece takes the far half of what is left of the largest one, so a slow connection
+// never holds up the end. The plan travels as a short text with the download's state, so a
+// resume continues every piece where it stood.
+class PiecePlan {
+public:
+    struct Piece {
+        qint64 start = 0;
+        qint64 end = 0; // one past the last byte
+        qint64 done = 0; // bytes from start on the disk
+
+        qint64 size() const { return end - start; }
+        qint64 next() const { return start + done; }
+        qint64 left() const { return end - next(); }
+        bool isDone() const { return done >= size(); }
+        bool operator==(const Piece &) const = default;
+    };
+
+    // Pieces smaller than this are not worth a connection of their own.
+    static constexpr qint64 kSmallestPiece = 256 * 1024;
+
+    PiecePlan() = default;
+    // size bytes in count pieces of nearly equal size (the first ones a byte longer), fewer
+    // when the pieces would be smaller than kSmallestPiece; one at least.
+    static PiecePlan split(qint64 size, int count);
+    // The plan a text from toText() describes; none when it is no such text or its pieces
+    // do not tile a file.
+    static std::optional<PiecePlan> fromText(const QString &text);
+    // "start-end:done" for each piece in the order of the file, separated by commas; pieces
+    // done side by side as one, so the text stays short however often pieces were cut.
+    QString toText() const;
+
+    const std::vector<Piece> &pieces() const { return m_pieces; }
+    int count() const { return int(m_pieces.size()); }
+    const Piece &piece(int index) const { return m_pieces[size_t(index)]; }
+    qint64 size() const;
+    qint64 doneBytes() const;
+    bool isDone() const;
+    // The bytes from the file's first on that are all done.
+    qint64 donePrefix() const;
+
+    // The piece's bytes done so far; never beyond its end.
+    void setDone(int index, qint64 done);
+    // Cuts the far half off what is left of the largest piece that is not done and makes
+    // it a piece of its own; its index, or none when no piece has at least twice
+    // kSmallestPiece left. Every index stays what it was: the new piece comes last.
+    std::optional<int> splitLargest();
+    // The index of the piece that is not done and that no connection holds, by the pieces
+    // held, first in the file; none when every undone one is held.
+    std::optional<int> firstFree(const std::vector<int> &held) const;
+
+private:
+    // The pieces' indices in the order of the file.
+    std::vector<int> inFileOrder() const;
+
+    std::vector<Piece> m_pieces; // in the order they were made
+};

@@ -1,0 +1,337 @@
+#include "HttpPieces.h"
+
+#include "DownloadSession.h"
+#include "DownloadWriter.h"
+#include "HttpDigest.h"
+#include "ResumePlan.h"
+#include "file/FileOrigin.h"
+#include "file/QueuedFileWriter.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+struct HttpPieces::Connection {
+    explicit Connection(HttpTransport &first)
+        : transport(first)
+    {
+    }
+    Connection(EventLog &log, const SettingsStore &settings)
+        : own(std::make_unique<DownloadSession>())
+        , owned(std::make_unique<HttpTransport>(*own, log, settings))
+        , transport(*owned)
+    {
+    }
+    std::unique_ptr<DownloadSession> own; // the figures of this connection alone
+    std::unique_ptr<HttpTransport> owned;
+    HttpTransport &transport;
+    int piece = -1; // the piece it fetches; -1 for none
+    bool active = false;
+};
+
+namespace {
+
+// What a server that has had enough connections answers to one more.
+bool refusesAnotherConnection(const TransferEnd &end)
+{
+    return end.cause == TransferCause::Unreachable || end.cause == TransferCause::BrokeOff
+        || (end.cause == TransferCause::Refused && (end.serverStatus == 429 || end.serverStatus == 503));
+}
+
+} // namespace
+
+HttpPieces::HttpPieces(HttpTransport &first, DownloadSession &session, EventLog &log,
+    const SettingsStore &settings, QObject *parent)
+    : Transport(parent)
+    , m_session(session)
+    , m_log(log)
+    , m_settings(settings)
+{
+    add(std::make_unique<Connection>(first));
+    m_keeping.setInterval(kKeepEvery);
+    connect(&m_keeping, &QTimer::timeout, this, &HttpPieces::keepPieces);
+    first.exchange().setAcceptHandler([this](const http::AnswerVerdict &verdict, const QByteArray &header) {
+        onFirstAnswer(verdict, header);
+    });
+    connect(&first, &Transport::serverNamedFile, this, &Transport::serverNamedFile);
+}
+
+HttpPieces::Connection &HttpPieces::add(std::unique_ptr<Connection> added)
+{
+    Connection *connection = added.get();
+    HttpTransfer &exchange = connection->transport.exchange();
+    exchange.setProgressHandler([this, connection](qint64 end) { onProgress(*connection, end); });
+    connect(&connection->transport, &Transport::ended, this,
+        [this, connection](const TransferEnd &end) { onConnectionEnded(*connection, end); });
+    m_connections.push_back(std::move(added));
+    return *connection;
+}
+
+HttpPieces::~HttpPieces()
+{
+    halt(false);
+}
+
+void HttpPieces::setConnections(int count)
+{
+    m_wanted = std::clamp(count, 1, kMostConnections);
+    m_working = m_wanted;
+}
+
+void HttpPieces::setPlan(std::optional<PiecePlan> plan)
+{
+    m_plan = std::move(plan);
+    m_sums.clear();
+}
+
+HttpPieces::Connection &HttpPieces::idleConnection()
+{
+    for (size_t i = 1; i < m_connections.size(); ++i) {
+        if (!m_connections[i]->active)
+            return *m_connections[i];
+    }
+    Connection &added = add(std::make_unique<Connection>(m_pieceLog, m_settings));
+    added.transport.exchange().setAcceptHandler(
+        [this](const http::AnswerVerdict &, const QByteArray &header) { onPieceAnswer(header); });
+    return added;
+}
+
+void HttpPieces::start(const DownloadRequest &request, platform::file::TargetFile &target)
+{
+    halt(false);
+    m_request = request;
+    m_target = &target;
+    if (!request.ResumeMode) {
+        m_plan.reset();
+        m_sums.clear();
+        m_working = m_wanted;
+    }
+    if (m_plan) {
+        // The pieces continue where each stands; the whole's figures count from here.
+        if (m_sums.isEmpty() && request.ExpectedChecksum)
+            m_sums = { *request.ExpectedChecksum };
+        m_session.TotalSize = m_plan->size();
+        m_session.BytesReceived = m_plan->doneBytes();
+        m_session.SpeedFrom = m_session.BytesReceived;
+        m_session.StartTime = sessionClock();
+        m_keeping.start();
+        startMore();
+        return;
+    }
+    Connection &first = *m_connections.front();
+    DownloadRequest asked = request;
+    asked.AskRanges = m_wanted > 1 && !request.ResumeMode;
+    first.active = true;
+    first.transport.start(asked, target);
+}
+
+void HttpPieces::onFirstAnswer(const http::AnswerVerdict &verdict, const QByteArray &header)
+{
+    // A fresh answer replaces the file, and with it any pieces an earlier download kept.
+    if (!m_request.ResumeMode)
+        platform::file::StorePieces(m_request.TargetFile, {});
+    const qint64 size = verdict.totalSize.value_or(0);
+    if (m_working < 2 || !verdict.acceptsRanges || size < kSmallestShared)
+        return;
+    PiecePlan plan = PiecePlan::split(size, m_working);
+    // A resumed stream has the bytes before its write point on disk already.
+    const qint64 from = m_request.ResumeMode ? m_request.ResumeOffset : 0;
+    int streamed = -1;
+    for (int i = 0; i < plan.count(); ++i) {
+        plan.setDone(i, from - plan.piece(i).start);
+        if (streamed < 0 && !plan.piece(i).isDone())
+            streamed = i;
+    }
+    if (plan.count() < 2 || streamed < 0)
+        return;
+    // A file whose pieces cannot be kept with it stays one stream: a later resume would
+    // take its length for the part done, holes and all.
+    if (!platform::file::StorePieces(m_request.TargetFile, plan.toText().toLatin1())) {
+        m_log.addText(QStringLiteral("The file keeps no record of pieces here (no extended attributes): one "
+                                     "connection fetches it.\r\n"));
+        return;
+    }
+    m_plan = std::move(plan);
+    m_keeping.start();
+    m_sums = http::ServerChecksums(header);
+    if (m_request.ExpectedChecksum)
+        m_sums.prepend(*m_request.ExpectedChecksum);
+    Connection &first = *m_connections.front();
+    first.piece = streamed;
+    first.transport.exchange().stopAt(m_plan->piece(streamed).end);
+    m_log.addText(
+        QStringLiteral("The server sends parts of the file: %1 connections share it.\r\n").arg(m_working));
+    startMoreSoon();
+}
+
+void HttpPieces::startMoreSoon()
+{
+    // Out of the handling of a connection's answer or end: a connection that fails at once
+    // must not end another while it takes its header, and a connection that ended is not
+    // started again while its socket's events still unwind.
+    QTimer::singleShot(0, this, [this, run = m_run] {
+        if (run == m_run && m_target)
+            startMore();
+    });
+}
+
+void HttpPieces::onPieceAnswer(const QByteArray &header)
+{
+    m_session.TransferBegun = true;
+    if (m_session.ResponseHeader.isEmpty())
+        m_session.ResponseHeader = QString::fromLatin1(header);
+}
+
+void HttpPieces::onProgress(Connection &connection, qint64 writtenEnd)
+{
+    if (!m_plan || connection.piece < 0) {
+        m_session.BytesReceived = writtenEnd;
+        return;
+    }
+    m_plan->setDone(connection.piece, writtenEnd - m_plan->piece(connection.piece).start);
+    m_session.BytesReceived = m_plan->doneBytes();
+    m_session.TransferSpeed = measuredSpeed(m_session);
+}
+
+int HttpPieces::running() const
+{
+    return int(std::count_if(m_connections.begin(), m_connections.end(),
+        [](const auto &connection) { return connection->active; }));
+}
+
+std::vector<int> HttpPieces::held() const
+{
+    std::vector<int> pieces;
+    for (const auto &connection : m_connections) {
+        if (connection->active && connection->piece >= 0)
+            pieces.push_back(connection->piece);
+    }
+    return pieces;
+}
+
+void HttpPieces::startMore()
+{
+    const unsigned run = m_run;
+    while (run == m_run && m_target && running() < m_working) {
+        std::optional<int> piece = m_plan->firstFree(held());
+        if (!piece) {
+            piece = m_plan->splitLargest();
+            if (!piece)
+                break;
+            // The connection that held the piece cut in two stops where its new end is.
+            for (const auto &connection : m_connections) {
+                if (connection->active && connection->piece >= 0)
+                    connection->transport.exchange().stopAt(m_plan->piece(connection->piece).end);
+            }
+        }
+        startPiece(idleConnection(), *piece);
+    }
+    if (run == m_run && m_target && running() == 0 && m_plan->isDone())
+        finishWhole();
+}
+
+void HttpPieces::startPiece(Connection &connection, int index)
+{
+    const PiecePlan::Piece &piece = m_plan->piece(index);
+    // A piece begun before is checked as every resume is, within its own bytes.
+    const bool resumed = piece.done > 0;
+    const ResumePlan resume = ResumePlan::make(
+        piece.next(), resumed ? m_request.RollbackAmount : 0, resumed && m_request.VerifyResume, piece.start);
+    DownloadRequest asked = m_request;
+    asked.ResumeMode = true;
+    asked.AskRanges = false;
+    asked.RequestOffset = resume.requestFrom;
+    asked.ResumeOffset = resume.writeFrom;
+    asked.RangeEnd = piece.end;
+    // Every piece must come from the version and the size the first answer named.
+    asked.Validators = m_session.KnownVersion;
+    asked.Validators.length = m_plan->size();
+    connection.own->TransferBegun = m_session.TransferBegun;
+    connection.piece = index;
+    connection.active = true;
+    connection.transport.start(asked, *m_target);
+}
+
+void HttpPieces::onConnectionEnded(Connection &connection, const TransferEnd &end)
+{
+    connection.active = false;
+    const int piece = std::exchange(connection.piece, -1);
+    if (!m_plan || piece < 0) {
+        m_target = nullptr;
+        emit ended(end);
+        return;
+    }
+    if (end.outcome == TransferOutcome::Completed) {
+        m_plan->setDone(piece, m_plan->piece(piece).size());
+        m_session.BytesReceived = m_plan->doneBytes();
+        startMoreSoon();
+        return;
+    }
+    // While others still run, the server serves that many: the piece waits, with what it
+    // has, for the next connection that is free. With none left the whole ends as this one
+    // did, and a resume tries as many again.
+    if (refusesAnotherConnection(end) && running() > 0) {
+        m_working = running();
+        m_log.addText(QStringLiteral("A connection ended: %1\r\nGoing on with %2 connections.\r\n")
+                          .arg(end.message)
+                          .arg(m_working));
+        return;
+    }
+    endWhole(end);
+}
+
+void HttpPieces::finishWhole()
+{
+    // The pieces came in no order a running sum could follow: the file is summed once, whole.
+    DownloadWriter whole(*m_target, m_plan->size(), m_plan->size());
+    whole.expect(m_sums);
+    QString report;
+    const TransferEnd end = whole.completedEnd(&report);
+    if (!report.isEmpty())
+        m_log.addText(report);
+    m_target = nullptr;
+    ++m_run;
+    m_keeping.stop();
+    // Every piece is on disk: there is nothing left to continue, whatever the sum said.
+    m_plan.reset();
+    platform::file::StorePieces(m_request.TargetFile, {});
+    emit ended(end);
+}
+
+void HttpPieces::endWhole(const TransferEnd &end)
+{
+    halt(false);
+    emit ended(end);
+}
+
+void HttpPieces::halt(bool politely)
+{
+    ++m_run;
+    const bool wasRunning = std::exchange(m_target, nullptr) != nullptr;
+    for (const auto &connection : m_connections) {
+        if (!std::exchange(connection->active, false))
+            continue;
+        if (politely)
+            connection->transport.pause();
+        else
+            connection->transport.stop();
+        connection->piece = -1;
+    }
+    m_keeping.stop();
+    // Every byte the pieces counted is on disk now: what the file keeps says so.
+    if (wasRunning && m_plan)
+        platform::file::StorePieces(m_request.TargetFile, m_plan->toText().toLatin1());
+}
+
+void HttpPieces::keepPieces()
+{
+    if (!m_plan || !m_target)
+        return;
+    // What a running connection's writer has taken may still wait for the disk.
+    constexpr qint64 kMayWait
+        = platform::file::QueuedFileWriter::kBufferSize * platform::file::QueuedFileWriter::kBufferCount;
+    PiecePlan kept = *m_plan;
+    for (const int piece : held())
+        kept.setDone(piece, kept.piece(piece).done - kMayWait);
+    platform::file::StorePieces(m_request.TargetFile, kept.toText().toLatin1());
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Checksum.h"
+#include "DownloadRequest.h"
+#include "EventLog.h"
+#include "HttpTransport.h"
+#include "PiecePlan.h"
+#include "Transport.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class SettingsStore;
+struct DownloadSession;
+
+// One file over one or several HTTP connections. The first connection asks as one stream
+// would (with one connection allowed, exactly so);
+// its answer decides: a known size of at least kSmallestShared and ranges taken split the
+// file into pieces, each fetched by a range request of its own connection and written in
+// place through its own checked writer; otherwise that one stream fetches it all, as it
+// does with one connection. A connection that finishes its piece takes a piece no one
+// holds, else the far half of the largest one left. A server that turns further
+// connections away (refused, reset, 429, 503) keeps the ones that work. The session shows
+// the whole: its count is the sum of the pieces'. Once every piece is on disk the file is
+// summed once against the sums expected of it.
+class HttpPieces : public Transport {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kSmallestShared = 2 * 1024 * 1024;
+    static constexpr int kMostConnections = 16;
+    static constexpr std::chrono::seconds kKeepEvery { 1 };
+
+    // first is the one stream's connection, on the download's session; the others are made
+    // as they are needed, each with its own.
+    HttpPieces(HttpTransport &first, DownloadSession &session, EventLog &log, const SettingsStore &settings,
+        QObject *parent = nullptr);
+    ~HttpPieces() override;
+
+    // The connections one file may use, from the next start on (1 to kMostConnections).
+    void setConnections(int count);
+    int connections() const { return m_wanted; }
+
+    // A fresh request starts anew; a resume continues the pieces there are, or the one
+    // stream from its offset when there are none.
+    void start(const DownloadRequest &request, platform::file::TargetFile &target) override;
+    void pause() override { halt(true); }
+    void stop() override { halt(false); }
+
+    // The pieces as they stand, with what each has on disk; none while one stream fetches
+    // the file.
+    const std::optional<PiecePlan> &plan() const { return m_plan; }
+    // The pieces the next resume continues (kept from an earlier run); none to forget them.
+    // The pieces are kept with the target file too (its extended attributes) as they are
+    // made and whenever the connections halt, and dropped with the last piece.
+    void setPlan(std::optional<PiecePlan> plan);
+
+private:
+    struct Connection;
+
+    Connection &add(std::unique_ptr<Connection> connection);
+    Connection &idleConnection();
+    void onFirstAnswer(const http::AnswerVerdict &verdict, const QByteArray &header);
+    void onPieceAnswer(const QByteArray &header);
+    void onProgress(Connection &connection, qint64 writtenEnd);
+    void onConnectionEnded(Connection &connection, const TransferEnd &end);
+    // Starts connections on the pieces left, up to the number that works; once every piece
+    // is done, ends the whole.
+    void startMore();
+    void startMoreSoon();
+    void startPiece(Connection &connection, int piece);
+    int running() const;
+    std::vector<int> held() const;
+    void finishWhole();
+    void endWhole(const TransferEnd &end);
+    void halt(bool politely);
+    // Keeps the pieces with the file. While connections run, their pieces count only what
+    // must be on disk: a crash then loses some progress, never a byte.
+    void keepPieces();
+
+    DownloadSession &m_session;
+    EventLog &m_log;
+    const SettingsStore &m_settings;
+    // The connections beside the first keep their answers out of the log's header view.
+    class PieceLog : public EventLog {
+    public:
+        explicit PieceLog(EventLog &log)
+            : m_log(log)
+        {
+        }
+        void addText(const QString &text) override { m_log.addText(text); }
+        void replaceAll(const QString &) override { }
+
+    private:
+        EventLog &m_log;
+    } m_pieceLog { m_log };
+    DownloadRequest m_request;
+    platform::file::TargetFile *m_target = nullptr; // while a start runs
+    int m_wanted = 1;
+    int m_working = 1; // what the server has let work in this download
+    std::optional<PiecePlan> m_plan;
+    QList<Checksum> m_sums; // what the whole must sum to
+    unsigned m_run = 0; // counts the starts and halts, so a queued step of an earlier one does nothing
+    QTimer m_keeping; // keeps the pieces with the file now and then while they run
+    // The first is the one stream's, on the download's session; the others count into it.
+    std::vector<std::unique_ptr<Connection>> m_connections;
+};
