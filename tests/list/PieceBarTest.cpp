@@ -52,15 +52,17 @@ TEST(PieceBar, EachPieceIsFilledFromItsOwnStartAsFarAsItIsDone)
         QList<std::pair<qint64, bool>> probes; // offset, filled
     };
     const QList<Case> cases {
-        { "one piece half done", 1000, { { 0, 1000, 500 } }, { { 100, true }, { 480, true }, { 520, false } } },
+        { "one piece half done", 1000, { { 0, 1000, 500 } },
+            { { 100, true }, { 480, true }, { 520, false } } },
         { "the second piece done, the first a quarter", 1000, { { 0, 500, 125 }, { 500, 1000, 500 } },
             { { 50, true }, { 150, false }, { 400, false }, { 520, true }, { 990, true } } },
         { "a piece cut off the largest comes last in the list", 1000,
             { { 0, 250, 250 }, { 500, 750, 0 }, { 250, 500, 100 }, { 750, 1000, 250 } },
             { { 200, true }, { 300, true }, { 400, false }, { 600, false }, { 800, true } } },
-        { "done beyond a piece's end fills no more than the piece", 1000, { { 0, 500, 900 }, { 500, 1000, 0 } },
-            { { 400, true }, { 600, false } } },
-        { "nothing done", 1 << 30, { { 0, 1 << 29, 0 }, { 1 << 29, 1 << 30, 0 } }, { { 0, false }, { 900, false } } },
+        { "done beyond a piece's end fills no more than the piece", 1000,
+            { { 0, 500, 900 }, { 500, 1000, 0 } }, { { 400, true }, { 600, false } } },
+        { "nothing done", 1 << 30, { { 0, 1 << 29, 0 }, { 1 << 29, 1 << 30, 0 } },
+            { { 0, false }, { 900, false } } },
     };
     for (const Case &c : cases) {
         const QImage image = draw(c.size, c.pieces);

@@ -1,5 +1,6 @@
 #include "DownloadListModel.h"
 
+#include "Download.h"
 #include "DownloadList.h"
 #include "TextFormats.h"
 
@@ -73,6 +74,10 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case IdRole:
         return entry->id;
+    case PiecesRole: {
+        const Download *running = m_list.download(entry->id);
+        return running ? running->pieceState() : QString();
+    }
     case Qt::DisplayRole:
         if (index.column() == Progress)
             return int(textformats::PercentOf(entry->bytesReceived, entry->totalSize));

@@ -15,6 +15,9 @@ public:
     enum Column { Name, Size, Progress, Speed, State, TimeLeft, ColumnCount };
     // The entry's id, for any column.
     static constexpr int IdRole = Qt::UserRole;
+    // The pieces of a running download fetched over several connections, as text a
+    // PiecePlan reads; empty while it is one stream or does not run.
+    static constexpr int PiecesRole = Qt::UserRole + 1;
 
     explicit DownloadListModel(DownloadList &list, QObject *parent = nullptr);
 

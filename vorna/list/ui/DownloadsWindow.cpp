@@ -5,6 +5,8 @@
 #include "DownloadList.h"
 #include "DownloadListModel.h"
 #include "OpenOrSay.h"
+#include "PieceBar.h"
+#include "PiecePlan.h"
 #include "ShowInFolder.h"
 #include "VerifyChecksumDialog.h"
 
@@ -34,7 +36,7 @@
 
 namespace {
 
-// The progress column as a bar.
+// The progress column as a bar, cut into its pieces while several connections fetch the file.
 class ProgressDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -43,13 +45,24 @@ public:
     {
         if (option.state & QStyle::State_Selected)
             painter->fillRect(option.rect, option.palette.highlight());
+        const QString percent = QStringLiteral("%1 %").arg(index.data().toInt());
+        const std::optional<PiecePlan> plan
+            = PiecePlan::fromText(index.data(DownloadListModel::PiecesRole).toString());
+        if (plan && plan->count() > 1) {
+            QList<PieceSpan> spans;
+            for (const PiecePlan::Piece &piece : plan->pieces())
+                spans.append({ piece.start, piece.end, piece.done });
+            drawPieceBar(
+                *painter, option.rect.adjusted(2, 2, -2, -2), option.palette, plan->size(), spans, percent);
+            return;
+        }
         QStyleOptionProgressBar bar;
         bar.initFrom(option.widget);
         bar.rect = option.rect.adjusted(2, 2, -2, -2);
         bar.minimum = 0;
         bar.maximum = 100;
         bar.progress = index.data().toInt();
-        bar.text = QStringLiteral("%1 %").arg(bar.progress);
+        bar.text = percent;
         bar.textVisible = true;
         bar.textAlignment = Qt::AlignCenter;
         // A bar drawn without it stands upright.

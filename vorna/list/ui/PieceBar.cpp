@@ -27,11 +27,11 @@ void drawPieceBar(QPainter &painter, const QRect &rect, const QPalette &palette,
     if (size > 0 && inside.width() > 0) {
         for (const PieceSpan &piece : pieces) {
             const int from = columnOf(piece.start, size, inside.width());
-            const int to = columnOf(piece.start + std::clamp<qint64>(piece.done, 0, piece.end - piece.start), size,
-                inside.width());
+            const int to = columnOf(piece.start + std::clamp<qint64>(piece.done, 0, piece.end - piece.start),
+                size, inside.width());
             if (to > from)
-                painter.fillRect(
-                    QRect(inside.left() + from, inside.top(), to - from, inside.height()), palette.highlight());
+                painter.fillRect(QRect(inside.left() + from, inside.top(), to - from, inside.height()),
+                    palette.highlight());
         }
         // Where each piece but the first begins, a line that parts it from the one before.
         painter.setPen(palette.color(QPalette::Dark));
