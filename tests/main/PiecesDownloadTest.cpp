@@ -262,3 +262,41 @@ TEST_F(PiecesDownload, StopAndResumeContinueEveryPieceWhereItStood)
     }
     EXPECT_TRUE(frontEnd.log.contains("match the server's file")) << frontEnd.log.toStdString();
 }
+
+// The pieces describe the file on disk: a resume from a mirror of the file, another address,
+// continues them, where one stream from the file's length would keep the holes between.
+TEST_F(PiecesDownload, AResumeFromAnotherAddressContinuesThePiecesTheFileKeeps)
+{
+    ScriptedHttpServer server(httpanswers::rangeServer(content(), 16 * 1024, 10));
+    download(urlOf(server), target());
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived > 2 * kMiB; }, 30000));
+    controller.onToolbarButton("Stop");
+    ASSERT_TRUE(waitForOutcome());
+    ASSERT_FALSE(PiecePlan::fromText(controller.download().pieceState())->isDone());
+
+    frontEnd.existChoice = DownloadPrompts::Resume;
+    outcomes.clear();
+    download(QStringLiteral("http://%1/mirror/file.bin").arg(server.hostAndPort()), target());
+    ASSERT_TRUE(waitForOutcome(60000));
+    ASSERT_EQ(outcomes.first(), TransferOutcome::Completed) << said().toStdString();
+    EXPECT_EQ(readFile(target()), content()) << "no hole kept";
+}
+
+// FTP fetches one stream: a file kept in pieces is refused there, untouched, with the way out.
+TEST_F(PiecesDownload, AFileKeptInPiecesIsNotResumedOverFtp)
+{
+    ScriptedHttpServer server(httpanswers::rangeServer(content(), 16 * 1024, 10));
+    download(urlOf(server), target());
+    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived > 2 * kMiB; }, 30000));
+    controller.onToolbarButton("Stop");
+    ASSERT_TRUE(waitForOutcome());
+    const QByteArray before = readFile(target());
+
+    frontEnd.existChoice = DownloadPrompts::Resume;
+    outcomes.clear();
+    download(QStringLiteral("ftp://127.0.0.1:9/file.bin"), target());
+    ASSERT_TRUE(waitForOutcome());
+    EXPECT_EQ(outcomes.first(), TransferOutcome::Failed);
+    EXPECT_TRUE(said().contains("fetched in pieces")) << said().toStdString();
+    EXPECT_EQ(readFile(target()), before);
+}

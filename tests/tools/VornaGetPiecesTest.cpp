@@ -42,8 +42,12 @@ TEST_F(VornaGet, PiecesEndedInTheMiddleResumeWhereEachStood)
     struct Case {
         const char *why;
         int signal;
+        const char *resumedFrom; // the address's path the resume asks
     };
-    for (const Case c : { Case { "Ctrl+C", SIGINT }, Case { "kill -9", SIGKILL } }) {
+    // The pieces describe the file on disk, not the server: a resume from a mirror of the
+    // file continues them too, each checked against what the mirror sends.
+    for (const Case c : { Case { "Ctrl+C", SIGINT, "/big.bin" }, Case { "kill -9", SIGKILL, "/big.bin" },
+             Case { "kill -9, resumed from another address", SIGKILL, "/mirror/big.bin" } }) {
         SCOPED_TRACE(c.why);
         QFile::remove(target());
         ScriptedHttpServer server(rangeServer(content, 64 * 1024, 20));
@@ -58,7 +62,8 @@ TEST_F(VornaGet, PiecesEndedInTheMiddleResumeWhereEachStood)
         });
         ASSERT_TRUE(signalled) << "the pieces were never kept with the file";
 
-        const ToolRun resumed = vornaGet({ "--no-clean", "--resume", "-x", "4", "-o", target(), url });
+        const QString resumedUrl = QStringLiteral("http://%1%2").arg(server.hostAndPort(), c.resumedFrom);
+        const ToolRun resumed = vornaGet({ "--no-clean", "--resume", "-x", "4", "-o", target(), resumedUrl });
         EXPECT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
         QFile file(target());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

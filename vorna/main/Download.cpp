@@ -57,9 +57,11 @@ bool Download::setPieceState(const QString &text)
 bool Download::takePieces()
 {
     std::optional<PiecePlan> pieces = std::exchange(m_givenPieces, std::nullopt);
+    // The pieces describe the file on disk, whichever address it came from: continued as one
+    // stream, its holes would pass for bytes done. A resume from another address (a mirror)
+    // continues them too, each piece checked against what that server sends.
     const QByteArray kept = platform::file::StoredPieces(m_request.TargetFile);
-    if (!kept.isEmpty()
-        && platform::file::StoredValidators(m_request.TargetFile, m_request.DownloadURL.text())) {
+    if (!kept.isEmpty()) {
         pieces = PiecePlan::fromText(QString::fromLatin1(kept));
         // Continued as one stream, the file's holes would pass for bytes done.
         if (!pieces) {
@@ -69,6 +71,15 @@ bool Download::takePieces()
                     .arg(m_request.TargetFile)));
             return false;
         }
+    }
+    // FTP fetches one stream only: it cannot fill the holes between the pieces.
+    if (pieces && m_request.DownloadURL.isFtp() && !m_request.ProxyFtp) {
+        onEnded(TransferEnd::failed(TransferCause::LocalFile,
+            QStringLiteral("\"%1\" was being fetched in pieces over several connections, which an ftp:// "
+                           "address cannot continue. Resume it from an http:// or https:// address, or "
+                           "download it again from the start.")
+                .arg(m_request.TargetFile)));
+        return false;
     }
     m_pieces.setPlan(std::move(pieces));
     return true;
