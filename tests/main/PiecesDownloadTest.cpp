@@ -80,6 +80,14 @@ protected:
         ASSERT_TRUE(waitForOutcome(60000));
     }
     QString said() const { return (frontEnd.messages + frontEnd.questions).join("\n") + frontEnd.log; }
+    // Downloads from server and stops once more than 2 MiB came: pieces under way.
+    void stopInTheMiddle(const ScriptedHttpServer &server)
+    {
+        download(urlOf(server), target());
+        ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived > 2 * kMiB; }, 30000));
+        controller.onToolbarButton("Stop");
+        ASSERT_TRUE(waitForOutcome());
+    }
 };
 
 TEST_F(PiecesDownload, TheFirstAnswerDecidesWhetherConnectionsShareTheFile)
@@ -230,10 +238,7 @@ TEST_F(PiecesDownload, APieceThatIsNotTheOneAskedForIsRefusedAndNothingOfItWritt
 TEST_F(PiecesDownload, StopAndResumeContinueEveryPieceWhereItStood)
 {
     ScriptedHttpServer server(httpanswers::rangeServer(content(), 16 * 1024, 10));
-    download(urlOf(server), target());
-    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived > 2 * kMiB; }, 30000));
-    controller.onToolbarButton("Stop");
-    ASSERT_TRUE(waitForOutcome());
+    ASSERT_NO_FATAL_FAILURE(stopInTheMiddle(server));
     ASSERT_EQ(outcomes.first(), TransferOutcome::Aborted);
     const std::optional<PiecePlan> atStop = PiecePlan::fromText(controller.download().pieceState());
     ASSERT_TRUE(atStop) << controller.download().pieceState().toStdString();
@@ -268,10 +273,7 @@ TEST_F(PiecesDownload, StopAndResumeContinueEveryPieceWhereItStood)
 TEST_F(PiecesDownload, AResumeFromAnotherAddressContinuesThePiecesTheFileKeeps)
 {
     ScriptedHttpServer server(httpanswers::rangeServer(content(), 16 * 1024, 10));
-    download(urlOf(server), target());
-    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived > 2 * kMiB; }, 30000));
-    controller.onToolbarButton("Stop");
-    ASSERT_TRUE(waitForOutcome());
+    ASSERT_NO_FATAL_FAILURE(stopInTheMiddle(server));
     ASSERT_FALSE(PiecePlan::fromText(controller.download().pieceState())->isDone());
 
     frontEnd.existChoice = DownloadPrompts::Resume;
@@ -286,10 +288,7 @@ TEST_F(PiecesDownload, AResumeFromAnotherAddressContinuesThePiecesTheFileKeeps)
 TEST_F(PiecesDownload, AFileKeptInPiecesIsNotResumedOverFtp)
 {
     ScriptedHttpServer server(httpanswers::rangeServer(content(), 16 * 1024, 10));
-    download(urlOf(server), target());
-    ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived > 2 * kMiB; }, 30000));
-    controller.onToolbarButton("Stop");
-    ASSERT_TRUE(waitForOutcome());
+    ASSERT_NO_FATAL_FAILURE(stopInTheMiddle(server));
     const QByteArray before = readFile(target());
 
     frontEnd.existChoice = DownloadPrompts::Resume;
