@@ -12,6 +12,7 @@ TEST(ResumePlan, RollbackAndVerificationDecideWhereToAskAndWhereToWrite)
 {
     struct Case {
         const char *why;
+        qint64 from; // where the part begins: 0 for a whole file, a piece's start for a piece
         qint64 length;
         qint64 rollback;
         bool verify;
@@ -19,41 +20,23 @@ TEST(ResumePlan, RollbackAndVerificationDecideWhereToAskAndWhereToWrite)
         qint64 writeFrom;
     };
     const Case cases[] = {
-        { "rollback below the length", 10000, 1024, false, 8976, 8976 },
-        { "rollback equal to the length: none", 1024, 1024, false, 1024, 1024 },
-        { "rollback above the length: none", 500, 1024, false, 500, 500 },
-        { "rollback 0", 10000, 0, false, 10000, 10000 },
-        { "negative rollback: none", 10000, -5, false, 10000, 10000 },
-        { "empty file", 0, 1024, true, 0, 0 },
-        { "verification asks 64 KiB before the rollback point", 200000, 1024, true, 200000 - 1024 - 65536,
+        { "rollback below the length", 0, 10000, 1024, false, 8976, 8976 },
+        { "rollback equal to the length: none", 0, 1024, 1024, false, 1024, 1024 },
+        { "rollback above the length: none", 0, 500, 1024, false, 500, 500 },
+        { "rollback 0", 0, 10000, 0, false, 10000, 10000 },
+        { "negative rollback: none", 0, 10000, -5, false, 10000, 10000 },
+        { "empty file", 0, 0, 1024, true, 0, 0 },
+        { "verification asks 64 KiB before the rollback point", 0, 200000, 1024, true, 200000 - 1024 - 65536,
             200000 - 1024 },
-        { "a shorter file is verified whole up to the rollback point", 10000, 1024, true, 0, 8976 },
-        { "beyond 4 GiB", 5LL << 30, 1024, true, (5LL << 30) - 1024 - 65536, (5LL << 30) - 1024 },
-    };
-    for (const Case &c : cases) {
-        const ResumePlan plan = ResumePlan::make(c.length, c.rollback, c.verify);
-        EXPECT_EQ(plan.requestFrom, c.requestFrom) << c.why;
-        EXPECT_EQ(plan.writeFrom, c.writeFrom) << c.why;
-    }
-}
-
-TEST(ResumePlan, APieceIsNeitherRolledBackNorComparedBelowItsStart)
-{
-    struct Case {
-        const char *why;
-        qint64 from;
-        qint64 length;
-        qint64 rollback;
-        bool verify;
-        qint64 requestFrom;
-        qint64 writeFrom;
-    };
-    const Case cases[] = {
+        { "a shorter file is verified whole up to the rollback point", 0, 10000, 1024, true, 0, 8976 },
+        { "beyond 4 GiB", 0, 5LL << 30, 1024, true, (5LL << 30) - 1024 - 65536, (5LL << 30) - 1024 },
+        // A piece is neither rolled back nor compared below its start.
         { "far into the piece", 1000000, 1200000, 1024, true, 1200000 - 1024 - 65536, 1200000 - 1024 },
-        { "the compared span stops at the start", 1000000, 1010000, 1024, true, 1000000, 1010000 - 1024 },
-        { "the rollback as long as the part: none", 1000000, 1001024, 1024, true, 1000000, 1001024 },
-        { "nothing done yet", 1000000, 1000000, 1024, true, 1000000, 1000000 },
-        { "without verification", 1000000, 1200000, 0, false, 1200000, 1200000 },
+        { "the compared span stops at the piece's start", 1000000, 1010000, 1024, true, 1000000,
+            1010000 - 1024 },
+        { "the rollback as long as the piece's part: none", 1000000, 1001024, 1024, true, 1000000, 1001024 },
+        { "nothing of the piece done yet", 1000000, 1000000, 1024, true, 1000000, 1000000 },
+        { "a piece without verification", 1000000, 1200000, 0, false, 1200000, 1200000 },
     };
     for (const Case &c : cases) {
         const ResumePlan plan = ResumePlan::make(c.length, c.rollback, c.verify, c.from);
