@@ -25,6 +25,7 @@ TEST(AddForm, TakesAddressesWithTheirOptions)
     form.addresses = "  http://example.com/a.iso \n\n# a comment\n";
     form.checksum = kSha1; // bare: its length names SHA-1
     form.rateLimitKiB = 300;
+    form.connections = 16;
     form.headers = "X-One: 1\n\n  Authorization: Bearer t \n";
     form.referer = " http://example.com/page ";
     form.cookiesFile = cookies.fileName();
@@ -36,6 +37,7 @@ TEST(AddForm, TakesAddressesWithTheirOptions)
     EXPECT_EQ(request->options.expectedChecksum->algorithm, QCryptographicHash::Sha1);
     EXPECT_EQ(request->options.expectedChecksum->hex(), kSha1);
     EXPECT_EQ(request->options.rateLimit, 300 * 1024);
+    EXPECT_EQ(request->options.connections, 16);
     EXPECT_EQ(request->options.fields,
         (QList<RequestField> {
             { "X-One", "1" }, { "Authorization", "Bearer t" }, { "Referer", "http://example.com/page" } }));
@@ -69,6 +71,8 @@ TEST(AddForm, RefusesAFormWithAnyBadPartAndSaysWhich)
         { "a sum of no known length", [](AddForm &f) { f.checksum = kSha1.left(30); }, "Checksum" },
         { "an unknown algorithm", [](AddForm &f) { f.checksum = "crc32=" + kSha1; }, "Checksum" },
         { "a negative limit", [](AddForm &f) { f.rateLimitKiB = -1; }, "speed limit" },
+        { "more connections than a download may use", [](AddForm &f) { f.connections = 17; }, "1 to 16" },
+        { "a negative number of connections", [](AddForm &f) { f.connections = -1; }, "1 to 16" },
         { "a header without a colon", [](AddForm &f) { f.headers = "X-Good: 1\nno colon here"; },
             "\"Name: value\"" },
         { "a header the program writes", [](AddForm &f) { f.headers = "Range: bytes=0-"; }, "Range" },

@@ -141,6 +141,7 @@ TEST(DownloadStore, KeepsEachEntrysOptionsButNoCredentialField)
     entry.serverMayName = true;
     entry.options.expectedChecksum = Checksum::fromAssignment(QStringLiteral("md5=") + QString(32, 'a'));
     entry.options.rateLimit = 300 * 1024;
+    entry.options.connections = 8;
     entry.options.cookiesFile = "/home/u/cookies.txt";
     const QList<RequestField> kept { { "X-Token-Kind", "plain: yes" }, { "Referer", "http://example.com/" } };
     entry.options.fields = kept;
@@ -149,8 +150,9 @@ TEST(DownloadStore, KeepsEachEntrysOptionsButNoCredentialField)
     {
         DownloadStore store(path);
         ASSERT_TRUE(store.add(entry)) << store.lastError().toStdString();
-        // A limit changed later, and a name the server gave, are kept too.
+        // A limit and connections changed later, and a name the server gave, are kept too.
         entry.options.rateLimit = 50 * 1024;
+        entry.options.connections = 2;
         entry.serverMayName = false;
         ASSERT_TRUE(store.save({ &entry }));
     }
@@ -161,6 +163,7 @@ TEST(DownloadStore, KeepsEachEntrysOptionsButNoCredentialField)
     ASSERT_TRUE(back.expectedChecksum.has_value());
     EXPECT_EQ(*back.expectedChecksum, *entry.options.expectedChecksum);
     EXPECT_EQ(back.rateLimit, 50 * 1024);
+    EXPECT_EQ(back.connections, 2);
     EXPECT_EQ(back.cookiesFile, entry.options.cookiesFile);
     EXPECT_EQ(back.fields, kept) << "credentials live for the run only";
     EXPECT_FALSE(loaded.first().serverMayName);
@@ -206,10 +209,12 @@ TEST(DownloadStore, AListTheEarlierVersionWroteIsKeptAndTakesOptionsFromThenOn)
         EXPECT_EQ(loaded.first().bytesReceived, 400);
         EXPECT_TRUE(loaded.first().begun);
         EXPECT_EQ(loaded.first().options.rateLimit, 0);
+        EXPECT_EQ(loaded.first().options.connections, 0) << "the program's setting";
         EXPECT_FALSE(loaded.first().options.expectedChecksum.has_value());
         added.url = "http://example.com/new.bin";
         added.targetFile = "/tmp/new.bin";
         added.options.rateLimit = 2048;
+        added.options.connections = 3;
         ASSERT_TRUE(store.add(added)) << store.lastError().toStdString();
     }
     DownloadStore store(path);
@@ -217,6 +222,7 @@ TEST(DownloadStore, AListTheEarlierVersionWroteIsKeptAndTakesOptionsFromThenOn)
     const QList<ListEntry> loaded = store.load();
     ASSERT_EQ(loaded.size(), 2);
     EXPECT_EQ(loaded[1].options.rateLimit, 2048);
+    EXPECT_EQ(loaded[1].options.connections, 3);
     EXPECT_TRUE(QDir(dir.path()).entryList({ "*.damaged-*" }, QDir::Files).isEmpty())
         << "nothing was set aside";
 }

@@ -10,6 +10,7 @@
 #include "common/FileHash.h"
 #include "common/ScriptedPrompts.h"
 #include "common/Wait.h"
+#include "file/FileOrigin.h"
 #include "servers/RealServers.h"
 
 #include <QFileInfo>
@@ -50,4 +51,35 @@ TEST(DownloadsWindowPieces, ARunningDownloadShowsItsPiecesAndTheFileArrivesWhole
         << list.entry(id)->cause.toStdString();
     EXPECT_EQ(sha1OfFile(list.entry(id)->targetFile), sha1OfFile(RealServers::httpRoot() + "/big100.bin"));
     EXPECT_TRUE(progress.data(DownloadListModel::PiecesRole).toString().isEmpty()) << "done: one bar again";
+}
+
+TEST(DownloadsWindowPieces, ADownloadsOwnConnectionsTakeThePlaceOfTheSetting)
+{
+    const QString base = RealServers::httpBaseUrl();
+    ASSERT_FALSE(base.isEmpty()) << "the real_http fixture did not start nginx";
+    QTemporaryDir dir;
+    FixedSettings settings { { settings::kAutoResume, "0" }, { settings::kConnections, "4" } };
+    ScriptedPrompts prompts;
+    NoEventLog log;
+    DownloadList list { prompts, log, settings };
+    DownloadsWindow window { list, [&] { return dir.path(); } };
+
+    DownloadOptions one;
+    one.connections = 1;
+    one.rateLimit = 10'000'000;
+    const qint64 id = list.addToFolder(base + "/big100.bin", dir.path(), one).id;
+    ASSERT_NE(id, 0);
+    const QModelIndex progress = window.table()->model()->index(0, DownloadListModel::Progress);
+    // Four connections split the file as the first answer comes; well past it, one stream
+    // still fetches it.
+    ASSERT_TRUE(waitUntil([&] { return list.entry(id)->bytesReceived > 10 * 1024 * 1024; }, 60000))
+        << list.entry(id)->cause.toStdString();
+    EXPECT_EQ(list.entry(id)->state, EntryState::Running);
+    EXPECT_TRUE(progress.data(DownloadListModel::PiecesRole).toString().isEmpty());
+    EXPECT_TRUE(platform::file::StoredPieces(list.entry(id)->targetFile).isEmpty());
+
+    list.setRateLimit(id, 0);
+    ASSERT_TRUE(waitUntil([&] { return list.entry(id)->state == EntryState::Done; }, 120000))
+        << list.entry(id)->cause.toStdString();
+    EXPECT_EQ(sha1OfFile(list.entry(id)->targetFile), sha1OfFile(RealServers::httpRoot() + "/big100.bin"));
 }

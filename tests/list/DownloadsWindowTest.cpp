@@ -216,9 +216,18 @@ TEST_F(DownloadsWindowTest, AddWithOptionsThenSpeedLimitAndVerifyChecksumFromThe
     QTest::keyClick(window.table(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(proposed, 0);
     EXPECT_EQ(list.entries()[1].options.rateLimit, 64 * 1024);
+    // And its own number of connections, kept with it.
+    window.setConnectionsQuestion([&](int current) -> std::optional<int> {
+        proposed = current;
+        return 2;
+    });
+    QTest::keyClick(window.table(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(proposed, 0) << "the program's setting";
+    EXPECT_EQ(list.entries()[1].options.connections, 2);
     EXPECT_FALSE(window.action("VerifyChecksum")->isEnabled());
     window.selectId(done.id);
     EXPECT_FALSE(window.action("SpeedLimit")->isEnabled());
+    EXPECT_FALSE(window.action("Connections")->isEnabled());
 
     // Verify Checksum on the finished file: a wrong sum, then the right one.
     QList<checksumtext::Verdict> verdicts;

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "ExitStatus.h"
+#include "Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -189,8 +190,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (parser.isSet(connections)) {
         const int count = parser.value(connections).toInt(&number);
-        if (!number || count < 1 || count > 16)
-            return usageError(QStringLiteral("-x takes a whole number from 1 to 16, not \"%1\"")
+        if (!number || count < 1 || count > settings::kMostConnections)
+            return usageError(QStringLiteral("-x takes a whole number from 1 to %1, not \"%2\"")
+                                  .arg(settings::kMostConnections)
                                   .arg(parser.value(connections)));
         options.connections = count;
         options.requestArguments << QStringLiteral("--connections") << QString::number(count);

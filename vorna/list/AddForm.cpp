@@ -5,6 +5,7 @@
 #include "DownloadUrl.h"
 #include "LocalNames.h"
 #include "RequestField.h"
+#include "Settings.h"
 
 #include <QFileInfo>
 
@@ -55,6 +56,11 @@ std::optional<AddRequest> readAddForm(const AddForm &form, QString *why)
     if (form.rateLimitKiB < 0)
         return refuse(why, QStringLiteral("The speed limit is KiB a second, 0 for none."));
     request.options.rateLimit = qint64(form.rateLimitKiB) * 1024;
+    if (form.connections < 0 || form.connections > settings::kMostConnections)
+        return refuse(why,
+            QStringLiteral("A download uses 1 to %1 connections, or 0 for the program's setting.")
+                .arg(settings::kMostConnections));
+    request.options.connections = form.connections;
 
     for (const QString &line : form.headers.split(QLatin1Char('\n'))) {
         if (line.trimmed().isEmpty())

@@ -12,6 +12,7 @@ struct AddForm {
     QString addresses; // one a line
     QString checksum; // ALGO=HEX, or a bare hex digest whose length names the algorithm
     int rateLimitKiB = 0; // KiB a second; 0 for none
+    int connections = 0; // 0 for the program's setting
     QString headers; // "Name: value", one a line
     QString referer;
     QString cookiesFile; // a Netscape cookies.txt

@@ -276,6 +276,8 @@ void DownloadList::startEntry(qint64 id)
     running->setOwnFields(entry->options.fields, std::move(cookies));
     running->setExpectedChecksum(entry->options.expectedChecksum);
     running->setRateLimit(entry->options.rateLimit);
+    if (entry->options.connections > 0)
+        running->setConnections(entry->options.connections);
     // A login in the address goes with the download, never with the address it shows, and
     // on after a redirection only where it may.
     if (given.hasLogin() && !given.isFtp())
@@ -317,6 +319,16 @@ void DownloadList::setRateLimit(qint64 id, qint64 bytesPerSecond)
     entry->options.rateLimit = std::max<qint64>(0, bytesPerSecond);
     if (Download *running = download(id))
         running->setRateLimit(entry->options.rateLimit);
+    record(*entry);
+    changed(id);
+}
+
+void DownloadList::setConnections(qint64 id, int count)
+{
+    ListEntry *entry = find(id);
+    if (!entry)
+        return;
+    entry->options.connections = std::clamp(count, 0, settings::kMostConnections);
     record(*entry);
     changed(id);
 }

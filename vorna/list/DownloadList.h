@@ -73,6 +73,10 @@ public:
     // The entry's own speed limit in bytes a second, 0 for none: a running transfer follows
     // it at once, and it is kept with the entry.
     void setRateLimit(qint64 id, qint64 bytesPerSecond);
+    // The entry's own number of connections, 0 for the program's setting, kept with the
+    // entry: it counts from the entry's next start, since a running transfer has already
+    // shared its file among the connections it has.
+    void setConnections(qint64 id, int count);
     // Takes the entry off the list; deleteFile deletes its file too, whole or partial.
     void remove(qint64 id, bool deleteFile);
     // Moves the entry by places (negative: up), within the list.

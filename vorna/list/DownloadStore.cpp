@@ -1,5 +1,7 @@
 #include "DownloadStore.h"
 
+#include "Settings.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -33,12 +37,13 @@ const QList<QStringList> &schemaSteps()
             QStringLiteral("ALTER TABLE downloads ADD COLUMN fields TEXT NOT NULL DEFAULT ''"),
             QStringLiteral("ALTER TABLE downloads ADD COLUMN cookies TEXT NOT NULL DEFAULT ''"),
             QStringLiteral("ALTER TABLE downloads ADD COLUMN server_names INTEGER NOT NULL DEFAULT 0") },
+        { QStringLiteral("ALTER TABLE downloads ADD COLUMN connections INTEGER NOT NULL DEFAULT 0") },
     };
     return steps;
 }
 
 const QString kColumns = QStringLiteral("id, url, target, state, cause, total, received, begun, checksum, "
-                                        "rate_limit, fields, cookies, server_names");
+                                        "rate_limit, fields, cookies, server_names, connections");
 
 // A sum as the database keeps it: "SHA-256=<hex>", read back as the command line reads one.
 QString checksumText(const std::optional<Checksum> &sum)
@@ -219,6 +224,7 @@ QList<ListEntry> DownloadStore::load()
         entry.options.fields = fieldsRead(query.value(10).toString());
         entry.options.cookiesFile = query.value(11).toString();
         entry.serverMayName = query.value(12).toBool();
+        entry.options.connections = std::clamp(query.value(13).toInt(), 0, settings::kMostConnections);
         entries.append(entry);
     }
     return entries;
@@ -231,9 +237,9 @@ bool DownloadStore::add(ListEntry &entry)
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.prepare(
         QStringLiteral("INSERT INTO downloads (position, url, target, state, cause, total, received, begun, "
-                       "checksum, rate_limit, fields, cookies, server_names) "
+                       "checksum, rate_limit, fields, cookies, server_names, connections) "
                        "VALUES ((SELECT IFNULL(MAX(position), 0) + 1 FROM downloads), ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?)"));
+                       "?, ?, ?, ?, ?, ?)"));
     query.addBindValue(textValue(entry.shownUrl()));
     query.addBindValue(textValue(entry.targetFile));
     query.addBindValue(stateName(entry.state));
@@ -246,6 +252,7 @@ bool DownloadStore::add(ListEntry &entry)
     query.addBindValue(textValue(fieldsText(entry.options.keptFields())));
     query.addBindValue(textValue(entry.options.cookiesFile));
     query.addBindValue(entry.serverMayName);
+    query.addBindValue(entry.options.connections);
     if (!query.exec())
         return fail(QStringLiteral("adding a download"), errorOf(query));
     entry.id = query.lastInsertId().toLongLong();
@@ -262,7 +269,7 @@ bool DownloadStore::save(const QList<const ListEntry *> &entries)
     QSqlQuery query(db);
     query.prepare(
         QStringLiteral("UPDATE downloads SET target = ?, state = ?, cause = ?, total = ?, received = ?, "
-                       "begun = ?, rate_limit = ?, server_names = ? WHERE id = ?"));
+                       "begun = ?, rate_limit = ?, server_names = ?, connections = ? WHERE id = ?"));
     for (const ListEntry *entry : entries) {
         query.addBindValue(textValue(entry->targetFile));
         query.addBindValue(stateName(entry->state));
@@ -272,6 +279,7 @@ bool DownloadStore::save(const QList<const ListEntry *> &entries)
         query.addBindValue(entry->begun);
         query.addBindValue(entry->options.rateLimit);
         query.addBindValue(entry->serverMayName);
+        query.addBindValue(entry->options.connections);
         query.addBindValue(entry->id);
         if (!query.exec()) {
             const QString why = errorOf(query);

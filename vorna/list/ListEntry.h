@@ -27,6 +27,7 @@ EntryState stateNamed(const QString &name);
 struct DownloadOptions {
     std::optional<Checksum> expectedChecksum; // the sum the finished file must have
     qint64 rateLimit = 0; // its own speed limit in bytes a second; 0 for none
+    int connections = 0; // its own number of connections, 1 to 16; 0 for the program's setting
     QList<RequestField> fields; // the user's own request fields, a Referer among them
     QString cookiesFile; // a Netscape cookies.txt, read again at each start
 

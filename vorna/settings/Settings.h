@@ -47,6 +47,7 @@ inline const QString kMaxDownloadsDefault = QStringLiteral("3");
 // parts of a file of at least 2 MiB has them fetched side by side.
 inline const QString kConnections = QStringLiteral("Connections");
 inline const QString kConnectionsDefault = QStringLiteral("4");
+inline constexpr int kMostConnections = 16;
 // Where a download added to the list without a dialog is saved; empty for the desktop's
 // download folder.
 inline const QString kDownloadFolder = QStringLiteral("Download Folder");

@@ -1,5 +1,7 @@
 #include "AddDownloadsDialog.h"
 
+#include "Settings.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -18,6 +20,7 @@ AddDownloadsDialog::AddDownloadsDialog(QWidget *owner)
     , m_addresses(new QPlainTextEdit(this))
     , m_checksum(new QLineEdit(this))
     , m_limit(new QSpinBox(this))
+    , m_connections(new QSpinBox(this))
     , m_headers(new QPlainTextEdit(this))
     , m_referer(new QLineEdit(this))
     , m_cookies(new QLineEdit(this))
@@ -33,6 +36,9 @@ AddDownloadsDialog::AddDownloadsDialog(QWidget *owner)
     m_limit->setRange(0, std::numeric_limits<int>::max());
     m_limit->setSuffix(QStringLiteral(" KiB/s"));
     m_limit->setSpecialValueText(QStringLiteral("None"));
+    m_connections->setObjectName(QStringLiteral("spnConnections"));
+    m_connections->setRange(0, settings::kMostConnections);
+    m_connections->setSpecialValueText(QStringLiteral("As in the settings"));
     m_headers->setObjectName(QStringLiteral("txtHeaders"));
     m_headers->setTabChangesFocus(true);
     m_headers->setPlaceholderText(QStringLiteral("Name: value, one a line"));
@@ -55,6 +61,7 @@ AddDownloadsDialog::AddDownloadsDialog(QWidget *owner)
     fields->addRow(QStringLiteral("&Addresses, one a line:"), m_addresses);
     fields->addRow(QStringLiteral("&Checksum:"), m_checksum);
     fields->addRow(QStringLiteral("Speed &limit:"), m_limit);
+    fields->addRow(QStringLiteral("Co&nnections:"), m_connections);
     fields->addRow(QStringLiteral("&Headers:"), m_headers);
     fields->addRow(QStringLiteral("&Referer:"), m_referer);
     fields->addRow(QStringLiteral("C&ookies file:"), cookiesRow);
@@ -75,6 +82,7 @@ AddForm AddDownloadsDialog::form() const
     form.addresses = m_addresses->toPlainText();
     form.checksum = m_checksum->text();
     form.rateLimitKiB = m_limit->value();
+    form.connections = m_connections->value();
     form.headers = m_headers->toPlainText();
     form.referer = m_referer->text();
     form.cookiesFile = m_cookies->text();
@@ -86,6 +94,7 @@ void AddDownloadsDialog::setForm(const AddForm &form)
     m_addresses->setPlainText(form.addresses);
     m_checksum->setText(form.checksum);
     m_limit->setValue(form.rateLimitKiB);
+    m_connections->setValue(form.connections);
     m_headers->setPlainText(form.headers);
     m_referer->setText(form.referer);
     m_cookies->setText(form.cookiesFile);

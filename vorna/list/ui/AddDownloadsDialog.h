@@ -34,6 +34,7 @@ private:
     QPlainTextEdit *m_addresses;
     QLineEdit *m_checksum;
     QSpinBox *m_limit;
+    QSpinBox *m_connections; // 0 for the program's setting
     QPlainTextEdit *m_headers;
     QLineEdit *m_referer;
     QLineEdit *m_cookies;

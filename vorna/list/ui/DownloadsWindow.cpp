@@ -7,6 +7,7 @@
 #include "OpenOrSay.h"
 #include "PieceBar.h"
 #include "PiecePlan.h"
+#include "Settings.h"
 #include "ShowInFolder.h"
 #include "VerifyChecksumDialog.h"
 
@@ -161,6 +162,9 @@ void DownloadsWindow::buildActions()
         { "SpeedLimit", QStringLiteral("Speed &Limit…"),
             QStringLiteral("Set the selected downloads' own speed limit"), QKeySequence(Qt::CTRL | Qt::Key_L),
             [this] { setSpeedLimit(); }, edit, false, true },
+        { "Connections", QStringLiteral("Co&nnections…"),
+            QStringLiteral("Set how many connections the selected downloads use"),
+            QKeySequence(Qt::CTRL | Qt::Key_N), [this] { setConnections(); }, edit, false, true },
         { "VerifyChecksum", QStringLiteral("&Verify Checksum…"),
             QStringLiteral("Check the finished file against a sum"), QKeySequence(Qt::CTRL | Qt::Key_K),
             [this] { verifyChecksum(); }, edit, false, true },
@@ -246,9 +250,9 @@ void DownloadsWindow::updateActions()
         return entry.state == EntryState::Done;
     }));
     action(QStringLiteral("OpenFolder"))->setEnabled(ids.size() == 1);
-    action(QStringLiteral("SpeedLimit"))->setEnabled(any([](const ListEntry &entry) {
-        return entry.state != EntryState::Done;
-    }));
+    const bool anyUnfinished = any([](const ListEntry &entry) { return entry.state != EntryState::Done; });
+    action(QStringLiteral("SpeedLimit"))->setEnabled(anyUnfinished);
+    action(QStringLiteral("Connections"))->setEnabled(anyUnfinished);
     action(QStringLiteral("VerifyChecksum"))
         ->setEnabled(ids.size() == 1 && !m_check->isRunning()
             && any([](const ListEntry &entry) { return entry.state == EntryState::Done; }));
@@ -318,21 +322,38 @@ void DownloadsWindow::setSpeedLimit()
         return;
     const int current = int(std::min<qint64>(
         m_list.entry(ids.first())->options.rateLimit / 1024, std::numeric_limits<int>::max()));
-    std::optional<int> kib;
-    if (m_askLimit) {
-        kib = m_askLimit(current);
-    } else {
-        bool ok = false;
-        const int given = QInputDialog::getInt(this, QStringLiteral("Speed Limit"),
-            QStringLiteral("Speed limit of the selected downloads in KiB/s (0 = none):"), current, 0,
-            std::numeric_limits<int>::max(), 1, &ok);
-        if (ok)
-            kib = given;
-    }
+    const std::optional<int> kib = askNumber(m_askLimit, QStringLiteral("Speed Limit"),
+        QStringLiteral("Speed limit of the selected downloads in KiB/s (0 = none):"), current, 0,
+        std::numeric_limits<int>::max());
     if (!kib)
         return;
     for (const qint64 id : ids)
         m_list.setRateLimit(id, qint64(*kib) * 1024);
+}
+
+void DownloadsWindow::setConnections()
+{
+    const QList<qint64> ids = selectedIds();
+    if (ids.isEmpty())
+        return;
+    const std::optional<int> count = askNumber(m_askConnections, QStringLiteral("Connections"),
+        QStringLiteral(
+            "Connections of the selected downloads, from their next start (0 = as in the settings):"),
+        m_list.entry(ids.first())->options.connections, 0, settings::kMostConnections);
+    if (!count)
+        return;
+    for (const qint64 id : ids)
+        m_list.setConnections(id, *count);
+}
+
+std::optional<int> DownloadsWindow::askNumber(
+    const NumberQuestion &question, const QString &title, const QString &label, int current, int min, int max)
+{
+    if (question)
+        return question(current);
+    bool ok = false;
+    const int given = QInputDialog::getInt(this, title, label, current, min, max, 1, &ok);
+    return ok ? std::optional<int>(given) : std::nullopt;
 }
 
 void DownloadsWindow::verifyChecksum()

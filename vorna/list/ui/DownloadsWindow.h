@@ -20,9 +20,9 @@ class QTableView;
 // The Downloads window: the list of downloads as a table, and every command on it from the
 // toolbar, the context menu and the keyboard: add (typed with a checksum, a speed limit,
 // request headers and cookies, pasted, dropped or imported from a file), start, pause,
-// stop, set a speed limit, verify a finished file's checksum, remove, move up and down,
-// open the file and its folder.
-// Downloads added here go into the folder folderOf() gives when they are added.
+// stop, set a speed limit and a number of connections, verify a finished file's checksum, remove, move up and
+// down, open the file and its folder. Downloads added here go into the folder folderOf() gives when they are
+// added.
 class DownloadsWindow : public QMainWindow {
     Q_OBJECT
 
@@ -32,9 +32,9 @@ public:
     using RemoveQuestion = std::function<RemoveChoice(const QStringList &names)>;
     // Asks for addresses to add and what goes with them; none when the user cancelled.
     using AddQuestion = std::function<std::optional<AddRequest>()>;
-    // Asks for the selected entries' speed limit in KiB a second (0 for none), proposing
-    // the first one's; none when the user cancelled.
-    using LimitQuestion = std::function<std::optional<int>(int currentKiB)>;
+    // Asks for a number for the selected entries (a speed limit in KiB a second, a number
+    // of connections), proposing the first one's; none when the user cancelled.
+    using NumberQuestion = std::function<std::optional<int>(int current)>;
     // Asks for the sum the finished file at path should have; none when the user cancelled.
     using SumQuestion = std::function<std::optional<Checksum>(const QString &path)>;
 
@@ -43,7 +43,8 @@ public:
 
     void setRemoveQuestion(RemoveQuestion question) { m_askRemove = std::move(question); }
     void setAddQuestion(AddQuestion question) { m_askAdd = std::move(question); }
-    void setLimitQuestion(LimitQuestion question) { m_askLimit = std::move(question); }
+    void setLimitQuestion(NumberQuestion question) { m_askLimit = std::move(question); }
+    void setConnectionsQuestion(NumberQuestion question) { m_askConnections = std::move(question); }
     void setSumQuestion(SumQuestion question) { m_askSum = std::move(question); }
 
     // Adds the request's addresses, each with its options. Returns how many were added.
@@ -81,6 +82,10 @@ private:
     void askToAdd();
     void import();
     void setSpeedLimit();
+    void setConnections();
+    // The number question asks, or a dialog of title and label within min and max.
+    std::optional<int> askNumber(const NumberQuestion &question, const QString &title, const QString &label,
+        int current, int min, int max);
     void verifyChecksum();
     void showVerdict(const checksumtext::Verdict &verdict);
     void remove();
@@ -95,7 +100,8 @@ private:
     QTableView *m_table = nullptr;
     RemoveQuestion m_askRemove;
     AddQuestion m_askAdd;
-    LimitQuestion m_askLimit;
+    NumberQuestion m_askLimit;
+    NumberQuestion m_askConnections;
     SumQuestion m_askSum;
     ChecksumCheck *m_check = nullptr;
     qint64 m_checkedId = 0; // the entry whose file is being checked
