@@ -17,6 +17,7 @@ packages=(
     clang-format  # the layout of the code, checked by scripts/check-format.sh
     tinyproxy  # the HTTP proxy with a login that the proxy tests start
     qtkeychain-qt6-dev  # remembered passwords in the desktop's secret store
+    aria2  # the peer the several-connections benchmark measures against
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -1,14 +1,18 @@
-// How closely the speed limit holds: downloads from a URL under the program's limit, the
-// bytes each has received sampled every 100 ms, and the worst error of the total rate over
-// any 5-second window against the limit. Prints one line per run.
-// Usage: vorna-limit-bench URL RATE_BYTES DOWNLOADS SECONDS
+// How closely the speed limit holds: downloads from a URL under the program's limit, each
+// over as many connections as told into a file of its own in FOLDER (a file system that
+// keeps extended attributes, where the pieces are recorded), the bytes each has received
+// sampled every 100 ms, and the worst error of the total rate over any 5-second window
+// against the limit. Prints one line per run.
+// Usage: vorna-limit-bench URL RATE_BYTES DOWNLOADS SECONDS CONNECTIONS FOLDER
 #include "Download.h"
 #include "DownloadPrompts.h"
 #include "EventLog.h"
 #include "RateLimit.h"
+#include "Settings.h"
 #include "SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -38,22 +42,25 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 5) {
-        std::fprintf(stderr, "usage: vorna-limit-bench URL RATE_BYTES DOWNLOADS SECONDS\n");
+    if (args.size() != 7) {
+        std::fprintf(
+            stderr, "usage: vorna-limit-bench URL RATE_BYTES DOWNLOADS SECONDS CONNECTIONS FOLDER\n");
         return 2;
     }
     const QString url = args[1];
     const qint64 rate = args[2].toLongLong();
     const int count = args[3].toInt();
     const int seconds = args[4].toInt();
-    FixedSettings settings;
+    const QString connections = args[5];
+    const QDir folder(args[6]);
+    FixedSettings settings { { settings::kConnections, connections } };
     Silent front;
     RateLimit::program()->setRate(rate);
     std::vector<std::unique_ptr<Download>> downloads;
     for (int i = 0; i < count; ++i) {
         auto download = std::make_unique<Download>(front, front, settings);
         download->setAddress(DownloadUrl::parse(url));
-        download->setTargetFile(QStringLiteral("/dev/null"));
+        download->setTargetFile(folder.filePath(QStringLiteral("limit-%1.bin").arg(i)));
         if (!download->hold(false))
             return 1;
         download->begin();
@@ -99,7 +106,9 @@ int main(int argc, char **argv)
         sum += error;
         ++windows;
     }
-    std::printf("limit %9.1f KiB/s  downloads %d  windows %3d  mean error %+6.2f %%  worst error %+6.2f %%\n",
-        double(rate) / 1024, count, windows, windows ? 100 * sum / windows : 0.0, 100 * worst);
+    std::printf("limit %9.1f KiB/s  downloads %d  connections %2s  windows %3d  mean error %+6.2f %%  worst "
+                "error %+6.2f %%\n",
+        double(rate) / 1024, count, qPrintable(connections), windows, windows ? 100 * sum / windows : 0.0,
+        100 * worst);
     return 0;
 }

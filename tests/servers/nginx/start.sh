@@ -30,6 +30,10 @@ http {
     access_log off;
     sendfile on;
     default_type application/octet-stream;
+    map \$http_range \$oneslow_rate {
+        "~^bytes=3145728-" 100k;
+        default 1m;
+    }
     client_body_temp_path $state/tmp;
     proxy_temp_path $state/tmp;
     fastcgi_temp_path $state/tmp;
@@ -73,6 +77,16 @@ http {
         location /slow/ {
             alias $state/www/;
             limit_rate 3m;
+        }
+        # Each connection capped at 1 MiB/s, as many servers cap one; under /oneslow/ the
+        # connection that asks for the second eighth of a 24 MiB file gets a tenth of that.
+        location /capped/ {
+            alias $state/www/;
+            limit_rate 1m;
+        }
+        location /oneslow/ {
+            alias $state/www/;
+            limit_rate \$oneslow_rate;
         }
     }
 }
