@@ -64,30 +64,50 @@ TEST(PiecePlan, CountsWhatIsDoneAndTheDonePrefix)
     }
 }
 
-TEST(PiecePlan, AFinishedConnectionTakesTheFarHalfOfTheLargestRemainingPiece)
+TEST(PiecePlan, AFinishedConnectionTakesTheFarPartOfThePieceThatWouldEndLast)
 {
     PiecePlan plan = PiecePlan::split(8 * kMiB, 2);
     plan.setDone(0, 4 * kMiB); // the first is done
     plan.setDone(1, 1 * kMiB); // 3 MiB left of the second
-    const std::optional<int> taken = plan.splitLargest();
+    // Paces not known yet: half of what is left.
+    const std::optional<int> taken = plan.shareSlowest({ { 1, 0 } }, 0, 0.25);
     ASSERT_EQ(taken, 2) << "earlier indices stay";
     EXPECT_EQ(plan.piece(1), (Piece { 4 * kMiB, 13 * kMiB / 2, kMiB }));
     EXPECT_EQ(plan.piece(2), (Piece { 13 * kMiB / 2, 8 * kMiB, 0 }));
     EXPECT_EQ(plan.toText(), "0-4194304:4194304,4194304-6815744:1048576,6815744-8388608:0");
-    // The first piece cut in two: the file keeps its size.
-    PiecePlan first = PiecePlan::split(8 * kMiB, 2);
-    ASSERT_EQ(first.splitLargest(), 2);
-    EXPECT_EQ(first.size(), 8 * kMiB);
+    EXPECT_EQ(plan.size(), 8 * kMiB);
 
-    // An odd remainder leaves the byte more with the running connection.
-    PiecePlan odd = *PiecePlan::fromText(QStringLiteral("0-1048577:0"));
-    ASSERT_EQ(odd.splitLargest(), 1);
-    EXPECT_EQ(odd.piece(0).end, 524289);
+    // At 100 KiB/s among connections that fetch 1 MiB/s, the slow one keeps a part it
+    // ends when the taker ends the rest, though a faster one holds more; one whose pace is
+    // not known yet counts as the taker's.
+    const double kiB = 1024;
+    PiecePlan paced
+        = *PiecePlan::fromText(QStringLiteral("0-4194304:0,4194304-8388608:2097152,8388608-9437184:0"));
+    const std::vector<PiecePlan::Holder> holders { { 0, 100 * kiB }, { 1, 1024 * kiB }, { 2, 0 } };
+    ASSERT_EQ(paced.shareSlowest(holders, 1024 * kiB, 0.25), 3);
+    const double holderEnds = double(paced.piece(0).left()) / (100 * kiB);
+    const double takerEnds = double(paced.piece(3).left()) / (1024 * kiB);
+    EXPECT_NEAR(holderEnds, takerEnds, 0.01);
+    EXPECT_EQ(paced.piece(3).end, 4 * kMiB);
+    // The next free connection shares the piece that now ends last: the slow one again.
+    ASSERT_EQ(paced.shareSlowest(holders, 1024 * kiB, 0.25), 4);
+    EXPECT_EQ(paced.piece(4).end, paced.piece(3).start);
 
-    // Too little left to share: the connection that finished gets nothing.
-    PiecePlan small = *PiecePlan::fromText(QStringLiteral("0-1048576:600000"));
-    EXPECT_EQ(small.splitLargest(), std::nullopt);
-    EXPECT_EQ(PiecePlan().splitLargest(), std::nullopt);
+    const struct {
+        const char *why;
+        const char *text;
+        std::vector<PiecePlan::Holder> holders;
+    } kept[] = {
+        { "too little left to share", "0-1048576:1000000", { { 0, 1 } } },
+        { "it ends within the time a new connection costs", "0-1048576:0", { { 0, 0 } } },
+        { "nothing is held", "0-1048576:0", {} },
+        { "the held piece is done", "0-1048576:1048576", { { 0, 0 } } },
+    };
+    for (const auto &c : kept) {
+        PiecePlan plan = *PiecePlan::fromText(QString::fromLatin1(c.text));
+        EXPECT_EQ(plan.shareSlowest(c.holders, 8 * kMiB, 0.25), std::nullopt) << c.why;
+        EXPECT_EQ(plan.count(), 1) << c.why;
+    }
 }
 
 TEST(PiecePlan, FirstFreeIsTheFirstUndonePieceNobodyHolds)
@@ -98,7 +118,7 @@ TEST(PiecePlan, FirstFreeIsTheFirstUndonePieceNobodyHolds)
     EXPECT_EQ(plan.firstFree({ 1, 2 }), std::nullopt);
     // A split piece comes last among the indices but in its place in the file.
     PiecePlan split = PiecePlan::split(4 * kMiB, 1);
-    ASSERT_EQ(split.splitLargest(), 1);
+    ASSERT_EQ(split.shareSlowest({ { 0, 0 } }, 0, 0.25), 1);
     EXPECT_EQ(split.firstFree({ 0 }), 1);
     EXPECT_EQ(split.toText(), "0-2097152:0,2097152-4194304:0");
 }

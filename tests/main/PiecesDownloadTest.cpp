@@ -166,6 +166,28 @@ TEST_F(PiecesDownload, AServerThatTurnsAwayMoreConnectionsKeepsTheOnesThatWork)
     }
 }
 
+// A connection that trickles keeps only what it fetches while the others fetch the rest of
+// its piece: without that, its piece alone would take half a minute here.
+TEST_F(PiecesDownload, ASlowConnectionKeepsOnlyWhatItFetchesWhileTheOthersTakeTheRest)
+{
+    ScriptedHttpServer server([](const QByteArray &request) {
+        const bool slow = httpanswers::rangeStart(request) == kMiB;
+        return slow ? httpanswers::rangeServer(content(), 4 * 1024, 100)(request)
+                    : httpanswers::rangeServer(content(), 64 * 1024, 20)(request);
+    });
+    fetch(server);
+    ASSERT_EQ(outcomes.first(), TransferOutcome::Completed) << said().toStdString();
+    EXPECT_EQ(readFile(target()), content());
+    // Halving what the slow one has left would leave it a quarter of its piece at least.
+    qint64 takenFrom = 2 * kMiB;
+    for (const QByteArray &request : server.requests()) {
+        const qint64 from = httpanswers::rangeStart(request);
+        if (from > kMiB && from < takenFrom)
+            takenFrom = from;
+    }
+    EXPECT_LT(takenFrom - kMiB, kMiB / 8) << "the slow connection kept " << takenFrom - kMiB << " bytes";
+}
+
 TEST_F(PiecesDownload, APieceThatIsNotTheOneAskedForIsRefusedAndNothingOfItWritten)
 {
     struct Case {

@@ -104,17 +104,35 @@ void PiecePlan::setDone(int index, qint64 done)
     piece.done = std::clamp<qint64>(done, 0, piece.size());
 }
 
-std::optional<int> PiecePlan::splitLargest()
+std::optional<int> PiecePlan::shareSlowest(
+    const std::vector<Holder> &holders, double takerPace, double soonEnough)
 {
-    const auto largest = std::max_element(
-        m_pieces.begin(), m_pieces.end(), [](const Piece &a, const Piece &b) { return a.left() < b.left(); });
-    if (largest == m_pieces.end() || largest->left() < 2 * kSmallestPiece)
+    const double meanPace = std::max(0.0, takerPace);
+    const auto secondsLeft = [&](const Holder &holder) {
+        const double pace = holder.rate > 0 ? holder.rate : meanPace;
+        return pace > 0 ? double(piece(holder.piece).left()) / pace : 0.0;
+    };
+    const Holder *slowest = nullptr;
+    for (const Holder &holder : holders) {
+        if (piece(holder.piece).isDone())
+            continue;
+        if (!slowest || secondsLeft(holder) > secondsLeft(*slowest)
+            || (meanPace == 0 && piece(holder.piece).left() > piece(slowest->piece).left()))
+            slowest = &holder;
+    }
+    if (!slowest || (meanPace > 0 && secondsLeft(*slowest) <= soonEnough))
         return std::nullopt;
-    // The far half goes: the near one stays with the connection already reading it.
-    const qint64 cut = largest->next() + (largest->left() + 1) / 2;
-    const Piece taken { cut, largest->end, 0 };
-    largest->end = cut;
-    m_pieces.push_back(taken);
+    Piece &shared = m_pieces[size_t(slowest->piece)];
+    const double holderPace = slowest->rate > 0 ? slowest->rate : meanPace;
+    // The near part stays with the connection already reading it; the taker gets the share
+    // that makes both end together.
+    const double takerShare = meanPace > 0 ? meanPace / (holderPace + meanPace) : 0.5;
+    const qint64 taken = qint64(double(shared.left()) * takerShare);
+    if (taken < kSmallestShare || shared.left() - taken < 1)
+        return std::nullopt;
+    const Piece far { shared.end - taken, shared.end, 0 };
+    shared.end = far.start;
+    m_pieces.push_back(far); // shared may move with this
     return count() - 1;
 }
 

@@ -9,8 +9,8 @@
 // How a file fetched over several connections is cut: pieces that tile the file from its
 // first byte to its last, each fetched from its start by one connection and written in
 // place. A piece is done from its start up to start + done; a connection that has finished
-// its piece takes the far half of what is left of the largest one, so a slow connection
-// never holds up the end. The plan travels as a short text with the download's state, so a
+// its piece takes the far part of the one that would end last, so a slow connection never
+// holds up the end. The plan travels as a short text with the download's state, so a
 // resume continues every piece where it stood.
 class PiecePlan {
 public:
@@ -28,6 +28,14 @@ public:
 
     // Pieces smaller than this are not worth a connection of their own.
     static constexpr qint64 kSmallestPiece = 256 * 1024;
+    // Nor is a part of a running piece smaller than this worth taking over.
+    static constexpr qint64 kSmallestShare = 64 * 1024;
+
+    // A running piece and the pace of the connection that holds it.
+    struct Holder {
+        int piece = -1;
+        double rate = 0; // bytes a second so far; 0 while not known
+    };
 
     PiecePlan() = default;
     // size bytes in count pieces of nearly equal size (the first ones a byte longer), fewer
@@ -51,10 +59,14 @@ public:
 
     // The piece's bytes done so far; never beyond its end.
     void setDone(int index, qint64 done);
-    // Cuts the far half off what is left of the largest piece that is not done and makes
-    // it a piece of its own; its index, or none when no piece has at least twice
-    // kSmallestPiece left. Every index stays what it was: the new piece comes last.
-    std::optional<int> splitLargest();
+    // Cuts off the far part of the held piece that would end last at its holder's pace and
+    // makes it a piece of its own, for a connection that has none: as much as that one
+    // fetches at takerPace (bytes a second) while the holder fetches the rest, so that both
+    // end together; half while the paces are not known, and a holder of unknown pace is
+    // taken to keep takerPace. Its index, or none when that piece ends within soonEnough
+    // seconds anyway (a new connection would not gain its cost back) or the part would be
+    // smaller than kSmallestShare. Every index stays what it was: the new piece comes last.
+    std::optional<int> shareSlowest(const std::vector<Holder> &holders, double takerPace, double soonEnough);
     // The index of the piece that is not done and that no connection holds, by the pieces
     // held, first in the file; none when every undone one is held.
     std::optional<int> firstFree(const std::vector<int> &held) const;

@@ -7,6 +7,7 @@
 #include "file/FileOrigin.h"
 #include "file/QueuedFileWriter.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +28,27 @@ struct HttpPieces::Connection {
     HttpTransport &transport;
     int piece = -1; // the piece it fetches; -1 for none
     bool active = false;
+    // Its pace on the piece it holds: the bytes done since it took the piece, over the time.
+    QElapsedTimer took;
+    qint64 doneWhenTaken = 0;
+    bool answered = false; // its first byte came
+    double lastPace = 0; // bytes a second on the last piece it held long enough to tell
+
+    void take(int index, qint64 done)
+    {
+        piece = index;
+        took.start();
+        doneWhenTaken = done;
+        answered = false;
+    }
+    // Bytes a second on its piece, now done up to done; 0 while too soon to tell.
+    double paceAt(qint64 done) const
+    {
+        const qint64 elapsed = took.elapsed();
+        const qint64 fetched = done - doneWhenTaken;
+        // A pace measured over less than that is mostly the request's own time.
+        return elapsed >= kPaceAfter.count() && fetched > 0 ? double(fetched) * 1000 / double(elapsed) : 0;
+    }
 };
 
 namespace {
@@ -157,7 +179,8 @@ void HttpPieces::onFirstAnswer(const http::AnswerVerdict &verdict, const QByteAr
     if (m_request.ExpectedChecksum)
         m_sums.prepend(*m_request.ExpectedChecksum);
     Connection &first = *m_connections.front();
-    first.piece = streamed;
+    first.take(streamed, m_plan->piece(streamed).done);
+    first.answered = true;
     first.transport.exchange().stopAt(m_plan->piece(streamed).end);
     m_log.addText(
         QStringLiteral("The server sends parts of the file: %1 connections share it.\r\n").arg(m_working));
@@ -188,6 +211,10 @@ void HttpPieces::onProgress(Connection &connection, qint64 writtenEnd)
         m_session.BytesReceived = writtenEnd;
         return;
     }
+    // What a new connection costs before its first byte decides which pieces are worth
+    // sharing.
+    if (!std::exchange(connection.answered, true))
+        m_startCost = double(connection.took.elapsed()) / 1000;
     m_plan->setDone(connection.piece, writtenEnd - m_plan->piece(connection.piece).start);
     m_session.BytesReceived = m_plan->doneBytes();
     m_session.TransferSpeed = measuredSpeed(m_session);
@@ -197,6 +224,37 @@ int HttpPieces::running() const
 {
     return int(std::count_if(m_connections.begin(), m_connections.end(),
         [](const auto &connection) { return connection->active; }));
+}
+
+double HttpPieces::paceOf(const Connection &connection) const
+{
+    const double now = connection.active && connection.piece >= 0
+        ? connection.paceAt(m_plan->piece(connection.piece).done)
+        : 0;
+    return now > 0 ? now : connection.lastPace;
+}
+
+std::vector<PiecePlan::Holder> HttpPieces::holders() const
+{
+    std::vector<PiecePlan::Holder> holding;
+    for (const auto &connection : m_connections) {
+        if (connection->active && connection->piece >= 0)
+            holding.push_back({ connection->piece, paceOf(*connection) });
+    }
+    return holding;
+}
+
+double HttpPieces::typicalPace() const
+{
+    double sum = 0;
+    int known = 0;
+    for (const auto &connection : m_connections) {
+        if (const double pace = paceOf(*connection); pace > 0) {
+            sum += pace;
+            ++known;
+        }
+    }
+    return known > 0 ? sum / known : 0;
 }
 
 std::vector<int> HttpPieces::held() const
@@ -215,7 +273,8 @@ void HttpPieces::startMore()
     while (run == m_run && m_target && running() < m_working) {
         std::optional<int> piece = m_plan->firstFree(held());
         if (!piece) {
-            piece = m_plan->splitLargest();
+            piece = m_plan->shareSlowest(
+                holders(), typicalPace(), std::max(kWorthSharing.count() / 1000.0, 2 * m_startCost));
             if (!piece)
                 break;
             // The connection that held the piece cut in two stops where its new end is.
@@ -247,7 +306,7 @@ void HttpPieces::startPiece(Connection &connection, int index)
     asked.Validators = m_session.KnownVersion;
     asked.Validators.length = m_plan->size();
     connection.own->TransferBegun = m_session.TransferBegun;
-    connection.piece = index;
+    connection.take(index, piece.done);
     connection.active = true;
     connection.transport.start(asked, *m_target);
 }
@@ -263,6 +322,8 @@ void HttpPieces::onConnectionEnded(Connection &connection, const TransferEnd &en
     }
     if (end.outcome == TransferOutcome::Completed) {
         m_plan->setDone(piece, m_plan->piece(piece).size());
+        if (const double pace = connection.paceAt(m_plan->piece(piece).done); pace > 0)
+            connection.lastPace = pace;
         m_session.BytesReceived = m_plan->doneBytes();
         startMoreSoon();
         return;

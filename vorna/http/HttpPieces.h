@@ -25,10 +25,10 @@ struct DownloadSession;
 // file into pieces, each fetched by a range request of its own connection and written in
 // place through its own checked writer; otherwise that one stream fetches it all, as it
 // does with one connection. A connection that finishes its piece takes a piece no one
-// holds, else the far half of the largest one left. A server that turns further
-// connections away (refused, reset, 429, 503) keeps the ones that work. The session shows
-// the whole: its count is the sum of the pieces'. Once every piece is on disk the file is
-// summed once against the sums expected of it.
+// holds, else the far part of the one that would end last (PiecePlan::shareSlowest). A server that turns
+// further connections away (refused, reset, 429, 503) keeps the ones that work. The session shows the whole:
+// its count is the sum of the pieces'. Once every piece is on disk the file is summed once against the sums
+// expected of it.
 class HttpPieces : public Transport {
     Q_OBJECT
 
@@ -36,6 +36,11 @@ public:
     static constexpr qint64 kSmallestShared = 2 * 1024 * 1024;
     static constexpr int kMostConnections = 16;
     static constexpr std::chrono::seconds kKeepEvery { 1 };
+    // A piece that ends sooner than this, or than twice what a new connection takes to its
+    // first byte, is not shared with a connection that has none.
+    static constexpr std::chrono::milliseconds kWorthSharing { 250 };
+    // A connection's pace counts once it has held its piece this long.
+    static constexpr std::chrono::milliseconds kPaceAfter { 200 };
 
     // first is the one stream's connection, on the download's session; the others are made
     // as they are needed, each with its own.
@@ -77,6 +82,11 @@ private:
     void startPiece(Connection &connection, int piece);
     int running() const;
     std::vector<int> held() const;
+    std::vector<PiecePlan::Holder> holders() const;
+    // A connection's pace on its piece, else on the last one it held; 0 when not known.
+    double paceOf(const Connection &connection) const;
+    // The mean of the paces known: what a connection that takes a share may be expected to keep.
+    double typicalPace() const;
     void finishWhole();
     void endWhole(const TransferEnd &end);
     void halt(bool politely);
@@ -104,6 +114,7 @@ private:
     platform::file::TargetFile *m_target = nullptr; // while a start runs
     int m_wanted = 1;
     int m_working = 1; // what the server has let work in this download
+    double m_startCost = 0; // seconds from a piece's request to its first byte, the latest measured
     std::optional<PiecePlan> m_plan;
     QList<Checksum> m_sums; // what the whole must sum to
     unsigned m_run = 0; // counts the starts and halts, so a queued step of an earlier one does nothing
