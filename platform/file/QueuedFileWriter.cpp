@@ -20,9 +20,10 @@ void QueuedFileWriter::setWritePauseForTesting(std::chrono::milliseconds pause)
     writePauseForTesting = pause.count();
 }
 
-QueuedFileWriter::QueuedFileWriter(TargetFile &file, WrittenObserver observer)
+QueuedFileWriter::QueuedFileWriter(TargetFile &file, WrittenObserver observer, int bufferCount)
     : m_file(file)
     , m_observer(std::move(observer))
+    , m_bufferCount(std::clamp(bufferCount, kFewestBuffers, kBufferCount))
     , m_thread([this] { run(); })
 {
 }

@@ -25,7 +25,8 @@ class TargetFile;
 class QueuedFileWriter {
 public:
     static constexpr qsizetype kBufferSize = 256 * 1024;
-    static constexpr int kBufferCount = 8;
+    static constexpr int kBufferCount = 8; // unless told fewer
+    static constexpr int kFewestBuffers = 2; // one gathering while one is written
     // A slow or stalled stream does not wait in memory for a buffer to fill: bytes gathered
     // for this long go to the disk, whether more come or not.
     static constexpr std::chrono::milliseconds kLongestGathering { 500 };
@@ -33,7 +34,10 @@ public:
     // Sees each run of bytes once it is on disk, on the writing thread, in the order written.
     using WrittenObserver = std::function<void(qint64 offset, QByteArrayView bytes)>;
 
-    explicit QueuedFileWriter(TargetFile &file, WrittenObserver observer = {});
+    // bufferCount (kFewestBuffers to kBufferCount) bounds the memory the bytes may wait in:
+    // writers of one file that several connections share take fewer each.
+    explicit QueuedFileWriter(
+        TargetFile &file, WrittenObserver observer = {}, int bufferCount = kBufferCount);
     // Waits until every byte given is written (or refused).
     ~QueuedFileWriter();
     QueuedFileWriter(const QueuedFileWriter &) = delete;
@@ -70,10 +74,11 @@ private:
     void handOver(std::unique_lock<std::mutex> &lock);
     bool takeFreeBuffer(std::unique_lock<std::mutex> &lock);
     // Buffers neither queued nor gathering: free ones and those not made yet.
-    qsizetype idleBuffers() const { return qsizetype(m_free.size()) + kBufferCount - m_allocated; }
+    qsizetype idleBuffers() const { return qsizetype(m_free.size()) + m_bufferCount - m_allocated; }
 
     TargetFile &m_file;
     const WrittenObserver m_observer;
+    const int m_bufferCount;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::unique_ptr<char[]>> m_free;

@@ -37,3 +37,35 @@ TEST(QueuedFileWriter, BytesOfAStalledStreamReachTheDiskWithoutAnotherWrite)
     written.seek(0);
     EXPECT_EQ(written.readAll(), bytes + "tail");
 }
+
+// What waits for a slow disk stays within the buffers the writer was given: the caller is
+// told there is no room, and TCP holds the peer back, however far the disk lags.
+TEST(QueuedFileWriter, BytesWaitingForTheDiskStayWithinTheBuffersGiven)
+{
+    const struct {
+        int asked;
+        int held; // buffers
+    } cases[] = { { 2, 2 }, { 5, 5 }, { 0, QueuedFileWriter::kFewestBuffers },
+        { 100, QueuedFileWriter::kBufferCount } };
+    QueuedFileWriter::setWritePauseForTesting(std::chrono::milliseconds(300));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asked);
+        QTemporaryDir dir;
+        TargetFile file;
+        ASSERT_TRUE(file.open(dir.filePath(QStringLiteral("part.bin"))));
+        QueuedFileWriter writer(file, {}, c.asked);
+        const QByteArray block(64 * 1024, 'y');
+        qint64 taken = 0;
+        while (writer.room() > 0
+            && taken <= 10 * QueuedFileWriter::kBufferCount * QueuedFileWriter::kBufferSize) {
+            const qsizetype size = qsizetype(std::min<qint64>(block.size(), writer.room()));
+            ASSERT_TRUE(writer.write(taken, block.first(size)));
+            taken += size;
+        }
+        // The last buffer may be part filled when the room runs out, and the first already on
+        // its way to the disk.
+        EXPECT_GT(taken, qint64(c.held - 1) * QueuedFileWriter::kBufferSize);
+        EXPECT_LE(taken, qint64(c.held + 1) * QueuedFileWriter::kBufferSize);
+    }
+    QueuedFileWriter::setWritePauseForTesting(std::chrono::milliseconds(0));
+}

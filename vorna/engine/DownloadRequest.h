@@ -49,6 +49,10 @@ struct DownloadRequest {
     // A fresh request asks for the whole file as an open range: a part for an answer tells
     // that the server takes ranges, so further connections can share the file.
     bool AskRanges = false;
+    // How many buffers the bytes of this attempt may wait in for the disk; 0 for the
+    // writer's usual number. The connections that share a file take fewer each, so the
+    // download holds what one stream does however many there are.
+    int WriteBuffers = 0;
     // How a resume of pieces treats each piece: the bytes rolled back and written again,
     // and whether a span before each restart point is compared.
     qint64 RollbackAmount = 0;

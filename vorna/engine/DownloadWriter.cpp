@@ -7,10 +7,12 @@
 
 #include <limits>
 
-DownloadWriter::DownloadWriter(platform::file::TargetFile &file, qint64 streamOffset, qint64 writeFrom)
+DownloadWriter::DownloadWriter(
+    platform::file::TargetFile &file, qint64 streamOffset, qint64 writeFrom, int writeBuffers)
     : m_file(file)
     , m_streamOffset(streamOffset)
     , m_writeFrom(std::max(streamOffset, writeFrom))
+    , m_writeBuffers(writeBuffers > 0 ? writeBuffers : platform::file::QueuedFileWriter::kBufferCount)
     , m_position(streamOffset)
 {
 }
@@ -138,7 +140,8 @@ bool DownloadWriter::take(QByteArrayView bytes)
             observer = [digest = m_digest.get(), file = &m_file](
                            qint64 offset, QByteArrayView written) { digest->add(*file, offset, written); };
         }
-        m_queue = std::make_unique<platform::file::QueuedFileWriter>(m_file, std::move(observer));
+        m_queue
+            = std::make_unique<platform::file::QueuedFileWriter>(m_file, std::move(observer), m_writeBuffers);
         m_queue->setRoomHandler(m_onRoom);
     }
     if (!m_queue->write(m_position, bytes))

@@ -27,7 +27,10 @@ class DownloadWriter : public platform::file::ByteSink {
 public:
     enum class Failure { None, Changed, Write };
 
-    DownloadWriter(platform::file::TargetFile &file, qint64 streamOffset, qint64 writeFrom);
+    // writeBuffers: how many buffers the bytes may wait in for the disk; 0 for the writing
+    // thread's usual number.
+    DownloadWriter(
+        platform::file::TargetFile &file, qint64 streamOffset, qint64 writeFrom, int writeBuffers = 0);
     ~DownloadWriter() override;
 
     bool take(QByteArrayView bytes) override;
@@ -81,6 +84,7 @@ private:
     platform::file::TargetFile &m_file;
     qint64 m_streamOffset;
     qint64 m_writeFrom;
+    int m_writeBuffers;
     qint64 m_position;
     QByteArray m_expected; // the file's bytes of the compared span, read once
     Failure m_failure = Failure::None;

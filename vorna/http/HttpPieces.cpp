@@ -302,6 +302,8 @@ void HttpPieces::startPiece(Connection &connection, int index)
     asked.RequestOffset = resume.requestFrom;
     asked.ResumeOffset = resume.writeFrom;
     asked.RangeEnd = piece.end;
+    asked.WriteBuffers = std::max(platform::file::QueuedFileWriter::kFewestBuffers,
+        platform::file::QueuedFileWriter::kBufferCount / m_working);
     // Every piece must come from the version and the size the first answer named.
     asked.Validators = m_session.KnownVersion;
     asked.Validators.length = m_plan->size();

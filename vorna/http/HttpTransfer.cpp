@@ -183,7 +183,7 @@ bool HttpTransfer::takeHeader()
     if (m_onAccepted)
         m_onAccepted(verdict, m_header.header());
     m_body.emplace(verdict.bodyReader());
-    m_writer.emplace(*m_target, verdict.bodyOffset, writeFrom);
+    m_writer.emplace(*m_target, verdict.bodyOffset, writeFrom, m_request.WriteBuffers);
     QList<Checksum> sums = http::ServerChecksums(m_header.header());
     if (m_request.ExpectedChecksum)
         sums.prepend(*m_request.ExpectedChecksum);
