@@ -15,7 +15,7 @@ Download::Download(DownloadPrompts &prompts, EventLog &log, const SettingsStore 
     , m_log(log)
     , m_settings(settings)
     , m_http(m_session, log, settings)
-    , m_pieces(m_http, m_session, log, settings)
+    , m_pieces(m_http, m_session, log)
 {
     connect(&m_pieces, &Transport::ended, this, &Download::onEnded);
     connect(&m_pieces, &Transport::serverNamedFile, this, &Download::serverNamedFile);

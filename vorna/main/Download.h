@@ -3,9 +3,9 @@
 #include "AutoResume.h"
 #include "CookiesFile.h"
 #include "DownloadSession.h"
-#include "HttpPieces.h"
 #include "HttpTransport.h"
 #include "LoginStore.h"
+#include "Pieces.h"
 #include "ProxyChoice.h"
 #include "TransferOutcome.h"
 #include "file/TargetFile.h"
@@ -164,7 +164,7 @@ private:
     bool m_createdTarget = false; // the target did not exist before this transfer
     AutoResume m_autoResume;
     HttpTransport m_http; // the first connection of m_pieces
-    HttpPieces m_pieces; // one or several connections for one file
+    Pieces m_pieces; // one or several connections for one file
     std::optional<int> m_connections;
     std::optional<PiecePlan> m_givenPieces; // for the next hold
     // Declared after the session and the target it uses, so it is destroyed before them.
