@@ -305,19 +305,3 @@ TEST_F(PiecesDownload, AResumeFromAnotherAddressContinuesThePiecesTheFileKeeps)
     ASSERT_EQ(outcomes.first(), TransferOutcome::Completed) << said().toStdString();
     EXPECT_EQ(readFile(target()), content()) << "no hole kept";
 }
-
-// FTP fetches one stream: a file kept in pieces is refused there, untouched, with the way out.
-TEST_F(PiecesDownload, AFileKeptInPiecesIsNotResumedOverFtp)
-{
-    ScriptedHttpServer server(httpanswers::rangeServer(content(), 16 * 1024, 10));
-    ASSERT_NO_FATAL_FAILURE(stopInTheMiddle(server));
-    const QByteArray before = readFile(target());
-
-    frontEnd.existChoice = DownloadPrompts::Resume;
-    outcomes.clear();
-    download(QStringLiteral("ftp://127.0.0.1:9/file.bin"), target());
-    ASSERT_TRUE(waitForOutcome());
-    EXPECT_EQ(outcomes.first(), TransferOutcome::Failed);
-    EXPECT_TRUE(said().contains("fetched in pieces")) << said().toStdString();
-    EXPECT_EQ(readFile(target()), before);
-}

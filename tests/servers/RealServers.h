@@ -40,7 +40,8 @@ QString ftpPassword();
 // vsftpd of the real_vsftpd fixture, on 127.0.0.1, run as root. Both logins are chrooted
 // in their folder and start in its "/", where a file lies: vsftpd refuses an empty "CWD ".
 quint16 vsftpdPort();
-// The anonymous login's "/": root.bin (49,275 bytes) and pub/pub.bin (20,487 bytes).
+// The anonymous login's "/": root.bin (49,275 bytes), big4.bin (4 MiB and 321 bytes) and
+// pub/pub.bin (20,487 bytes).
 QString vsftpdAnonymousRoot();
 // The local system user (vornaftp) and its password, chrooted in vsftpdLocalRoot():
 // login.bin (33,837 bytes) there. Read-only; no other account of the machine may log in.

@@ -110,6 +110,9 @@ public:
     // empty when the server does not tell it: the command is optional, so a refusal is no
     // error.
     QByteArray ModificationTime(const QString &sFileName);
+    // The server lists "REST STREAM" among its features (FEAT, RFC 3659): a transfer may
+    // start at any offset. False when it does not tell, FEAT included.
+    bool RestartsStreams();
     bool UploadFile(const QString &sLocalFileName, const QString &sRemoteFileName, qint32 vTransferMode,
         qint64 lStartPoint = 0);
     qint16 Timeout() const { return m_timeoutValue; }

@@ -100,6 +100,19 @@ QByteArray CFtpConnection::ModificationTime(const QString &sFileName)
     });
 }
 
+bool CFtpConnection::RestartsStreams()
+{
+    BusyScope busy(*this);
+    return guarded("RestartsStreams", false, [&] {
+        const Exchange result = exchange("FEAT");
+        if (!result.answered || GetReplyCode(result.reply) != 211)
+            return false;
+        const QList<QByteArray> lines = result.reply.split('\n');
+        return std::any_of(lines.begin(), lines.end(),
+            [](const QByteArray &line) { return line.trimmed().toUpper() == "REST STREAM"; });
+    });
+}
+
 bool CFtpConnection::ProcessCWDCommand(const QString &sNewDirectory)
 {
     return simpleCommand("ProcessCWDCommand", "CWD ", sNewDirectory, 250);

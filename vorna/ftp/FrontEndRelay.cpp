@@ -62,6 +62,16 @@ Answer FrontEndRelay::relay(std::function<Answer(DownloadPrompts &)> ask, Answer
     return std::move(**answer);
 }
 
+bool FrontEndRelay::perform(std::function<void()> step)
+{
+    return relay<bool>(
+        [step = std::move(step)](DownloadPrompts &) {
+            step();
+            return true;
+        },
+        false);
+}
+
 DownloadPrompts::ExistChoice FrontEndRelay::askFileExists(const QString &targetFile, qint64 remoteSize)
 {
     return relay<ExistChoice>(

@@ -24,6 +24,10 @@ public:
     void abandon();
     void reopen();
 
+    // Runs step on the front end's thread and waits until it has run; false, with step not
+    // run, once the transfer is abandoned.
+    bool perform(std::function<void()> step);
+
     ExistChoice askFileExists(const QString &targetFile, qint64 remoteSize) override;
     QString askSavePath(const QString &proposedName, const QString &filter) override;
     void showMessage(const QString &text, const QString &title, Icon icon) override;

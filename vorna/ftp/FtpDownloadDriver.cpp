@@ -17,6 +17,7 @@
 #include "file/TargetFile.h"
 #include "net/SocketErrors.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -54,6 +55,44 @@ QString failureReason(const CFtpConnection &client, const QString &raised)
     }
 }
 
+// Passes the stream on up to where the connection stops: what lies beyond is another
+// connection's, and is never written. At the end the connection is dropped (onEnd), not
+// aborted: a server that reads no command while it sends (vsftpd) would answer ABOR only
+// once the data connection closed, and that close waits for this read to end.
+class StopAtSink : public platform::file::ByteSink {
+public:
+    StopAtSink(DownloadWriter &writer, const std::atomic<qint64> &end, std::function<void()> onEnd)
+        : m_writer(writer)
+        , m_end(end)
+        , m_onEnd(std::move(onEnd))
+    {
+    }
+
+    bool take(QByteArrayView bytes) override
+    {
+        const qint64 end = m_end.load();
+        if (m_reached || end <= 0)
+            return m_reached || m_writer.take(bytes);
+        const qint64 room = end - m_writer.position();
+        if (room > 0 && !m_writer.take(bytes.first(std::min<qint64>(room, bytes.size()))))
+            return false;
+        if (m_writer.position() >= end) {
+            m_reached = true;
+            m_onEnd();
+        }
+        return true;
+    }
+    QString errorString() const override { return m_writer.errorString(); }
+    // Every byte up to the end came; the transfer was ended there.
+    bool reached() const { return m_reached; }
+
+private:
+    DownloadWriter &m_writer;
+    const std::atomic<qint64> &m_end;
+    std::function<void()> m_onEnd;
+    bool m_reached = false;
+};
+
 // The kind of failure a reply code stands for: the server said no, or a transfer that had
 // begun broke (no data connection, a transfer aborted, no reply at all).
 TransferCause causeOfReply(int code)
@@ -88,6 +127,11 @@ bool FtpDownloadDriver::ended() const
 
 bool FtpDownloadDriver::askRetry(const QString &text, bool errorIcon)
 {
+    if (sharesFile()) {
+        m_unasked = true;
+        m_cancelled = true;
+        return false;
+    }
     const bool retry = m_prompts.askRetryCancel(text, settings::kApplicationTitle,
         errorIcon ? DownloadPrompts::Icon::Error : DownloadPrompts::Icon::None);
     m_cancelled = !retry;
@@ -114,7 +158,14 @@ TransferEnd FtpDownloadDriver::run(const DownloadRequest &request, platform::fil
         return TransferEnd::endedByUser();
     m_cancelled = false;
     m_endedByUser = false;
+    m_unasked = false;
+    m_rangesTaken = false;
+    m_versionChanged = false;
     m_request = request;
+    m_quiet = request.RangeEnd > 0;
+    // A connection fetches one piece after another: what it counts starts at this one's.
+    if (m_quiet)
+        m_session.BytesReceived = request.ResumeOffset;
 
     const FtpAddress url = m_request.DownloadURL.ftpFile();
     if (!url.valid)
@@ -187,6 +238,9 @@ TransferEnd FtpDownloadDriver::download(
         ask(QStringLiteral("Error occured while changing server directory to: \r\n") + url.directory, true,
             causeOfReply(code), code);
     }
+    // Only a first connection that could share the file asks: one stream asks as it always did.
+    if (!ended() && m_request.AskRanges)
+        m_rangesTaken = client.RestartsStreams();
     if (!ended()) {
         m_session.StartTime = sessionClock();
         m_session.FtpCompleted = false;
@@ -206,7 +260,10 @@ TransferEnd FtpDownloadDriver::download(
         m_session.KnownVersion.lastModified = stamp;
     while (!ended()) {
         ResumePlan plan;
-        if (resume) {
+        if (m_request.RangeEnd > 0) {
+            // A piece is planned by whoever runs the pieces, checked within its own bytes.
+            plan = { m_request.RequestOffset, m_request.ResumeOffset };
+        } else if (resume) {
             // The rollback does not apply to FTP: the restart point is the file's length.
             plan = ResumePlan::make(target.length(), 0, verify);
         } else if (!target.truncate()) {
@@ -220,22 +277,31 @@ TransferEnd FtpDownloadDriver::download(
         m_session.SpeedFrom = plan.writeFrom;
         emit sessionChanged();
 
-        DownloadWriter writer(target, plan.requestFrom, plan.writeFrom);
-        if (m_request.ExpectedChecksum)
+        DownloadWriter writer(target, plan.requestFrom, plan.writeFrom, m_request.WriteBuffers);
+        // A piece sums nothing: the file is summed once it is whole.
+        if (m_request.ExpectedChecksum && m_request.RangeEnd == 0)
             writer.expect({ *m_request.ExpectedChecksum });
+        StopAtSink sink(writer, m_stopAt, [&client] { client.BreakeConnection(); });
         m_writer = &writer;
-        const bool confirmed = attempt(
-            [&] { return client.DownloadFile(url.fileName, writer, 1, plan.requestFrom); }, &failure);
+        const bool confirmed
+            = attempt([&] { return client.DownloadFile(url.fileName, sink, 1, plan.requestFrom); }, &failure);
         m_writer = nullptr;
         // All that came is on disk before the run is judged, paused or stopped.
         writer.finish();
-        if (writer.checkDecided())
+        if (writer.checkDecided() && !m_quiet)
             m_log.addText(DownloadWriter::checkReport(writer));
         if (m_endedByUser || m_session.Paused)
             return TransferEnd::endedByUser();
 
+        if (m_versionChanged)
+            return DownloadWriter::changedEnd();
         if (writer.failure() != DownloadWriter::Failure::None)
             return writer.failureEnd();
+        if (sink.reached()) {
+            m_session.BytesReceived = writer.writtenEnd();
+            emit sessionChanged();
+            return TransferEnd::completed();
+        }
 
         const qint64 size = m_session.TotalSize;
         if (resume && size > 0 && plan.writeFrom > size)
@@ -268,7 +334,7 @@ TransferEnd FtpDownloadDriver::download(
         // What came before the failure is correct and stays: a retry continues it.
         if (writer.writtenEnd() > plan.writeFrom)
             resume = true;
-        if (failure.isEmpty() && client.LastReplyCode() == 504) {
+        if (failure.isEmpty() && client.LastReplyCode() == 504 && !sharesFile()) {
             m_prompts.showMessage(QStringLiteral("Server did not accept resuming."),
                 QStringLiteral("No Resuming Support"), DownloadPrompts::Icon::Error);
             resume = false;
@@ -285,7 +351,7 @@ TransferEnd FtpDownloadDriver::download(
         return TransferEnd::endedByUser();
     TransferEnd end = target.length() > 0 ? TransferEnd::interrupted(lastQuestion)
                                           : TransferEnd::failed(lastCause, lastQuestion);
-    end.alreadyShown = true;
+    end.alreadyShown = !m_unasked;
     end.cause = lastCause;
     end.serverStatus = lastStatus;
     return end;
@@ -328,6 +394,8 @@ void FtpDownloadDriver::onStateChanged(qint32 state)
         m_session.TransferBegun = true;
         emit sessionChanged();
     }
+    if (m_quiet)
+        return;
     const QString name = CFtpConnection::stateName(state);
     if (!name.isEmpty())
         m_log.addText(name + QStringLiteral("\r\n"));
@@ -335,7 +403,8 @@ void FtpDownloadDriver::onStateChanged(qint32 state)
 
 void FtpDownloadDriver::onReplyMessage(const QString &message)
 {
-    m_log.addText(message);
+    if (!m_quiet)
+        m_log.addText(message);
 }
 
 void FtpDownloadDriver::onDownloadProgress(qint64 bytes)
@@ -350,7 +419,18 @@ void FtpDownloadDriver::onTotalSizeFound(qint64 size)
 {
     m_session.TotalSize = size;
     emit sessionChanged();
-    // A full disk shows before the first byte: the writer refuses the transfer then.
-    if (m_target && m_writer && size > 0 && !m_target->reserve(size))
+    if (m_request.RangeEnd > 0) {
+        // Every piece comes from the file the first answer named, or from none.
+        if (m_writer && m_request.Validators.length && size != *m_request.Validators.length) {
+            m_versionChanged = true;
+            m_writer->refuse(DownloadWriter::changedMessage());
+            return;
+        }
+    } else if (m_target && m_writer && size > 0 && !m_target->reserve(size)) {
+        // A full disk shows before the first byte: the writer refuses the transfer then.
         m_writer->refuse(m_target->cannotWriteText());
+        return;
+    }
+    if (m_onAnswer)
+        m_onAnswer({ size, m_rangesTaken, {}, {} });
 }

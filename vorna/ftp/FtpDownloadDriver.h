@@ -2,11 +2,14 @@
 
 #include "CFtpConnection.h"
 #include "DownloadRequest.h"
+#include "PieceTransport.h"
 #include "TransferOutcome.h"
 
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
+#include <functional>
 #include <optional>
 
 class DownloadPrompts;
@@ -25,6 +28,10 @@ class TargetFile;
 // Cancel, unless a new connection may cure it and downloads resume by themselves: then the
 // run ends as retryable and the window resumes it. A failure of the file itself (the disk,
 // a server file that changed) ends the run.
+// A run that fetches a piece of a file shared by several connections (the request's
+// RangeEnd, or an end set by stopAt) asks nothing: its failure is its end, for whoever runs
+// the pieces to judge. A piece's own connection says nothing in the log either, beyond its
+// end, and takes the file only when SIZE and MDTM name the version the request gives.
 // The client's dialogue goes to the event log and its progress into the session. The driver
 // blocks its thread for the run, as the client does; the FTP transport gives it one of its own.
 class FtpDownloadDriver : public QObject {
@@ -51,11 +58,23 @@ public:
     // The running transfer's connection, or null between runs.
     CFtpConnection *connection() const { return m_client; }
 
+    // Where the transfer stops (exclusive), 0 for the end of the file; from any thread, as a
+    // run reads it before each piece of data it writes. Set for a run before it starts.
+    void stopAt(qint64 end) { m_stopAt.store(end); }
+    // Told on the run's thread what the server said of the file (its size, and whether it
+    // restarts transfers anywhere when the request asks ranges), before a byte is written.
+    void setAnswerHandler(std::function<void(const FileAnswer &answer)> onAnswer)
+    {
+        m_onAnswer = std::move(onAnswer);
+    }
+
 signals:
     // The run has changed the session's progress fields.
     void sessionChanged();
 
 private:
+    // This run fetches a piece of a file that other connections share.
+    bool sharesFile() const { return m_request.RangeEnd > 0 || m_stopAt.load() > 0; }
     void settleWriter();
     bool ended() const;
     bool askRetry(const QString &text, bool errorIcon);
@@ -78,5 +97,11 @@ private:
     platform::file::TargetFile *m_target = nullptr; // the running run's
     DownloadWriter *m_writer = nullptr; // the running attempt's
     bool m_cancelled = false; // the user's last answer was Cancel
+    bool m_unasked = false; // a failure ended the run without a question
+    bool m_quiet = false; // a piece's own connection: its dialogue stays out of the log
+    bool m_rangesTaken = false; // FEAT listed REST STREAM
+    bool m_versionChanged = false; // SIZE named another file than the request's
+    std::atomic<qint64> m_stopAt { 0 };
+    std::function<void(const FileAnswer &answer)> m_onAnswer;
     bool m_endedByUser = false; // pause or stop ended the run
 };

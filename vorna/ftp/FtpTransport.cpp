@@ -14,6 +14,16 @@
 
 namespace {
 
+// Where no one is asked: a piece's own connection ends on a failure instead.
+class Unasked : public DownloadPrompts {
+public:
+    ExistChoice askFileExists(const QString &, qint64) override { return Cancel; }
+    QString askSavePath(const QString &, const QString &) override { return {}; }
+    void showMessage(const QString &, const QString &, Icon) override { }
+    bool askRetryCancel(const QString &, const QString &, Icon) override { return false; }
+    bool askYesNo(const QString &, const QString &, Icon) override { return false; }
+};
+
 // Every setting an FTP run reads, taken on the owning thread when the run starts.
 QStringList settingsOfARun()
 {
@@ -31,7 +41,16 @@ public:
         , m_driver(m_session, transport.m_relay, transport.m_relay, m_settings, this)
     {
         connect(&m_driver, &FtpDownloadDriver::sessionChanged, this, &FtpWorker::publishProgress);
+        // The answer is taken on the transport's thread before the run goes on: where the
+        // connection stops may be set there, before a byte is written.
+        m_driver.setAnswerHandler([this](const FileAnswer &answer) {
+            m_transport.m_relay.perform([transport = &m_transport, run = m_run, before = m_session, answer] {
+                transport->onAnswer(run, before, answer);
+            });
+        });
     }
+
+    void stopAt(qint64 end) { m_driver.stopAt(end); }
 
     // Runs the attempt, or keeps it for when the one below this call returns: a run starts
     // from an event, and the events of a halted run that still unwinds may be where it
@@ -58,9 +77,11 @@ public:
         m_inRun = false;
     }
 
-    // Ends the running attempt; returns the session as it ended.
-    DownloadSession halt(bool breakConnection)
+    // Ends the running attempt; returns the session as it ended, and whether it is run's:
+    // a run still waiting to start has no figures of its own.
+    DownloadSession halt(bool breakConnection, quint64 run, bool *ofRun)
     {
+        *ofRun = m_inRun && m_run == run;
         m_pending.reset();
         if (breakConnection)
             m_driver.breakConnection();
@@ -98,7 +119,7 @@ private:
                     latest = m_progress;
                 }
                 if (m_transport.m_running && run == m_transport.m_run)
-                    m_transport.takeFigures(latest);
+                    m_transport.takeProgress(latest);
             },
             Qt::QueuedConnection);
     }
@@ -117,7 +138,7 @@ private:
 
 FtpTransport::FtpTransport(DownloadSession &session, DownloadPrompts &prompts, EventLog &log,
     const SettingsStore &settings, QObject *parent)
-    : Transport(parent)
+    : PieceTransport(parent)
     , m_session(session)
     , m_settings(settings)
     , m_relay(*this, prompts, log)
@@ -157,6 +178,7 @@ void FtpTransport::start(const DownloadRequest &request, platform::file::TargetF
         m_thread.start();
     }
     m_relay.reopen();
+    m_worker->stopAt(request.RangeEnd);
     m_running = true;
     const quint64 run = ++m_run;
     QMetaObject::invokeMethod(
@@ -172,7 +194,7 @@ void FtpTransport::halt(bool breakConnection)
     if (!m_running)
         return;
     m_running = false;
-    ++m_run;
+    const quint64 halted = m_run++;
     // A question the run waits on is answered Cancel: the run is not left waiting for a
     // thread that waits for it.
     m_relay.abandon();
@@ -181,15 +203,19 @@ void FtpTransport::halt(bool breakConnection)
     // came is on disk.
     QSemaphore done;
     DownloadSession after;
+    bool ofRun = false;
     QMetaObject::invokeMethod(
         m_worker,
-        [worker = m_worker, breakConnection, &after, &done] {
-            after = worker->halt(breakConnection);
+        [worker = m_worker, breakConnection, halted, &after, &ofRun, &done] {
+            after = worker->halt(breakConnection, halted, &ofRun);
             done.release();
         },
         Qt::QueuedConnection);
     done.acquire();
-    takeFigures(after);
+    if (ofRun)
+        takeProgress(after);
+    else
+        takeFigures(after);
 }
 
 void FtpTransport::takeFigures(const DownloadSession &run)
@@ -204,11 +230,46 @@ void FtpTransport::takeFigures(const DownloadSession &run)
     m_session.FtpCompleted = run.FtpCompleted;
 }
 
+void FtpTransport::takeProgress(const DownloadSession &run)
+{
+    takeFigures(run);
+    if (m_onProgress)
+        m_onProgress(run.BytesReceived);
+}
+
+void FtpTransport::onAnswer(quint64 run, const DownloadSession &before, const FileAnswer &answer)
+{
+    if (!m_running || run != m_run)
+        return;
+    // The version the run found goes with the answer: the pieces ask for that one.
+    takeFigures(before);
+    if (m_onAccepted)
+        m_onAccepted(answer);
+}
+
+void FtpTransport::stopAt(qint64 end)
+{
+    if (m_worker)
+        m_worker->stopAt(end);
+}
+
+std::unique_ptr<PieceTransport> FtpTransport::another(DownloadSession &session, EventLog &log) const
+{
+    static Unasked unasked;
+    return std::make_unique<FtpTransport>(session, unasked, log, m_settings);
+}
+
+bool FtpTransport::turnedAway(const TransferEnd &end) const
+{
+    return end.cause == TransferCause::Unreachable || end.cause == TransferCause::BrokeOff
+        || (end.cause == TransferCause::Refused && (end.serverStatus == 421 || end.serverStatus == 530));
+}
+
 void FtpTransport::onRunEnded(quint64 run, const DownloadSession &after, const TransferEnd &end)
 {
     if (!m_running || run != m_run)
         return; // halted: its end is the pause's or the stop's
     m_running = false;
-    takeFigures(after);
+    takeProgress(after);
     emit ended(end);
 }

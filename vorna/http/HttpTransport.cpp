@@ -1,13 +1,14 @@
 #include "HttpTransport.h"
 
 #include "DownloadSession.h"
+#include "HttpDigest.h"
 #include "HttpProtocol.h"
 #include "Settings.h"
 #include "SettingsStore.h"
 
 HttpTransport::HttpTransport(
     DownloadSession &session, EventLog &log, const SettingsStore &settings, QObject *parent)
-    : Transport(parent)
+    : PieceTransport(parent)
     , m_settings(settings)
     , m_http(session, m_socket, log, [this](const TransferEnd &end) { emit ended(end); })
 {
@@ -50,4 +51,23 @@ void HttpTransport::halt()
         m_socket.Close();
         m_socket.setLocalPort(0);
     }
+}
+
+void HttpTransport::setAcceptHandler(AcceptHandler onAccepted)
+{
+    m_http.setAcceptHandler(
+        [onAccepted = std::move(onAccepted)](const http::AnswerVerdict &verdict, const QByteArray &header) {
+            onAccepted({ verdict.totalSize, verdict.acceptsRanges, http::ServerChecksums(header), header });
+        });
+}
+
+std::unique_ptr<PieceTransport> HttpTransport::another(DownloadSession &session, EventLog &log) const
+{
+    return std::make_unique<HttpTransport>(session, log, m_settings);
+}
+
+bool HttpTransport::turnedAway(const TransferEnd &end) const
+{
+    return end.cause == TransferCause::Unreachable || end.cause == TransferCause::BrokeOff
+        || (end.cause == TransferCause::Refused && (end.serverStatus == 429 || end.serverStatus == 503));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HttpTransfer.h"
-#include "Transport.h"
+#include "PieceTransport.h"
 #include "net/SocketControl.h"
 
 class EventLog;
@@ -10,7 +10,7 @@ struct DownloadSession;
 
 // HTTP and HTTPS, directly, through the proxy or through its tunnel: the program's own
 // socket, driven by its events on the thread that owns the transport.
-class HttpTransport : public Transport {
+class HttpTransport : public PieceTransport {
     Q_OBJECT
 
 public:
@@ -28,8 +28,17 @@ public:
     void pause() override { halt(); }
     void stop() override { halt(); }
 
+    void setAcceptHandler(AcceptHandler onAccepted) override;
+    void setProgressHandler(ProgressHandler onProgress) override
+    {
+        m_http.setProgressHandler(std::move(onProgress));
+    }
+    void stopAt(qint64 end) override { m_http.stopAt(end); }
+    std::unique_ptr<PieceTransport> another(DownloadSession &session, EventLog &log) const override;
+    // Refused or reset, or told to come back later (429, 503).
+    bool turnedAway(const TransferEnd &end) const override;
+
     platform::net::SocketControl &socket() { return m_socket; }
-    // The exchange of the connection, for whoever runs several of them for one file.
     HttpTransfer &exchange() { return m_http; }
 
 private:

@@ -15,7 +15,7 @@ Download::Download(DownloadPrompts &prompts, EventLog &log, const SettingsStore 
     , m_log(log)
     , m_settings(settings)
     , m_http(m_session, log, settings)
-    , m_pieces(m_http, m_session, log, settings)
+    , m_pieces(m_http, m_session, log)
 {
     connect(&m_pieces, &Transport::ended, this, &Download::onEnded);
     connect(&m_pieces, &Transport::serverNamedFile, this, &Download::serverNamedFile);
@@ -27,18 +27,27 @@ Download::~Download()
     shutdown();
 }
 
-void Download::setFtpTransport(std::unique_ptr<Transport> transport)
+void Download::setFtpTransport(std::unique_ptr<PieceTransport> transport)
 {
-    if (m_ftp && m_transport == m_ftp.get())
+    if (m_ftpPieces && m_transport == m_ftpPieces.get())
         halt();
+    m_ftpPieces.reset();
     m_ftp = std::move(transport);
-    if (m_ftp)
-        connect(m_ftp.get(), &Transport::ended, this, &Download::onEnded);
+    if (!m_ftp)
+        return;
+    m_ftpPieces = std::make_unique<Pieces>(*m_ftp, m_session, m_log);
+    connect(m_ftpPieces.get(), &Transport::ended, this, &Download::onEnded);
+}
+
+bool Download::overFtp() const
+{
+    return m_request.DownloadURL.isFtp() && !m_request.ProxyFtp;
 }
 
 QString Download::pieceState() const
 {
-    return m_pieces.plan() ? m_pieces.plan()->toText() : QString();
+    const Pieces *pieces = overFtp() ? m_ftpPieces.get() : &m_pieces;
+    return pieces && pieces->plan() ? pieces->plan()->toText() : QString();
 }
 
 bool Download::setPieceState(const QString &text)
@@ -72,16 +81,8 @@ bool Download::takePieces()
             return false;
         }
     }
-    // FTP fetches one stream only: it cannot fill the holes between the pieces.
-    if (pieces && m_request.DownloadURL.isFtp() && !m_request.ProxyFtp) {
-        onEnded(TransferEnd::failed(TransferCause::LocalFile,
-            QStringLiteral("\"%1\" was being fetched in pieces over several connections, which an ftp:// "
-                           "address cannot continue. Resume it from an http:// or https:// address, or "
-                           "download it again from the start.")
-                .arg(m_request.TargetFile)));
-        return false;
-    }
-    m_pieces.setPlan(std::move(pieces));
+    if (Pieces *continued = overFtp() ? m_ftpPieces.get() : &m_pieces)
+        continued->setPlan(std::move(pieces));
     return true;
 }
 
@@ -149,13 +150,18 @@ bool Download::hold(bool resume)
     m_storedLoginsTried.clear();
     planFresh();
     m_autoResume.restart();
-    m_pieces.setConnections(
-        m_connections.value_or(m_settings.readInt16(settings::kConnections, settings::kConnectionsDefault)));
-    // A fresh download has no pieces yet.
-    if (!resume) {
-        m_givenPieces.reset();
-        m_pieces.setPlan(std::nullopt);
+    const int connections
+        = m_connections.value_or(m_settings.readInt16(settings::kConnections, settings::kConnectionsDefault));
+    for (Pieces *pieces : { &m_pieces, m_ftpPieces.get() }) {
+        if (!pieces)
+            continue;
+        pieces->setConnections(connections);
+        // A fresh download has no pieces yet.
+        if (!resume)
+            pieces->setPlan(std::nullopt);
     }
+    if (!resume)
+        m_givenPieces.reset();
     // The lock is taken before anything is changed: a second download into a file that
     // one is writing is refused with the file as it was.
     m_createdTarget = !QFileInfo::exists(m_request.TargetFile);
@@ -217,8 +223,7 @@ void Download::planFresh()
 
 void Download::startTransport()
 {
-    const bool ftp = m_request.DownloadURL.isFtp() && !m_request.ProxyFtp;
-    m_transport = ftp ? m_ftp.get() : &m_pieces;
+    m_transport = overFtp() ? m_ftpPieces.get() : &m_pieces;
     if (!m_transport) {
         onEnded(TransferEnd::failed(
             TransferCause::BadUrl, QStringLiteral("FTP downloads are not available in this build.")));

@@ -3,9 +3,9 @@
 #include "AutoResume.h"
 #include "CookiesFile.h"
 #include "DownloadSession.h"
-#include "HttpPieces.h"
 #include "HttpTransport.h"
 #include "LoginStore.h"
+#include "Pieces.h"
 #include "ProxyChoice.h"
 #include "TransferOutcome.h"
 #include "file/TargetFile.h"
@@ -34,8 +34,9 @@ public:
         DownloadPrompts &prompts, EventLog &log, const SettingsStore &settings, QObject *parent = nullptr);
     ~Download() override;
 
-    // Without one, ftp:// addresses are refused with a message.
-    void setFtpTransport(std::unique_ptr<Transport> transport);
+    // Without one, ftp:// addresses are refused with a message. Its connections fetch a
+    // file in pieces as HTTP's do.
+    void setFtpTransport(std::unique_ptr<PieceTransport> transport);
 
     DownloadSession &session() { return m_session; }
     const DownloadSession &session() const { return m_session; }
@@ -128,6 +129,9 @@ private:
     // The pieces a resume of the held file continues: those the file keeps for this address,
     // else those given. False when the file's are unreadable; finished() has told why then.
     bool takePieces();
+    // A direct ftp:// address: FTP's connections fetch it (none without an FTP transport),
+    // else HTTP's.
+    bool overFtp() const;
     void planFresh();
     void startTransport();
     void onEnded(const TransferEnd &reported);
@@ -164,10 +168,11 @@ private:
     bool m_createdTarget = false; // the target did not exist before this transfer
     AutoResume m_autoResume;
     HttpTransport m_http; // the first connection of m_pieces
-    HttpPieces m_pieces; // one or several connections for one file
+    Pieces m_pieces; // one or several connections for one file
     std::optional<int> m_connections;
     std::optional<PiecePlan> m_givenPieces; // for the next hold
     // Declared after the session and the target it uses, so it is destroyed before them.
-    std::unique_ptr<Transport> m_ftp;
+    std::unique_ptr<PieceTransport> m_ftp;
+    std::unique_ptr<Pieces> m_ftpPieces; // over m_ftp, and gone before it
     Transport *m_transport = nullptr; // the running transfer's
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts vsftpd (Debian's) as root on a free loopback port with its own configuration:
-# chrooted anonymous logins in STATE/anon (root.bin, pub/pub.bin) and the test user
+# chrooted anonymous logins in STATE/anon (root.bin, big4.bin, pub/pub.bin) and the test user
 # vornaftp, chrooted in STATE/local (login.bin). Creates that system user when it is
 # missing and installs the PAM service that admits only it. Writes port, folders, user
 # and password into STATE. Usage: start.sh STATE_DIR
@@ -36,7 +36,9 @@ chmod 755 "$state" "$state/anon" "$state/anon/pub" "$state/local" "$state/empty"
 [ -f "$state/anon/root.bin" ] || head -c $((48 * 1024 + 123)) /dev/urandom > "$state/anon/root.bin"
 [ -f "$state/anon/pub/pub.bin" ] || head -c $((20 * 1024 + 7)) /dev/urandom > "$state/anon/pub/pub.bin"
 [ -f "$state/local/login.bin" ] || head -c $((33 * 1024 + 45)) /dev/urandom > "$state/local/login.bin"
-chmod 644 "$state/anon/root.bin" "$state/anon/pub/pub.bin" "$state/local/login.bin"
+# Large enough to be shared by several connections.
+[ -f "$state/anon/big4.bin" ] || head -c $((4 * 1024 * 1024 + 321)) /dev/urandom > "$state/anon/big4.bin"
+chmod 644 "$state/anon/root.bin" "$state/anon/pub/pub.bin" "$state/local/login.bin" "$state/anon/big4.bin"
 
 # A control port with the next 16 ports free for passive connections, below the range
 # the kernel hands out for outgoing connections (vsftpd retries a passive port in use).

@@ -1,8 +1,7 @@
-#include "HttpPieces.h"
+#include "Pieces.h"
 
 #include "DownloadSession.h"
 #include "DownloadWriter.h"
-#include "HttpDigest.h"
 #include "ResumePlan.h"
 #include "file/FileOrigin.h"
 #include "file/QueuedFileWriter.h"
@@ -12,20 +11,20 @@
 
 #include <algorithm>
 
-struct HttpPieces::Connection {
-    explicit Connection(HttpTransport &first)
+struct Pieces::Connection {
+    explicit Connection(PieceTransport &first)
         : transport(first)
     {
     }
-    Connection(EventLog &log, const SettingsStore &settings)
+    Connection(const PieceTransport &first, EventLog &log)
         : own(std::make_unique<DownloadSession>())
-        , owned(std::make_unique<HttpTransport>(*own, log, settings))
+        , owned(first.another(*own, log))
         , transport(*owned)
     {
     }
     std::unique_ptr<DownloadSession> own; // the figures of this connection alone
-    std::unique_ptr<HttpTransport> owned;
-    HttpTransport &transport;
+    std::unique_ptr<PieceTransport> owned;
+    PieceTransport &transport;
     int piece = -1; // the piece it fetches; -1 for none
     bool active = false;
     // Its pace on the piece it holds: the bytes done since it took the piece, over the time.
@@ -51,74 +50,58 @@ struct HttpPieces::Connection {
     }
 };
 
-namespace {
-
-// What a server that has had enough connections answers to one more.
-bool refusesAnotherConnection(const TransferEnd &end)
-{
-    return end.cause == TransferCause::Unreachable || end.cause == TransferCause::BrokeOff
-        || (end.cause == TransferCause::Refused && (end.serverStatus == 429 || end.serverStatus == 503));
-}
-
-} // namespace
-
-HttpPieces::HttpPieces(HttpTransport &first, DownloadSession &session, EventLog &log,
-    const SettingsStore &settings, QObject *parent)
+Pieces::Pieces(PieceTransport &first, DownloadSession &session, EventLog &log, QObject *parent)
     : Transport(parent)
     , m_session(session)
     , m_log(log)
-    , m_settings(settings)
 {
     add(std::make_unique<Connection>(first));
     m_keeping.setInterval(kKeepEvery);
-    connect(&m_keeping, &QTimer::timeout, this, &HttpPieces::keepPieces);
-    first.exchange().setAcceptHandler([this](const http::AnswerVerdict &verdict, const QByteArray &header) {
-        onFirstAnswer(verdict, header);
-    });
+    connect(&m_keeping, &QTimer::timeout, this, &Pieces::keepPieces);
+    first.setAcceptHandler([this](const FileAnswer &answer) { onFirstAnswer(answer); });
     connect(&first, &Transport::serverNamedFile, this, &Transport::serverNamedFile);
 }
 
-HttpPieces::Connection &HttpPieces::add(std::unique_ptr<Connection> added)
+Pieces::Connection &Pieces::add(std::unique_ptr<Connection> added)
 {
     Connection *connection = added.get();
-    HttpTransfer &exchange = connection->transport.exchange();
-    exchange.setProgressHandler([this, connection](qint64 end) { onProgress(*connection, end); });
+    connection->transport.setProgressHandler(
+        [this, connection](qint64 end) { onProgress(*connection, end); });
     connect(&connection->transport, &Transport::ended, this,
         [this, connection](const TransferEnd &end) { onConnectionEnded(*connection, end); });
     m_connections.push_back(std::move(added));
     return *connection;
 }
 
-HttpPieces::~HttpPieces()
+Pieces::~Pieces()
 {
     halt(false);
 }
 
-void HttpPieces::setConnections(int count)
+void Pieces::setConnections(int count)
 {
     m_wanted = std::clamp(count, 1, kMostConnections);
     m_working = m_wanted;
 }
 
-void HttpPieces::setPlan(std::optional<PiecePlan> plan)
+void Pieces::setPlan(std::optional<PiecePlan> plan)
 {
     m_plan = std::move(plan);
     m_sums.clear();
 }
 
-HttpPieces::Connection &HttpPieces::idleConnection()
+Pieces::Connection &Pieces::idleConnection()
 {
     for (size_t i = 1; i < m_connections.size(); ++i) {
         if (!m_connections[i]->active)
             return *m_connections[i];
     }
-    Connection &added = add(std::make_unique<Connection>(m_pieceLog, m_settings));
-    added.transport.exchange().setAcceptHandler(
-        [this](const http::AnswerVerdict &, const QByteArray &header) { onPieceAnswer(header); });
+    Connection &added = add(std::make_unique<Connection>(m_connections.front()->transport, m_pieceLog));
+    added.transport.setAcceptHandler([this](const FileAnswer &answer) { onPieceAnswer(answer); });
     return added;
 }
 
-void HttpPieces::start(const DownloadRequest &request, platform::file::TargetFile &target)
+void Pieces::start(const DownloadRequest &request, platform::file::TargetFile &target)
 {
     halt(false);
     m_request = request;
@@ -147,13 +130,13 @@ void HttpPieces::start(const DownloadRequest &request, platform::file::TargetFil
     first.transport.start(asked, target);
 }
 
-void HttpPieces::onFirstAnswer(const http::AnswerVerdict &verdict, const QByteArray &header)
+void Pieces::onFirstAnswer(const FileAnswer &answer)
 {
     // A fresh answer replaces the file, and with it any pieces an earlier download kept.
     if (!m_request.ResumeMode)
         platform::file::StorePieces(m_request.TargetFile, {});
-    const qint64 size = verdict.totalSize.value_or(0);
-    if (m_working < 2 || !verdict.acceptsRanges || size < kSmallestShared)
+    const qint64 size = answer.totalSize.value_or(0);
+    if (m_working < 2 || !answer.acceptsRanges || size < kSmallestShared)
         return;
     PiecePlan plan = PiecePlan::split(size, m_working);
     // A resumed stream has the bytes before its write point on disk already.
@@ -175,19 +158,19 @@ void HttpPieces::onFirstAnswer(const http::AnswerVerdict &verdict, const QByteAr
     }
     m_plan = std::move(plan);
     m_keeping.start();
-    m_sums = http::ServerChecksums(header);
+    m_sums = answer.sums;
     if (m_request.ExpectedChecksum)
         m_sums.prepend(*m_request.ExpectedChecksum);
     Connection &first = *m_connections.front();
     first.take(streamed, m_plan->piece(streamed).done);
     first.answered = true;
-    first.transport.exchange().stopAt(m_plan->piece(streamed).end);
+    first.transport.stopAt(m_plan->piece(streamed).end);
     m_log.addText(
         QStringLiteral("The server sends parts of the file: %1 connections share it.\r\n").arg(m_working));
     startMoreSoon();
 }
 
-void HttpPieces::startMoreSoon()
+void Pieces::startMoreSoon()
 {
     // Out of the handling of a connection's answer or end: a connection that fails at once
     // must not end another while it takes its header, and a connection that ended is not
@@ -198,14 +181,14 @@ void HttpPieces::startMoreSoon()
     });
 }
 
-void HttpPieces::onPieceAnswer(const QByteArray &header)
+void Pieces::onPieceAnswer(const FileAnswer &answer)
 {
     m_session.TransferBegun = true;
     if (m_session.ResponseHeader.isEmpty())
-        m_session.ResponseHeader = QString::fromLatin1(header);
+        m_session.ResponseHeader = QString::fromLatin1(answer.header);
 }
 
-void HttpPieces::onProgress(Connection &connection, qint64 writtenEnd)
+void Pieces::onProgress(Connection &connection, qint64 writtenEnd)
 {
     if (!m_plan || connection.piece < 0) {
         m_session.BytesReceived = writtenEnd;
@@ -220,13 +203,13 @@ void HttpPieces::onProgress(Connection &connection, qint64 writtenEnd)
     m_session.TransferSpeed = measuredSpeed(m_session);
 }
 
-int HttpPieces::running() const
+int Pieces::running() const
 {
     return int(std::count_if(m_connections.begin(), m_connections.end(),
         [](const auto &connection) { return connection->active; }));
 }
 
-double HttpPieces::paceOf(const Connection &connection) const
+double Pieces::paceOf(const Connection &connection) const
 {
     const double now = connection.active && connection.piece >= 0
         ? connection.paceAt(m_plan->piece(connection.piece).done)
@@ -234,7 +217,7 @@ double HttpPieces::paceOf(const Connection &connection) const
     return now > 0 ? now : connection.lastPace;
 }
 
-std::vector<PiecePlan::Holder> HttpPieces::holders() const
+std::vector<PiecePlan::Holder> Pieces::holders() const
 {
     std::vector<PiecePlan::Holder> holding;
     for (const auto &connection : m_connections) {
@@ -244,7 +227,7 @@ std::vector<PiecePlan::Holder> HttpPieces::holders() const
     return holding;
 }
 
-double HttpPieces::typicalPace() const
+double Pieces::typicalPace() const
 {
     double sum = 0;
     int known = 0;
@@ -257,7 +240,7 @@ double HttpPieces::typicalPace() const
     return known > 0 ? sum / known : 0;
 }
 
-std::vector<int> HttpPieces::held() const
+std::vector<int> Pieces::held() const
 {
     std::vector<int> pieces;
     for (const auto &connection : m_connections) {
@@ -267,7 +250,7 @@ std::vector<int> HttpPieces::held() const
     return pieces;
 }
 
-void HttpPieces::startMore()
+void Pieces::startMore()
 {
     const unsigned run = m_run;
     while (run == m_run && m_target && running() < m_working) {
@@ -280,7 +263,7 @@ void HttpPieces::startMore()
             // The connection that held the piece cut in two stops where its new end is.
             for (const auto &connection : m_connections) {
                 if (connection->active && connection->piece >= 0)
-                    connection->transport.exchange().stopAt(m_plan->piece(connection->piece).end);
+                    connection->transport.stopAt(m_plan->piece(connection->piece).end);
             }
         }
         startPiece(idleConnection(), *piece);
@@ -289,7 +272,7 @@ void HttpPieces::startMore()
         finishWhole();
 }
 
-void HttpPieces::startPiece(Connection &connection, int index)
+void Pieces::startPiece(Connection &connection, int index)
 {
     const PiecePlan::Piece &piece = m_plan->piece(index);
     // A piece begun before is checked as every resume is, within its own bytes.
@@ -313,7 +296,7 @@ void HttpPieces::startPiece(Connection &connection, int index)
     connection.transport.start(asked, *m_target);
 }
 
-void HttpPieces::onConnectionEnded(Connection &connection, const TransferEnd &end)
+void Pieces::onConnectionEnded(Connection &connection, const TransferEnd &end)
 {
     connection.active = false;
     const int piece = std::exchange(connection.piece, -1);
@@ -333,7 +316,7 @@ void HttpPieces::onConnectionEnded(Connection &connection, const TransferEnd &en
     // While others still run, the server serves that many: the piece waits, with what it
     // has, for the next connection that is free. With none left the whole ends as this one
     // did, and a resume tries as many again.
-    if (refusesAnotherConnection(end) && running() > 0) {
+    if (connection.transport.turnedAway(end) && running() > 0) {
         m_working = running();
         m_log.addText(QStringLiteral("A connection ended: %1\r\nGoing on with %2 connections.\r\n")
                           .arg(end.message)
@@ -343,7 +326,7 @@ void HttpPieces::onConnectionEnded(Connection &connection, const TransferEnd &en
     endWhole(end);
 }
 
-void HttpPieces::finishWhole()
+void Pieces::finishWhole()
 {
     // The pieces came in no order a running sum could follow: the file is summed once, whole.
     DownloadWriter whole(*m_target, m_plan->size(), m_plan->size());
@@ -361,13 +344,13 @@ void HttpPieces::finishWhole()
     emit ended(end);
 }
 
-void HttpPieces::endWhole(const TransferEnd &end)
+void Pieces::endWhole(const TransferEnd &end)
 {
     halt(false);
     emit ended(end);
 }
 
-void HttpPieces::halt(bool politely)
+void Pieces::halt(bool politely)
 {
     ++m_run;
     const bool wasRunning = std::exchange(m_target, nullptr) != nullptr;
@@ -386,7 +369,7 @@ void HttpPieces::halt(bool politely)
         platform::file::StorePieces(m_request.TargetFile, m_plan->toText().toLatin1());
 }
 
-void HttpPieces::keepPieces()
+void Pieces::keepPieces()
 {
     if (!m_plan || !m_target)
         return;

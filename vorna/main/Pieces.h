@@ -3,8 +3,8 @@
 #include "Checksum.h"
 #include "DownloadRequest.h"
 #include "EventLog.h"
-#include "HttpTransport.h"
 #include "PiecePlan.h"
+#include "PieceTransport.h"
 #include "Transport.h"
 
 #include <QByteArray>
@@ -16,20 +16,19 @@
 #include <optional>
 #include <vector>
 
-class SettingsStore;
 struct DownloadSession;
 
-// One file over one or several HTTP connections. The first connection asks as one stream
-// would (with one connection allowed, exactly so);
-// its answer decides: a known size of at least kSmallestShared and ranges taken split the
-// file into pieces, each fetched by a range request of its own connection and written in
+// One file over one or several connections of one protocol (HTTP, HTTPS, FTP). The first
+// connection asks as one stream would (with one connection allowed, exactly so); its
+// answer decides: a known size of at least kSmallestShared and ranges taken split the
+// file into pieces, each fetched from its start by a connection of its own and written in
 // place through its own checked writer; otherwise that one stream fetches it all, as it
 // does with one connection. A connection that finishes its piece takes a piece no one
-// holds, else the far part of the one that would end last (PiecePlan::shareSlowest). A server that turns
-// further connections away (refused, reset, 429, 503) keeps the ones that work. The session shows the whole:
-// its count is the sum of the pieces'. Once every piece is on disk the file is summed once against the sums
-// expected of it.
-class HttpPieces : public Transport {
+// holds, else the far part of the one that would end last (PiecePlan::shareSlowest). A
+// server that turns further connections away (refused, reset, too many) keeps the ones
+// that work. The session shows the whole: its count is the sum of the pieces'. Once every
+// piece is on disk the file is summed once against the sums expected of it.
+class Pieces : public Transport {
     Q_OBJECT
 
 public:
@@ -43,10 +42,9 @@ public:
     static constexpr std::chrono::milliseconds kPaceAfter { 200 };
 
     // first is the one stream's connection, on the download's session; the others are made
-    // as they are needed, each with its own.
-    HttpPieces(HttpTransport &first, DownloadSession &session, EventLog &log, const SettingsStore &settings,
-        QObject *parent = nullptr);
-    ~HttpPieces() override;
+    // as they are needed (first.another), each with its own.
+    Pieces(PieceTransport &first, DownloadSession &session, EventLog &log, QObject *parent = nullptr);
+    ~Pieces() override;
 
     // The connections one file may use, from the next start on (1 to kMostConnections).
     void setConnections(int count);
@@ -71,8 +69,8 @@ private:
 
     Connection &add(std::unique_ptr<Connection> connection);
     Connection &idleConnection();
-    void onFirstAnswer(const http::AnswerVerdict &verdict, const QByteArray &header);
-    void onPieceAnswer(const QByteArray &header);
+    void onFirstAnswer(const FileAnswer &answer);
+    void onPieceAnswer(const FileAnswer &answer);
     void onProgress(Connection &connection, qint64 writtenEnd);
     void onConnectionEnded(Connection &connection, const TransferEnd &end);
     // Starts connections on the pieces left, up to the number that works; once every piece
@@ -96,7 +94,6 @@ private:
 
     DownloadSession &m_session;
     EventLog &m_log;
-    const SettingsStore &m_settings;
     // The connections beside the first keep their answers out of the log's header view.
     class PieceLog : public EventLog {
     public:
