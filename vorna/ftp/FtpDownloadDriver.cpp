@@ -210,7 +210,8 @@ TransferEnd FtpDownloadDriver::download(
     TransferCause lastCause = TransferCause::Unreachable;
     int lastStatus = 0;
     const auto ask = [&](const QString &text, bool errorIcon, TransferCause cause, int status) {
-        lastQuestion = text;
+        // A piece's connection asks no one: its end tells what the server said.
+        lastQuestion = sharesFile() ? text + QStringLiteral("\r\n") + failureReason(client, failure) : text;
         lastCause = cause;
         lastStatus = status;
         askRetry(text, errorIcon);
