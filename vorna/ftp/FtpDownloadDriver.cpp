@@ -370,6 +370,13 @@ void FtpDownloadDriver::cancelTransfer()
 {
     if (!m_client)
         return;
+    // A piece's connection is dropped: an ABOR taken while a read is under way waits for a
+    // server that reads no command while it sends (vsftpd) until the time-out, as the data
+    // connection cannot close before that read ends. The next run logs in anew anyway.
+    if (sharesFile()) {
+        breakConnection();
+        return;
+    }
     m_endedByUser = true;
     settleWriter();
     try {
