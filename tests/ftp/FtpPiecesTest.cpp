@@ -1,13 +1,15 @@
 // One file over several FTP connections, each with its own login, REST and data
 // connection: vsftpd and pyftpdlib servers that let the connections share the file, one that
 // allows one login per address, one without REST, later logins that see another version of
-// the file, and a stop between.
+// the file, a stop or a pause between, and the sum of the whole.
+#include "Checksum.h"
 #include "FtpTransport.h"
 #include "PiecePlan.h"
 #include "common/FileHash.h"
 #include "main/DownloadFixture.h"
 #include "servers/RealServers.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -94,7 +96,7 @@ TEST_F(FtpPieces, EachLoginTheServerAllowsFetchesAPiece)
         { "pyftpdlib, four logins", QStringList {}, "4", "4 connections share it", true },
         { "pyftpdlib, sixteen logins", QStringList {}, "16", "16 connections share it", true },
         { "one login per address: one connection", QStringList { "--per-address", "1" }, "4",
-            "Going on with 1 connections", true },
+            "421 Too many connections", true },
         { "no REST: one stream", QStringList { "--no-rest" }, "4", "226", false },
         { "one connection: one stream, as always", QStringList {}, "1", "226", false },
     };
@@ -191,6 +193,67 @@ TEST_F(FtpPieces, AResumeContinuesEveryPieceCheckedAsEveryResumeIs)
             EXPECT_EQ(sha1OfFile(target()), sha1OfFile(server.file()));
         } else {
             EXPECT_TRUE(said().contains("has changed")) << said().toStdString();
+        }
+    }
+}
+
+TEST_F(FtpPieces, APauseHoldsEveryPieceAndTheResumeContinuesThem)
+{
+    for (const bool vsftpd : { false, true }) {
+        SCOPED_TRACE(vsftpd ? "vsftpd" : "pyftpdlib");
+        std::optional<PiecesFtpServer> server;
+        QString url = QStringLiteral("ftp://127.0.0.1:%1/big4.bin").arg(RealServers::vsftpdPort());
+        QString source = RealServers::vsftpdAnonymousRoot() + QStringLiteral("/big4.bin");
+        if (!vsftpd) {
+            server.emplace(QStringList {});
+            ASSERT_NE(server->port(), 0);
+            url = server->url();
+            source = server->file();
+        }
+        // Slow enough that every piece is under way when the pause comes.
+        controller.download().setRateLimit(2 * kMiB);
+        QFile::remove(target());
+        outcomes.clear();
+        frontEnd.log.clear();
+        download(url, target());
+        ASSERT_TRUE(waitUntil([&] { return controller.session().BytesReceived > 2 * kMiB; }, 30000));
+        controller.onToolbarButton("Pause");
+        ASSERT_TRUE(waitUntil([&] { return controller.isPaused() || !outcomes.isEmpty(); }, 30000));
+        ASSERT_TRUE(outcomes.isEmpty()) << said().toStdString();
+        const std::optional<PiecePlan> atPause = PiecePlan::fromText(controller.download().pieceState());
+        ASSERT_TRUE(atPause) << controller.download().pieceState().toStdString();
+        EXPECT_FALSE(atPause->isDone());
+
+        controller.download().setRateLimit(0);
+        controller.onToolbarButton("Pause"); // resume
+        ASSERT_TRUE(waitForOutcome(60000));
+        ASSERT_EQ(outcomes.first(), TransferOutcome::Completed) << said().toStdString();
+        EXPECT_EQ(sha1OfFile(target()), sha1OfFile(source));
+    }
+}
+
+TEST_F(FtpPieces, TheFileIsCompletedOnlyOnceEveryPieceIsOnDiskAndItsSumMatches)
+{
+    PiecesFtpServer server({});
+    ASSERT_NE(server.port(), 0);
+    QFile source(server.file());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    for (const bool right : { true, false }) {
+        SCOPED_TRACE(right ? "the file's sum" : "another sum");
+        const QByteArray summed = right ? bytes : bytes.left(bytes.size() - 1);
+        controller.download().setExpectedChecksum(Checksum {
+            QCryptographicHash::Sha256, QCryptographicHash::hash(summed, QCryptographicHash::Sha256) });
+        fetch(server.url());
+        ASSERT_TRUE(frontEnd.log.contains("4 connections share it")) << frontEnd.log.toStdString();
+        EXPECT_EQ(readFile(target()), bytes) << "every piece is on disk either way";
+        if (right) {
+            EXPECT_EQ(outcomes.first(), TransferOutcome::Completed) << said().toStdString();
+            EXPECT_EQ(frontEnd.statusBar, "Download Completed");
+        } else {
+            EXPECT_EQ(outcomes.first(), TransferOutcome::Failed);
+            EXPECT_NE(frontEnd.statusBar, "Download Completed");
+            EXPECT_TRUE(said().contains("Checksum mismatch: ")) << said().toStdString();
         }
     }
 }

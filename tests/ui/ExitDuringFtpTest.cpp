@@ -1,13 +1,15 @@
 // The window's two ends during an FTP transfer: "E&xit" or the tray's "&Exit" while the
-// transfer runs on its thread ends it there.
+// transfer runs on its threads ends it there.
 
 #include "EventLogWindow.h"
+#include "PiecePlan.h"
 #include "Program.h"
 #include "SettingsStore.h"
 #include "common/FileHash.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TempConfigHome.h"
 #include "common/Wait.h"
+#include "file/FileOrigin.h"
 #include "frmMain.h"
 #include "servers/RealServers.h"
 
@@ -16,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,18 @@ TEST(ExitDuringFtp, EitherEndStopsTheTransferAtOnceAndKeepsACorrectPart)
         const qint64 kept = QFileInfo(prompts.savePath).size();
         EXPECT_LT(kept, 100 * 1024 * 1024) << "the transfer went on after the end";
         EXPECT_GE(kept, atExit);
-        EXPECT_EQ(sha1OfFile(prompts.savePath, kept), sha1OfFile(source, kept));
+        // The settings' four connections share the file: it keeps its pieces, each correct as
+        // far as it is done.
+        const std::optional<PiecePlan> pieces
+            = PiecePlan::fromText(QString::fromLatin1(platform::file::StoredPieces(prompts.savePath)));
+        ASSERT_TRUE(pieces);
+        EXPECT_GE(pieces->doneBytes(), atExit);
+        QFile got(prompts.savePath);
+        QFile want(source);
+        ASSERT_TRUE(got.open(QIODevice::ReadOnly) && want.open(QIODevice::ReadOnly));
+        for (const PiecePlan::Piece &piece : pieces->pieces()) {
+            ASSERT_TRUE(got.seek(piece.start) && want.seek(piece.start));
+            EXPECT_EQ(got.read(piece.done), want.read(piece.done)) << piece.start;
+        }
     }
 }

@@ -210,7 +210,8 @@ TransferEnd FtpDownloadDriver::download(
     TransferCause lastCause = TransferCause::Unreachable;
     int lastStatus = 0;
     const auto ask = [&](const QString &text, bool errorIcon, TransferCause cause, int status) {
-        lastQuestion = text;
+        // A piece's connection asks no one: its end tells what the server said.
+        lastQuestion = sharesFile() ? text + QStringLiteral("\r\n") + failureReason(client, failure) : text;
         lastCause = cause;
         lastStatus = status;
         askRetry(text, errorIcon);
@@ -369,6 +370,13 @@ void FtpDownloadDriver::cancelTransfer()
 {
     if (!m_client)
         return;
+    // A piece's connection is dropped: an ABOR taken while a read is under way waits for a
+    // server that reads no command while it sends (vsftpd) until the time-out, as the data
+    // connection cannot close before that read ends. The next run logs in anew anyway.
+    if (sharesFile()) {
+        breakConnection();
+        return;
+    }
     m_endedByUser = true;
     settleWriter();
     try {
