@@ -8,8 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-12}
 source "$root/bench/nginx-server.sh"
-# A file no run reaches the end of, without its bytes on disk.
-truncate -s 64G "$bench_dir/www/big.bin"
+# A file no run reaches the end of (100 MiB/s for SECONDS and more), without its bytes on
+# disk. No larger: each download reserves the whole size on the disk before its first byte.
+truncate -s $((seconds * 128 + 256))M "$bench_dir/www/big.bin"
 url="http://127.0.0.1:$(cat "$bench_dir/port")/big.bin"
 
 echo "Speed limit error over 5-second windows, nginx, ${seconds} s a run"
