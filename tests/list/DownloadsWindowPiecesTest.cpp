@@ -19,17 +19,21 @@
 
 #include <gtest/gtest.h>
 
-TEST(DownloadsWindowPieces, ARunningDownloadShowsItsPiecesAndTheFileArrivesWhole)
-{
+// The program's setting asks for four connections.
+class DownloadsWindowPieces : public ::testing::Test {
+protected:
     const QString base = RealServers::httpBaseUrl();
-    ASSERT_FALSE(base.isEmpty()) << "the real_http fixture did not start nginx";
     QTemporaryDir dir;
     FixedSettings settings { { settings::kAutoResume, "0" }, { settings::kConnections, "4" } };
     ScriptedPrompts prompts;
     NoEventLog log;
     DownloadList list { prompts, log, settings };
-    DownloadsWindow window { list, [&] { return dir.path(); } };
+    DownloadsWindow window { list, [this] { return dir.path(); } };
+};
 
+TEST_F(DownloadsWindowPieces, ARunningDownloadShowsItsPiecesAndTheFileArrivesWhole)
+{
+    ASSERT_FALSE(base.isEmpty()) << "the real_http fixture did not start nginx";
     const qint64 id = list.addToFolder(base + "/big100.bin", dir.path()).id;
     ASSERT_NE(id, 0);
     // Slow enough to be seen in pieces.
@@ -53,17 +57,9 @@ TEST(DownloadsWindowPieces, ARunningDownloadShowsItsPiecesAndTheFileArrivesWhole
     EXPECT_TRUE(progress.data(DownloadListModel::PiecesRole).toString().isEmpty()) << "done: one bar again";
 }
 
-TEST(DownloadsWindowPieces, ADownloadsOwnConnectionsTakeThePlaceOfTheSetting)
+TEST_F(DownloadsWindowPieces, ADownloadsOwnConnectionsTakeThePlaceOfTheSetting)
 {
-    const QString base = RealServers::httpBaseUrl();
     ASSERT_FALSE(base.isEmpty()) << "the real_http fixture did not start nginx";
-    QTemporaryDir dir;
-    FixedSettings settings { { settings::kAutoResume, "0" }, { settings::kConnections, "4" } };
-    ScriptedPrompts prompts;
-    NoEventLog log;
-    DownloadList list { prompts, log, settings };
-    DownloadsWindow window { list, [&] { return dir.path(); } };
-
     DownloadOptions one;
     one.connections = 1;
     one.rateLimit = 10'000'000;
