@@ -43,8 +43,8 @@ inline const QString kCaFile = QStringLiteral("CA File");
 // How many downloads of the list run at once; the others wait in order.
 inline const QString kMaxDownloads = QStringLiteral("Max Downloads");
 inline const QString kMaxDownloadsDefault = QStringLiteral("3");
-// How many connections one HTTP or HTTPS download may use, 1 to 16: a server that sends
-// parts of a file of at least 2 MiB has them fetched side by side.
+// How many connections one download may use, 1 to 16: a server that sends parts of a file
+// of at least 2 MiB (HTTP and HTTPS ranges, FTP's REST STREAM) has them fetched side by side.
 inline const QString kConnections = QStringLiteral("Connections");
 inline const QString kConnectionsDefault = QStringLiteral("4");
 inline constexpr int kMostConnections = 16;
