@@ -6,7 +6,9 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -49,4 +51,14 @@ public:
     // The end of an attempt says the server takes no more connections now (refused, reset,
     // too many): the ones that work go on.
     virtual bool turnedAway(const TransferEnd &end) const = 0;
+
+protected:
+    // Refused or reset on connecting, or refused with one of the statuses the protocol says
+    // "too many" with.
+    static bool turnedAwayWith(const TransferEnd &end, std::initializer_list<int> tooMany)
+    {
+        return end.cause == TransferCause::Unreachable || end.cause == TransferCause::BrokeOff
+            || (end.cause == TransferCause::Refused
+                && std::find(tooMany.begin(), tooMany.end(), end.serverStatus) != tooMany.end());
+    }
 };

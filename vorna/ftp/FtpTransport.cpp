@@ -261,8 +261,7 @@ std::unique_ptr<PieceTransport> FtpTransport::another(DownloadSession &session, 
 
 bool FtpTransport::turnedAway(const TransferEnd &end) const
 {
-    return end.cause == TransferCause::Unreachable || end.cause == TransferCause::BrokeOff
-        || (end.cause == TransferCause::Refused && (end.serverStatus == 421 || end.serverStatus == 530));
+    return turnedAwayWith(end, { 421, 530 });
 }
 
 void FtpTransport::onRunEnded(quint64 run, const DownloadSession &after, const TransferEnd &end)

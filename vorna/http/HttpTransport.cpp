@@ -68,6 +68,5 @@ std::unique_ptr<PieceTransport> HttpTransport::another(DownloadSession &session,
 
 bool HttpTransport::turnedAway(const TransferEnd &end) const
 {
-    return end.cause == TransferCause::Unreachable || end.cause == TransferCause::BrokeOff
-        || (end.cause == TransferCause::Refused && (end.serverStatus == 429 || end.serverStatus == 503));
+    return turnedAwayWith(end, { 429, 503 });
 }
