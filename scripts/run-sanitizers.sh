@@ -29,7 +29,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNA_
 cmake --build "$build" --parallel "$jobs"
 
 # The tools the tests start (vorna-get, tragget-host) inherit these settings.
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+# intercept_tls_get_addr=0: this runtime guesses where a library's thread-local block starts
+# from a header layout that glibc no longer has, and when the guess lands the leak checker
+# reads from a wild address and dies at exit (after the control's libraries are loaded).
+# Without the interception the blocks are still found through the thread's own pointers.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
