@@ -123,6 +123,27 @@ TEST(PiecePlan, FirstFreeIsTheFirstUndonePieceNobodyHolds)
     EXPECT_EQ(split.toText(), "0-2097152:0,2097152-4194304:0");
 }
 
+TEST(PiecePlan, ACutLeavesTheDonePartWhereItIsAndTheRestAsANewPiece)
+{
+    struct Case {
+        const char *why;
+        qint64 at;
+        std::optional<int> made;
+        const char *text;
+    };
+    const Case cases[] = {
+        { "inside the part left", 150, 2, "0-100:100,100-150:20,150-300:0" },
+        { "at the next byte: nothing left to the piece", 120, std::nullopt, "0-100:100,100-300:20" },
+        { "inside the done part", 110, std::nullopt, "0-100:100,100-300:20" },
+        { "at the end", 300, std::nullopt, "0-100:100,100-300:20" },
+    };
+    for (const Case &c : cases) {
+        PiecePlan plan = *PiecePlan::fromText(QStringLiteral("0-100:100,100-300:20"));
+        EXPECT_EQ(plan.cut(1, c.at), c.made) << c.why;
+        EXPECT_EQ(plan.toText(), QLatin1String(c.text)) << c.why;
+    }
+}
+
 TEST(PiecePlan, DoneIsKeptWithinThePiece)
 {
     PiecePlan plan = PiecePlan::split(4 * kMiB, 2);

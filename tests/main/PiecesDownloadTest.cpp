@@ -3,6 +3,9 @@
 #include "DownloadFixture.h"
 #include "HttpAnswers.h"
 #include "PiecePlan.h"
+#include "Pieces.h"
+
+#include <QCryptographicHash>
 
 #include <functional>
 
@@ -304,4 +307,76 @@ TEST_F(PiecesDownload, AResumeFromAnotherAddressContinuesThePiecesTheFileKeeps)
     ASSERT_TRUE(waitForOutcome(60000));
     ASSERT_EQ(outcomes.first(), TransferOutcome::Completed) << said().toStdString();
     EXPECT_EQ(readFile(target()), content()) << "no hole kept";
+}
+
+// A file with a sum expected of it is fetched nearly in order, in pieces no longer than a
+// summed piece, and summed as its first bytes come to be on disk: the same verdict as a
+// sum taken once the file is whole, fresh or resumed, with damage anywhere in it seen.
+TEST_F(PiecesDownload, AFileWithASumIsFetchedNearlyInOrderAndSummedWholeAsItComes)
+{
+    // Two connections, so the pieces the file would be split into are longer than a summed piece.
+    const QByteArray bytes = httpanswers::body(3 * Pieces::kSummedPiece);
+    settings.set(settings::kConnections, "2");
+    const auto sumOf = [](const QByteArray &summed) {
+        return Checksum { QCryptographicHash::Sha256,
+            QCryptographicHash::hash(summed, QCryptographicHash::Sha256) };
+    };
+    struct Case {
+        const char *why;
+        bool rightSum;
+        bool stopFirst;
+        qint64 damagedAt; // a byte changed on disk before the resume; -1 for none
+        TransferOutcome outcome;
+    };
+    const Case cases[] = {
+        { "the file's sum", true, false, -1, TransferOutcome::Completed },
+        { "another sum: the file is kept", false, false, -1, TransferOutcome::Failed },
+        { "stopped and resumed", true, true, -1, TransferOutcome::Completed },
+        { "a byte far before any restart point damaged while stopped", true, true, 100,
+            TransferOutcome::Failed },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(target());
+        outcomes.clear();
+        frontEnd.messages.clear();
+        frontEnd.log.clear();
+        controller.download().setExpectedChecksum(sumOf(c.rightSum ? bytes : bytes.left(bytes.size() - 1)));
+        if (c.stopFirst) {
+            ScriptedHttpServer slow(httpanswers::rangeServer(bytes, 16 * 1024, 10));
+            ASSERT_NO_FATAL_FAILURE(stopInTheMiddle(slow));
+            ASSERT_FALSE(controller.download().pieceState().isEmpty());
+            if (c.damagedAt >= 0) {
+                QFile file(target());
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.seek(c.damagedAt);
+                file.write(QByteArray(1, char(bytes[c.damagedAt] ^ 0x55)));
+            }
+            frontEnd.existChoice = DownloadPrompts::Resume;
+            outcomes.clear();
+        } else {
+            QFile::remove(target());
+        }
+        ScriptedHttpServer server(httpanswers::rangeServer(bytes));
+        download(urlOf(server), target());
+        ASSERT_TRUE(waitForOutcome(60000));
+        ASSERT_EQ(outcomes.first(), c.outcome) << said().toStdString();
+        QByteArray expected = bytes;
+        if (c.damagedAt >= 0)
+            expected[c.damagedAt] = char(bytes[c.damagedAt] ^ 0x55);
+        EXPECT_EQ(readFile(target()), expected) << "the file is kept whatever its sum";
+        if (c.outcome == TransferOutcome::Failed) {
+            ASSERT_EQ(frontEnd.messages.size(), 1);
+            EXPECT_TRUE(frontEnd.messages.first().startsWith("Checksum mismatch: ")) << said().toStdString();
+        } else {
+            EXPECT_TRUE(frontEnd.log.contains("SHA-256 (given) matches")) << said().toStdString();
+        }
+        for (const QByteArray &request : server.requests()) {
+            if (isPieceRequest(request)) {
+                EXPECT_LE(httpanswers::rangeLast(request) + 1 - httpanswers::rangeStart(request),
+                    Pieces::kSummedPiece);
+            }
+        }
+        EXPECT_GT(pieceRequests(server.requests()), c.stopFirst ? 0 : 2);
+    }
 }

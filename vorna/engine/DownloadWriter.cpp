@@ -38,6 +38,12 @@ void DownloadWriter::setRoomHandler(std::function<void()> onRoom)
         m_queue->setRoomHandler(m_onRoom);
 }
 
+void DownloadWriter::observeWrites(platform::file::QueuedFileWriter::WrittenObserver observer)
+{
+    Q_ASSERT(!m_queue);
+    m_observer = std::move(observer);
+}
+
 void DownloadWriter::expect(const QList<Checksum> &sums)
 {
     Q_ASSERT(!m_queue);
@@ -63,10 +69,15 @@ TransferEnd DownloadWriter::completedEnd(QString *log)
     if (m_queue)
         m_queue->drain();
     m_digest->catchUp(m_file, writtenEnd());
-    const std::optional<StreamDigest::Mismatch> mismatch = m_digest->firstMismatch();
+    return summedEnd(*m_digest, log);
+}
+
+TransferEnd DownloadWriter::summedEnd(StreamDigest &digest, QString *log)
+{
+    const std::optional<StreamDigest::Mismatch> mismatch = digest.firstMismatch();
     if (!mismatch) {
         if (log)
-            *log = QStringLiteral("Checksum: %1 matches.\r\n").arg(m_digest->matchedText());
+            *log = QStringLiteral("Checksum: %1 matches.\r\n").arg(digest.matchedText());
         return TransferEnd::completed();
     }
     if (!mismatch->why.isEmpty())
@@ -135,10 +146,14 @@ bool DownloadWriter::take(QByteArrayView bytes)
             return true;
     }
     if (!m_queue) {
-        platform::file::QueuedFileWriter::WrittenObserver observer;
+        platform::file::QueuedFileWriter::WrittenObserver observer = m_observer;
         if (m_digest) {
-            observer = [digest = m_digest.get(), file = &m_file](
-                           qint64 offset, QByteArrayView written) { digest->add(*file, offset, written); };
+            observer = [digest = m_digest.get(), file = &m_file, also = m_observer](
+                           qint64 offset, QByteArrayView written) {
+                digest->add(*file, offset, written);
+                if (also)
+                    also(offset, written);
+            };
         }
         m_queue
             = std::make_unique<platform::file::QueuedFileWriter>(m_file, std::move(observer), m_writeBuffers);

@@ -3,6 +3,7 @@
 #include "Checksum.h"
 #include "TransferOutcome.h"
 #include "file/ByteSink.h"
+#include "file/QueuedFileWriter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,7 +15,6 @@
 class StreamDigest;
 
 namespace platform::file {
-class QueuedFileWriter;
 class TargetFile;
 } // namespace platform::file
 
@@ -43,11 +43,15 @@ public:
     // the bytes as it writes them, and the part of the file before the stream once.
     void expect(const QList<Checksum> &sums);
     bool expectsSums() const { return m_digest != nullptr; }
+    // Sees each run of bytes once it is on disk, on the writing thread; before the first take.
+    void observeWrites(platform::file::QueuedFileWriter::WrittenObserver observer);
     // How a transfer whose every byte came ends, once finish said yes: completed, or failed
     // for a sum that does not match (the file stays for the user to judge). log, when
     // given, gets the line that tells which sums were checked.
     TransferEnd completedEnd(QString *log = nullptr);
     static QString mismatchMessage(const Checksum &expected, const QByteArray &actual);
+    // The same for sums taken to the file's end elsewhere.
+    static TransferEnd summedEnd(StreamDigest &digest, QString *log = nullptr);
 
     // How many bytes a take could hand the disk now without waiting. At 0, onRoom runs on
     // this thread's event loop once there is room again.
@@ -91,5 +95,6 @@ private:
     QString m_error;
     std::function<void()> m_onRoom;
     std::unique_ptr<StreamDigest> m_digest; // fed on the writing thread
+    platform::file::QueuedFileWriter::WrittenObserver m_observer;
     std::unique_ptr<platform::file::QueuedFileWriter> m_queue; // made at the first write
 };

@@ -130,9 +130,17 @@ std::optional<int> PiecePlan::shareSlowest(
     const qint64 taken = qint64(double(shared.left()) * takerShare);
     if (taken < kSmallestShare || shared.left() - taken < 1)
         return std::nullopt;
-    const Piece far { shared.end - taken, shared.end, 0 };
-    shared.end = far.start;
-    m_pieces.push_back(far); // shared may move with this
+    return cut(slowest->piece, shared.end - taken);
+}
+
+std::optional<int> PiecePlan::cut(int index, qint64 offset)
+{
+    Piece &piece = m_pieces[size_t(index)];
+    if (offset <= piece.next() || offset >= piece.end)
+        return std::nullopt;
+    const Piece far { offset, piece.end, 0 };
+    piece.end = offset;
+    m_pieces.push_back(far); // piece may move with this
     return count() - 1;
 }
 

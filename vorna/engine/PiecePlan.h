@@ -70,6 +70,11 @@ public:
     // The index of the piece that is not done and that no connection holds, by the pieces
     // held, first in the file; none when every undone one is held.
     std::optional<int> firstFree(const std::vector<int> &held) const;
+    // Cuts the piece at offset (between its next byte and its end): the part from offset on
+    // becomes a piece of its own, with nothing done, and its index is returned; none when
+    // offset is not inside the part left. Every index stays what it was: the new piece
+    // comes last.
+    std::optional<int> cut(int index, qint64 offset);
 
 private:
     // The pieces' indices in the order of the file.

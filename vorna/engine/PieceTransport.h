@@ -4,6 +4,7 @@
 #include "Transport.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 #include <algorithm>
@@ -38,8 +39,14 @@ public:
     // file fetched over several connections are the sum of theirs.
     using ProgressHandler = std::function<void(qint64 writtenEnd)>;
 
+    // Sees each run of bytes once it is on disk, on a writing thread (so it must be safe to
+    // call from any thread). Set before a start, or from the accept handler for the attempt
+    // under way; it holds for the later attempts too, until it is set again.
+    using WrittenObserver = std::function<void(qint64 offset, QByteArrayView bytes)>;
+
     virtual void setAcceptHandler(AcceptHandler onAccepted) = 0;
     virtual void setProgressHandler(ProgressHandler onProgress) = 0;
+    virtual void observeWrites(WrittenObserver observer) = 0;
     // The attempt ends as completed once the file is written up to end (exclusive), even
     // when the server would send more: another connection fetches what lies beyond, and no
     // byte past end is written. Such an attempt sums nothing; whoever runs the pieces sums

@@ -31,6 +31,9 @@ public:
     void add(platform::file::TargetFile &file, qint64 offset, QByteArrayView bytes);
     // Reads from file what lies between the bytes hashed so far and end.
     void catchUp(platform::file::TargetFile &file, qint64 end);
+    qint64 hashedEnd() const { return m_hashedEnd; }
+    // The file could not be read: the sums are unknown.
+    bool failed() const { return !m_readError.isEmpty(); }
 
     // After catchUp to the file's end: the first expected sum the file does not have, with
     // the sum it has instead, or none when all match. A file that could not be read fails

@@ -282,6 +282,7 @@ TransferEnd FtpDownloadDriver::download(
         // A piece sums nothing: the file is summed once it is whole.
         if (m_request.ExpectedChecksum && m_request.RangeEnd == 0)
             writer.expect({ *m_request.ExpectedChecksum });
+        writer.observeWrites(observer());
         StopAtSink sink(writer, m_stopAt, [&client] { client.BreakeConnection(); });
         m_writer = &writer;
         const bool confirmed
@@ -439,6 +440,22 @@ void FtpDownloadDriver::onTotalSizeFound(qint64 size)
         m_writer->refuse(m_target->cannotWriteText());
         return;
     }
-    if (m_onAnswer)
+    if (m_onAnswer) {
         m_onAnswer({ size, m_rangesTaken, {}, {} });
+        // The answer may have asked to see what this run writes.
+        if (m_writer)
+            m_writer->observeWrites(observer());
+    }
+}
+
+void FtpDownloadDriver::observeWrites(const platform::file::QueuedFileWriter::WrittenObserver &observer)
+{
+    const QMutexLocker lock(&m_observerMutex);
+    m_observer = observer;
+}
+
+platform::file::QueuedFileWriter::WrittenObserver FtpDownloadDriver::observer()
+{
+    const QMutexLocker lock(&m_observerMutex);
+    return m_observer;
 }

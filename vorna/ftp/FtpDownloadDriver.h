@@ -4,7 +4,9 @@
 #include "DownloadRequest.h"
 #include "PieceTransport.h"
 #include "TransferOutcome.h"
+#include "file/QueuedFileWriter.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 
@@ -61,6 +63,9 @@ public:
     // Where the transfer stops (exclusive), 0 for the end of the file; from any thread, as a
     // run reads it before each piece of data it writes. Set for a run before it starts.
     void stopAt(qint64 end) { m_stopAt.store(end); }
+    // Sees each run of bytes a run writes once it is on disk, on the writing thread. From any
+    // thread; an answer handler may set it for the run that waits on it.
+    void observeWrites(const platform::file::QueuedFileWriter::WrittenObserver &observer);
     // Told on the run's thread what the server said of the file (its size, and whether it
     // restarts transfers anywhere when the request asks ranges), before a byte is written.
     void setAnswerHandler(std::function<void(const FileAnswer &answer)> onAnswer)
@@ -75,6 +80,7 @@ signals:
 private:
     // This run fetches a piece of a file that other connections share.
     bool sharesFile() const { return m_request.RangeEnd > 0 || m_stopAt.load() > 0; }
+    platform::file::QueuedFileWriter::WrittenObserver observer();
     void settleWriter();
     bool ended() const;
     bool askRetry(const QString &text, bool errorIcon);
@@ -102,6 +108,8 @@ private:
     bool m_rangesTaken = false; // FEAT listed REST STREAM
     bool m_versionChanged = false; // SIZE named another file than the request's
     std::atomic<qint64> m_stopAt { 0 };
+    QMutex m_observerMutex;
+    platform::file::QueuedFileWriter::WrittenObserver m_observer; // under m_observerMutex
     std::function<void(const FileAnswer &answer)> m_onAnswer;
     bool m_endedByUser = false; // pause or stop ended the run
 };

@@ -51,6 +51,7 @@ public:
     }
 
     void stopAt(qint64 end) { m_driver.stopAt(end); }
+    void observeWrites(const PieceTransport::WrittenObserver &observer) { m_driver.observeWrites(observer); }
 
     // Runs the attempt, or keeps it for when the one below this call returns: a run starts
     // from an event, and the events of a halted run that still unwinds may be where it
@@ -179,6 +180,7 @@ void FtpTransport::start(const DownloadRequest &request, platform::file::TargetF
     }
     m_relay.reopen();
     m_worker->stopAt(request.RangeEnd);
+    m_worker->observeWrites(m_observer);
     m_running = true;
     const quint64 run = ++m_run;
     QMetaObject::invokeMethod(
@@ -251,6 +253,13 @@ void FtpTransport::stopAt(qint64 end)
 {
     if (m_worker)
         m_worker->stopAt(end);
+}
+
+void FtpTransport::observeWrites(WrittenObserver observer)
+{
+    m_observer = std::move(observer);
+    if (m_worker)
+        m_worker->observeWrites(m_observer);
 }
 
 std::unique_ptr<PieceTransport> FtpTransport::another(DownloadSession &session, EventLog &log) const

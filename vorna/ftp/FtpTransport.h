@@ -39,6 +39,7 @@ public:
     void setAcceptHandler(AcceptHandler onAccepted) override { m_onAccepted = std::move(onAccepted); }
     void setProgressHandler(ProgressHandler onProgress) override { m_onProgress = std::move(onProgress); }
     void stopAt(qint64 end) override;
+    void observeWrites(WrittenObserver observer) override;
     std::unique_ptr<PieceTransport> another(DownloadSession &session, EventLog &log) const override;
     // Refused or reset, or too many logins (421, 530).
     bool turnedAway(const TransferEnd &end) const override;
@@ -57,6 +58,7 @@ private:
     const SettingsStore &m_settings;
     AcceptHandler m_onAccepted;
     ProgressHandler m_onProgress;
+    WrittenObserver m_observer;
     FrontEndRelay m_relay;
     QThread m_thread;
     FtpWorker *m_worker = nullptr; // lives on m_thread from the first start

@@ -189,6 +189,7 @@ bool HttpTransfer::takeHeader()
         sums.prepend(*m_request.ExpectedChecksum);
     if (m_stopAt == 0)
         m_writer->expect(sums);
+    m_writer->observeWrites(m_observer);
     m_writer->setRoomHandler([this] { onDataArrival(); });
     return true;
 }

@@ -55,6 +55,11 @@ public:
     // connection that stops short of the file's end sums nothing; whoever runs the pieces
     // sums the file once it is whole.
     void stopAt(qint64 end) { m_stopAt = end; }
+    // Sees each run of the answer's bytes once it is on disk, on the writing thread.
+    void observeWrites(platform::file::QueuedFileWriter::WrittenObserver observer)
+    {
+        m_observer = std::move(observer);
+    }
     bool isActive() const { return m_target != nullptr; }
 
     void onConnected();
@@ -96,6 +101,7 @@ private:
     AcceptHandler m_onAccepted;
     ProgressHandler m_onProgress;
     qint64 m_stopAt = 0; // 0: at the end of the answer
+    platform::file::QueuedFileWriter::WrittenObserver m_observer;
     platform::file::TargetFile *m_target = nullptr;
     QByteArray m_read; // each read's bytes, in storage kept between reads
     http::ResponseHeaderReader m_header;

@@ -34,6 +34,7 @@ public:
         m_http.setProgressHandler(std::move(onProgress));
     }
     void stopAt(qint64 end) override { m_http.stopAt(end); }
+    void observeWrites(WrittenObserver observer) override { m_http.observeWrites(std::move(observer)); }
     std::unique_ptr<PieceTransport> another(DownloadSession &session, EventLog &log) const override;
     // Refused or reset, or told to come back later (429, 503).
     bool turnedAway(const TransferEnd &end) const override;

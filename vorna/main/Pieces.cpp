@@ -120,10 +120,13 @@ void Pieces::start(const DownloadRequest &request, platform::file::TargetFile &t
         m_session.SpeedFrom = m_session.BytesReceived;
         m_session.StartTime = sessionClock();
         m_keeping.start();
+        if (!m_sums.isEmpty())
+            sumAsWritten();
         startMore();
         return;
     }
     Connection &first = *m_connections.front();
+    first.transport.observeWrites({});
     DownloadRequest asked = request;
     asked.AskRanges = m_wanted > 1 && !request.ResumeMode;
     first.active = true;
@@ -162,6 +165,11 @@ void Pieces::onFirstAnswer(const FileAnswer &answer)
     if (m_request.ExpectedChecksum)
         m_sums.prepend(*m_request.ExpectedChecksum);
     Connection &first = *m_connections.front();
+    if (!m_sums.isEmpty()) {
+        sumAsWritten();
+        first.transport.observeWrites(reportWrites());
+    }
+    streamed = nearPart(streamed);
     first.take(streamed, m_plan->piece(streamed).done);
     first.answered = true;
     first.transport.stopAt(m_plan->piece(streamed).end);
@@ -255,7 +263,9 @@ void Pieces::startMore()
     const unsigned run = m_run;
     while (run == m_run && m_target && running() < m_working) {
         std::optional<int> piece = m_plan->firstFree(held());
-        if (!piece) {
+        if (piece) {
+            piece = nearPart(*piece);
+        } else {
             piece = m_plan->shareSlowest(
                 holders(), typicalPace(), std::max(kWorthSharing.count() / 1000.0, 2 * m_startCost));
             if (!piece)
@@ -291,6 +301,7 @@ void Pieces::startPiece(Connection &connection, int index)
     asked.Validators = m_session.KnownVersion;
     asked.Validators.length = m_plan->size();
     connection.own->TransferBegun = m_session.TransferBegun;
+    connection.transport.observeWrites(reportWrites());
     connection.take(index, piece.done);
     connection.active = true;
     connection.transport.start(asked, *m_target);
@@ -326,18 +337,56 @@ void Pieces::onConnectionEnded(Connection &connection, const TransferEnd &end)
     endWhole(end);
 }
 
+void Pieces::sumAsWritten()
+{
+    m_digest = std::make_shared<PrefixDigest>(m_sums, *m_target);
+    for (const PiecePlan::Piece &piece : m_plan->pieces())
+        m_digest->written(piece.start, piece.done);
+}
+
+PieceTransport::WrittenObserver Pieces::reportWrites() const
+{
+    if (!m_digest)
+        return {};
+    return
+        [digest = m_digest](qint64 offset, QByteArrayView bytes) { digest->written(offset, bytes.size()); };
+}
+
+int Pieces::nearPart(int piece)
+{
+    if (!m_digest)
+        return piece;
+    const qint64 length = std::max(kSummedPiece, qint64(kSummedPieceCosts * m_startCost * typicalPace()));
+    m_plan->cut(piece, m_plan->piece(piece).next() + length);
+    return piece;
+}
+
 void Pieces::finishWhole()
 {
-    // The pieces came in no order a running sum could follow: the file is summed once, whole.
-    DownloadWriter whole(*m_target, m_plan->size(), m_plan->size());
-    whole.expect(m_sums);
-    QString report;
-    const TransferEnd end = whole.completedEnd(&report);
-    if (!report.isEmpty())
-        m_log.addText(report);
-    m_target = nullptr;
     ++m_run;
     m_keeping.stop();
+    if (!m_digest) {
+        endSummed();
+        return;
+    }
+    // Once the sum has caught up with the last piece; a halt before that drops it.
+    m_digest->whenHashedTo(m_plan->size(), this, [this, run = m_run] {
+        if (run == m_run)
+            endSummed();
+    });
+}
+
+void Pieces::endSummed()
+{
+    TransferEnd end = TransferEnd::completed();
+    if (m_digest) {
+        QString report;
+        end = DownloadWriter::summedEnd(m_digest->sums(), &report);
+        m_log.addText(report);
+        m_digest->close();
+        m_digest.reset();
+    }
+    m_target = nullptr;
     // Every piece is on disk: there is nothing left to continue, whatever the sum said.
     m_plan.reset();
     platform::file::StorePieces(m_request.TargetFile, {});
@@ -364,6 +413,10 @@ void Pieces::halt(bool politely)
         connection->piece = -1;
     }
     m_keeping.stop();
+    if (m_digest) {
+        m_digest->close();
+        m_digest.reset();
+    }
     // Every byte the pieces counted is on disk now: what the file keeps says so.
     if (wasRunning && m_plan)
         platform::file::StorePieces(m_request.TargetFile, m_plan->toText().toLatin1());

@@ -5,6 +5,7 @@
 #include "EventLog.h"
 #include "PiecePlan.h"
 #include "PieceTransport.h"
+#include "PrefixDigest.h"
 #include "Transport.h"
 
 #include <QByteArray>
@@ -26,8 +27,9 @@ struct DownloadSession;
 // does with one connection. A connection that finishes its piece takes a piece no one
 // holds, else the far part of the one that would end last (PiecePlan::shareSlowest). A
 // server that turns further connections away (refused, reset, too many) keeps the ones
-// that work. The session shows the whole: its count is the sum of the pieces'. Once every
-// piece is on disk the file is summed once against the sums expected of it.
+// that work. The session shows the whole: its count is the sum of the pieces'. A file with
+// sums expected of it is summed on a thread of its own as far as it is on disk from its
+// first byte, and fetched nearly in order for that, in pieces of kSummedPiece or more.
 class Pieces : public Transport {
     Q_OBJECT
 
@@ -40,6 +42,12 @@ public:
     static constexpr std::chrono::milliseconds kWorthSharing { 250 };
     // A connection's pace counts once it has held its piece this long.
     static constexpr std::chrono::milliseconds kPaceAfter { 200 };
+    // The shortest piece a connection takes of a file summed as it comes: the sum then
+    // trails the last byte by a few such pieces at most.
+    static constexpr qint64 kSummedPiece = 8 * 1024 * 1024;
+    // Its pieces last this many times what a connection takes to its first byte at least,
+    // so the requests cost a small part of the time.
+    static constexpr int kSummedPieceCosts = 20;
 
     // first is the one stream's connection, on the download's session; the others are made
     // as they are needed (first.another), each with its own.
@@ -85,7 +93,15 @@ private:
     double paceOf(const Connection &connection) const;
     // The mean of the paces known: what a connection that takes a share may be expected to keep.
     double typicalPace() const;
+    // Sums the file from here on as it comes to be on disk: what the pieces hold already,
+    // and every write reported from now on.
+    void sumAsWritten();
+    PieceTransport::WrittenObserver reportWrites() const;
+    // A piece of a file summed as it comes keeps only its near part (the rest waits as a
+    // piece of its own), so the file is fetched nearly in order. The piece.
+    int nearPart(int piece);
     void finishWhole();
+    void endSummed();
     void endWhole(const TransferEnd &end);
     void halt(bool politely);
     // Keeps the pieces with the file. While connections run, their pieces count only what
@@ -114,6 +130,7 @@ private:
     double m_startCost = 0; // seconds from a piece's request to its first byte, the latest measured
     std::optional<PiecePlan> m_plan;
     QList<Checksum> m_sums; // what the whole must sum to
+    std::shared_ptr<PrefixDigest> m_digest; // while connections run on a file with sums
     unsigned m_run = 0; // counts the starts and halts, so a queued step of an earlier one does nothing
     QTimer m_keeping; // keeps the pieces with the file now and then while they run
     // The first is the one stream's, on the download's session; the others count into it.
