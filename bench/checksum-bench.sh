@@ -16,7 +16,8 @@ out=$bench_dir/out.bin
 wall() {
     local start end
     start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
+    # A run that did not complete (a sum that did not match among them) measures nothing.
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
     end=$(date +%s.%N)
     echo "$end - $start" | bc
 }

@@ -30,7 +30,8 @@ QByteArray content()
 
 Checksum sha256Of(const QByteArray &bytes)
 {
-    return Checksum { QCryptographicHash::Sha256, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) };
+    return Checksum { QCryptographicHash::Sha256,
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) };
 }
 
 } // namespace

@@ -96,7 +96,7 @@ QList<RealServerCase> realServerCases(const QByteArray &remote)
     // One byte changed, before the rollback point of the partial file below and within
     // the span a resume compares.
     QByteArray changed = remote;
-    changed[remote.size() / 4] = char(changed[remote.size() / 4] ^ 0x5a);
+    changed[remote.size() / 2 - 1024] = char(changed[remote.size() / 2 - 1024] ^ 0x5a);
     const QByteArray otherPartial = changed.left(remote.size() / 2 + 1000);
     const QByteArray longer = remote + QByteArray(5000, 'L');
     return {
@@ -244,7 +244,16 @@ QStringList brokenRules(const Result &run, const Expect &expect, bool window)
     if (run.completed != expect.completed)
         broken << (run.completed ? QStringLiteral("reported complete")
                                  : QStringLiteral("not reported complete"));
-    if (expect.prefixOf) {
+    if (expect.piecesOf) {
+        const QByteArray file = run.file.value_or(QByteArray());
+        bool onlyItsBytes = file.size() <= expect.piecesOf->size();
+        for (qsizetype i = 0; onlyItsBytes && i < file.size(); ++i)
+            onlyItsBytes = file[i] == (*expect.piecesOf)[i] || file[i] == 0;
+        if (!onlyItsBytes)
+            broken << QStringLiteral(
+                "the file (%1 bytes) holds bytes that are neither the remote's nor holes")
+                          .arg(file.size());
+    } else if (expect.prefixOf) {
         const QByteArray file = run.file.value_or(QByteArray());
         if (!expect.prefixOf->startsWith(file) || file.size() < expect.minimumPrefix)
             broken << QStringLiteral("the file (%1 bytes) is not a correct prefix of at least %2 bytes")

@@ -73,6 +73,9 @@ struct Expect {
     std::optional<QByteArray> prefixOf;
     qint64 minimumPrefix = 0;
     std::optional<int> exitStatus; // vorna-get's, where the case is about it
+    // For a file fetched in pieces: the file must be no longer than this, each of its bytes
+    // this one's or a hole (0), instead of exactly file.
+    std::optional<QByteArray> piecesOf = {};
 
     static Expect complete(const QByteArray &remote) { return { true, remote, {}, {}, 0, {} }; }
     static Expect leaves(const std::optional<QByteArray> &file, const QString &cause)
@@ -82,6 +85,12 @@ struct Expect {
     static Expect leavesPrefix(const QByteArray &remote, qint64 atLeast, const QString &cause)
     {
         return { false, {}, cause, remote, atLeast, {} };
+    }
+    static Expect leavesPieces(const QByteArray &remote, const QString &cause)
+    {
+        Expect expect = leaves(std::nullopt, cause);
+        expect.piecesOf = remote;
+        return expect;
     }
     Expect exitingWith(int status) const
     {

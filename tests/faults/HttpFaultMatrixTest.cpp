@@ -5,6 +5,7 @@
 
 #include "ResumePlan.h"
 #include "Settings.h"
+#include "main/HttpAnswers.h"
 #include "servers/RealServers.h"
 #include "servers/ScriptedHttpServer.h"
 
@@ -484,6 +485,82 @@ TEST_F(HttpFaultMatrix, Nginx)
     const QString url = RealServers::httpBaseUrl() + "/matrix.bin";
     for (const RealServerCase &c : realServerCases(kRemote)) {
         expectBothWays(c.name, url, target(), c.before, c.expect);
+    }
+    QFile::remove(served);
+}
+
+// A file fetched over four connections: one that breaks, stalls, or gets an answer that is
+// not its piece, against a server that honours ranges; and nginx's ordinary answers.
+TEST_F(HttpFaultMatrix, Pieces)
+{
+    const QByteArray remote = remoteContent(4 * 1024 * 1024);
+    const QByteArray changed = remoteContent(4 * 1024 * 1024, 11);
+    // The piece that starts here is the one that misbehaves, the first time it is asked.
+    constexpr qint64 kOdd = 2 * 1024 * 1024;
+    // The answer of a server that honours ranges, naming the version of the file it is from.
+    const auto answer
+        = [](const QByteArray &content, const QByteArray &request, const QByteArray &tag = kV1) {
+              const qint64 from = httpanswers::rangeStart(request);
+              QByteArray whole = from < 0
+                  ? httpanswers::okResponse(content)
+                  : httpanswers::partialResponse(content, from, httpanswers::rangeLast(request));
+              return whole.insert(whole.indexOf("\r\n") + 2, tag + "\r\n");
+          };
+    Before fourConnections = kNew;
+    fourConnections.settings[settings::kConnections] = QStringLiteral("4");
+    struct Case {
+        const char *name;
+        std::function<ScriptedResponse(const QByteArray &oddRequest)> odd;
+        Expect expect;
+    };
+    const QList<Case> cases {
+        { "no piece misbehaves",
+            [&](auto &r) { return ScriptedResponse::inPieces(answer(remote, r), 64 * 1024, 2); },
+            Expect::complete(remote) },
+        { "a piece's connection breaks off: another connection fetches the rest",
+            [&](auto &r) { return ScriptedResponse::resetAfterSending(answer(remote, r).left(100'000)); },
+            Expect::complete(remote) },
+        { "a piece stalls: the time-out ends the download, the other pieces' bytes stay",
+            [&](auto &r) { return ScriptedResponse::stalledAfter(answer(remote, r).left(100'000)); },
+            Expect::leavesPieces(remote, QStringLiteral("No data came from")) },
+        { "a piece answered with the whole file",
+            [&](auto &) { return ScriptedResponse { { answer(remote, {}) } }; },
+            Expect::leavesPieces(remote, QStringLiteral("Server did not accept resuming")) },
+        { "a piece of another version of the file",
+            [&](auto &r) { return ScriptedResponse { { answer(changed, r, kV2) } }; },
+            Expect::leavesPieces(remote, kChangedText) },
+    };
+    for (const Case &c : cases) {
+        bool oddAnswered = false;
+        ScriptedHttpServer server([&](const QByteArray &request) {
+            if (httpanswers::rangeStart(request) == kOdd && !std::exchange(oddAnswered, true))
+                return c.odd(request);
+            return ScriptedResponse::inPieces(answer(remote, request), 64 * 1024, 2);
+        });
+        const QString url = "http://" + server.hostAndPort() + "/dir/file.bin";
+        for (const bool window : { true, false }) {
+            oddAnswered = false;
+            const Result run = window ? runInWindow(url, target(), fourConnections)
+                                      : runInVornaGet(url, target(), fourConnections);
+            const QStringList broken = brokenRules(run, c.expect, window);
+            EXPECT_TRUE(broken.isEmpty())
+                << (window ? "window: " : "vorna-get: ") << c.name << ": " << broken.join("; ").toStdString();
+        }
+        EXPECT_TRUE(oddAnswered) << c.name << ": no connection asked for the piece at " << kOdd;
+    }
+
+    // nginx's own answers, the file long enough to be shared.
+    ASSERT_FALSE(RealServers::httpRoot().isEmpty()) << "the real_http fixture did not run";
+    const QString served = RealServers::httpRoot() + "/pieces.bin";
+    {
+        QFile file(served);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(remote);
+        file.setPermissions(file.permissions() | QFileDevice::ReadOther);
+    }
+    for (RealServerCase c : realServerCases(remote)) {
+        c.before.settings[settings::kConnections] = QStringLiteral("4");
+        expectBothWays(c.name, RealServers::httpBaseUrl() + "/pieces.bin", target(), c.before, c.expect);
     }
     QFile::remove(served);
 }
