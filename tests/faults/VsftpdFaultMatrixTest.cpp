@@ -3,6 +3,7 @@
 
 #include "FaultMatrix.h"
 
+#include "Settings.h"
 #include "servers/RealServers.h"
 
 #include <QFile>
@@ -47,4 +48,26 @@ TEST(VsftpdFaultMatrix, ChrootedAnonymousAndLocalUser)
     }
     for (const QString &path : served)
         QFile::remove(path);
+}
+
+// The same answers for a file long enough to be shared by four connections, each its own
+// login, REST and data connection.
+TEST(VsftpdFaultMatrix, FourLoginsShareAFile)
+{
+    ASSERT_NE(RealServers::vsftpdPort(), 0) << "the real_vsftpd fixture did not run";
+    const QByteArray remote = remoteContent(4 * 1024 * 1024);
+    const QString served = RealServers::vsftpdAnonymousRoot() + "/pieces.bin";
+    {
+        QFile file(served);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(remote);
+        file.setPermissions(file.permissions() | QFileDevice::ReadOther);
+    }
+    QTemporaryDir dir;
+    for (RealServerCase c : realServerCases(remote)) {
+        c.before.settings[settings::kConnections] = QStringLiteral("4");
+        expectBothWays(c.name, QStringLiteral("ftp://127.0.0.1:%1/pieces.bin").arg(RealServers::vsftpdPort()),
+            dir.filePath(QStringLiteral("target.bin")), c.before, c.expect);
+    }
+    QFile::remove(served);
 }
