@@ -169,6 +169,43 @@ TEST_F(PiecesDownload, AServerThatTurnsAwayMoreConnectionsKeepsTheOnesThatWork)
     }
 }
 
+// A server may still count a connection that has just left when the next one comes: a
+// connection turned away while none runs is tried again a few times before the download
+// ends as it did.
+TEST_F(PiecesDownload, AConnectionTurnedAwayWhileNoneRunsIsTriedAgainAMomentLater)
+{
+    settings.set(settings::kConnections, "2");
+    struct Case {
+        const char *why;
+        int servedFrom; // the first request, after the first one, that gets its piece
+        TransferOutcome outcome;
+    };
+    const Case cases[] = {
+        { "the server lets the next one in", 3, TransferOutcome::Completed },
+        { "the server never does", 100, TransferOutcome::Failed },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        // The first connection's piece is served; the second connection, and the one made
+        // for its piece once the first is done, are turned away.
+        ScriptedHttpServer server([&c](const QByteArray &request, int index) {
+            if (index > 0 && index < c.servedFrom)
+                return ScriptedResponse { { ScriptedResponse::response(
+                    "HTTP/1.0 503 Service Unavailable", { "Content-Length: 0" }, {}) } };
+            return httpanswers::rangeServer(content(), 64 * 1024, 2)(request);
+        });
+        fetch(server);
+        ASSERT_EQ(outcomes.first(), c.outcome) << said().toStdString();
+        EXPECT_TRUE(frontEnd.log.contains("Trying again in a moment")) << frontEnd.log.toStdString();
+        if (c.outcome == TransferOutcome::Completed) {
+            EXPECT_EQ(readFile(target()), content());
+        } else {
+            EXPECT_TRUE(said().contains("503")) << said().toStdString();
+            EXPECT_EQ(server.requests().size(), 2 + 1 + Pieces::kRetriesAlone);
+        }
+    }
+}
+
 // A connection that trickles keeps only what it fetches while the others fetch the rest of
 // its piece: without that, its piece alone would take half a minute here.
 TEST_F(PiecesDownload, ASlowConnectionKeepsOnlyWhatItFetchesWhileTheOthersTakeTheRest)

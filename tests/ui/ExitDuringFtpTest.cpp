@@ -58,14 +58,12 @@ TEST(ExitDuringFtp, EitherEndStopsTheTransferAtOnceAndKeepsACorrectPart)
         ASSERT_TRUE(waitUntil([&] { return atExit > 0; }, 20000));
         EXPECT_EQ(ended.size(), 1);
         EXPECT_FALSE(controller.isTransferring());
-        const qint64 kept = QFileInfo(prompts.savePath).size();
-        EXPECT_LT(kept, 100 * 1024 * 1024) << "the transfer went on after the end";
-        EXPECT_GE(kept, atExit);
         // The settings' four connections share the file: it keeps its pieces, each correct as
-        // far as it is done.
+        // far as it is done. (Its length is the far end of the last piece, which may be done.)
         const std::optional<PiecePlan> pieces
             = PiecePlan::fromText(QString::fromLatin1(platform::file::StoredPieces(prompts.savePath)));
         ASSERT_TRUE(pieces);
+        EXPECT_LT(pieces->doneBytes(), 100 * 1024 * 1024) << "the transfer went on after the end";
         EXPECT_GE(pieces->doneBytes(), atExit);
         QFile got(prompts.savePath);
         QFile want(source);

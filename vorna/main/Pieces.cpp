@@ -106,6 +106,7 @@ void Pieces::start(const DownloadRequest &request, platform::file::TargetFile &t
     halt(false);
     m_request = request;
     m_target = &target;
+    m_retriedAlone = 0;
     if (!request.ResumeMode) {
         m_plan.reset();
         m_sums.clear();
@@ -317,6 +318,7 @@ void Pieces::onConnectionEnded(Connection &connection, const TransferEnd &end)
         return;
     }
     if (end.outcome == TransferOutcome::Completed) {
+        m_retriedAlone = 0;
         m_plan->setDone(piece, m_plan->piece(piece).size());
         if (const double pace = connection.paceAt(m_plan->piece(piece).done); pace > 0)
             connection.lastPace = pace;
@@ -332,6 +334,16 @@ void Pieces::onConnectionEnded(Connection &connection, const TransferEnd &end)
         m_log.addText(QStringLiteral("A connection ended: %1\r\nGoing on with %2 connections.\r\n")
                           .arg(end.message)
                           .arg(m_working));
+        return;
+    }
+    if (connection.transport.turnedAway(end) && m_retriedAlone++ < kRetriesAlone) {
+        m_working = 1;
+        m_log.addText(
+            QStringLiteral("A connection ended: %1\r\nTrying again in a moment.\r\n").arg(end.message));
+        QTimer::singleShot(kRetryAloneAfter, this, [this, run = m_run] {
+            if (run == m_run && m_target)
+                startMore();
+        });
         return;
     }
     endWhole(end);

@@ -48,6 +48,11 @@ public:
     // Its pieces last this many times what a connection takes to its first byte at least,
     // so the requests cost a small part of the time.
     static constexpr int kSummedPieceCosts = 20;
+    // A connection turned away while no other runs may have met a server that still counts
+    // one that has just left: it is tried again this often, after this long, before the
+    // download ends as it did.
+    static constexpr int kRetriesAlone = 3;
+    static constexpr std::chrono::milliseconds kRetryAloneAfter { 500 };
 
     // first is the one stream's connection, on the download's session; the others are made
     // as they are needed (first.another), each with its own.
@@ -127,6 +132,7 @@ private:
     platform::file::TargetFile *m_target = nullptr; // while a start runs
     int m_wanted = 1;
     int m_working = 1; // what the server has let work in this download
+    int m_retriedAlone = 0; // since a piece last came whole
     double m_startCost = 0; // seconds from a piece's request to its first byte, the latest measured
     std::optional<PiecePlan> m_plan;
     QList<Checksum> m_sums; // what the whole must sum to

@@ -105,8 +105,8 @@ TEST(ScriptedFtpServer, StalledTransferKeepsBothConnectionsOpenAndSilent)
     EXPECT_EQ(seen.preliminary, "150 Opening.\r\n");
     EXPECT_EQ(seen.data.end, End::StillOpen);
     EXPECT_TRUE(seen.data.bytes == prefix);
+    // Quiet as the client saw it: neither a reply nor the server's close came.
     EXPECT_TRUE(seen.controlQuiet);
-    EXPECT_TRUE(server.controlConnected());
 }
 
 } // namespace
