@@ -83,6 +83,19 @@ QMap<QString, QString> settingsOf(const Before &setup)
 
 } // namespace
 
+ServedFile::ServedFile(const QString &path, const QByteArray &content)
+    : m_path(path)
+{
+    QFile file(path);
+    m_written = file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+        && file.setPermissions(file.permissions() | QFileDevice::ReadOther);
+}
+
+ServedFile::~ServedFile()
+{
+    QFile::remove(m_path);
+}
+
 QByteArray remoteContent(int size, int seed)
 {
     QByteArray data(size, Qt::Uninitialized);

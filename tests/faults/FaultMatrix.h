@@ -125,4 +125,19 @@ void expectBothWays(
 // Deterministic content of a remote file.
 QByteArray remoteContent(int size, int seed = 7);
 
+// content at path, where a real server serves it (readable by the server's own user), for
+// as long as this lives.
+class ServedFile {
+public:
+    ServedFile(const QString &path, const QByteArray &content);
+    ~ServedFile();
+    ServedFile(const ServedFile &) = delete;
+    ServedFile &operator=(const ServedFile &) = delete;
+    bool written() const { return m_written; }
+
+private:
+    QString m_path;
+    bool m_written = false;
+};
+
 } // namespace faults

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
+
 #include <algorithm>
 #include <functional>
 
@@ -215,23 +217,13 @@ class FtpFaultMatrix : public ::testing::Test {
 protected:
     QString target() const { return dir.filePath(QStringLiteral("target.bin")); }
     // Writes content where a real server serves it; removed at the end of the test.
-    QString serveFile(const QString &path, const QByteArray &content)
+    void serveFile(const QString &path, const QByteArray &content)
     {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(content);
-        file.setPermissions(file.permissions() | QFileDevice::ReadOther);
-        served << path;
-        return path;
-    }
-    void TearDown() override
-    {
-        for (const QString &path : served)
-            QFile::remove(path);
+        EXPECT_TRUE(served.emplace_back(path, content).written()) << path.toStdString();
     }
 
     QTemporaryDir dir;
-    QStringList served;
+    std::list<ServedFile> served;
 };
 
 } // namespace

@@ -475,22 +475,22 @@ TEST_F(HttpFaultMatrix, RedirectStepThroughTheProxy)
 TEST_F(HttpFaultMatrix, Nginx)
 {
     ASSERT_FALSE(RealServers::httpRoot().isEmpty()) << "the real_http fixture did not run";
-    const QString served = RealServers::httpRoot() + "/matrix.bin";
-    {
-        QFile file(served);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kRemote);
-        file.setPermissions(file.permissions() | QFileDevice::ReadOther);
+    // A small file as one stream, and one long enough for four connections to share.
+    const std::pair<QByteArray, QString> files[]
+        = { { kRemote, QStringLiteral("1") }, { remoteContent(4 * 1024 * 1024), QStringLiteral("4") } };
+    for (const auto &[remote, connections] : files) {
+        const ServedFile served(RealServers::httpRoot() + "/matrix.bin", remote);
+        ASSERT_TRUE(served.written());
+        for (RealServerCase c : realServerCases(remote)) {
+            c.before.settings[settings::kConnections] = connections;
+            expectBothWays(QStringLiteral("%1, %2 connections").arg(QLatin1String(c.name), connections),
+                RealServers::httpBaseUrl() + "/matrix.bin", target(), c.before, c.expect);
+        }
     }
-    const QString url = RealServers::httpBaseUrl() + "/matrix.bin";
-    for (const RealServerCase &c : realServerCases(kRemote)) {
-        expectBothWays(c.name, url, target(), c.before, c.expect);
-    }
-    QFile::remove(served);
 }
 
 // A file fetched over four connections: one that breaks, stalls, or gets an answer that is
-// not its piece, against a server that honours ranges; and nginx's ordinary answers.
+// not its piece, against a server that honours ranges.
 TEST_F(HttpFaultMatrix, Pieces)
 {
     const QByteArray remote = remoteContent(4 * 1024 * 1024);
@@ -548,21 +548,6 @@ TEST_F(HttpFaultMatrix, Pieces)
         }
         EXPECT_TRUE(oddAnswered) << c.name << ": no connection asked for the piece at " << kOdd;
     }
-
-    // nginx's own answers, the file long enough to be shared.
-    ASSERT_FALSE(RealServers::httpRoot().isEmpty()) << "the real_http fixture did not run";
-    const QString served = RealServers::httpRoot() + "/pieces.bin";
-    {
-        QFile file(served);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(remote);
-        file.setPermissions(file.permissions() | QFileDevice::ReadOther);
-    }
-    for (RealServerCase c : realServerCases(remote)) {
-        c.before.settings[settings::kConnections] = QStringLiteral("4");
-        expectBothWays(c.name, RealServers::httpBaseUrl() + "/pieces.bin", target(), c.before, c.expect);
-    }
-    QFile::remove(served);
 }
 
 // Parts of the address that are no business of the server's until it asks: a login (sent

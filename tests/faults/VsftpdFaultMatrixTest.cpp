@@ -19,14 +19,9 @@ TEST(VsftpdFaultMatrix, ChrootedAnonymousAndLocalUser)
     const QByteArray remote = remoteContent(200'000);
     // Both files lie in the login folder: the download sends no CWD, which vsftpd refuses
     // when it is empty.
-    const QStringList served { RealServers::vsftpdAnonymousRoot() + "/matrix.bin",
-        RealServers::vsftpdLocalRoot() + "/matrix.bin" };
-    for (const QString &path : served) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(remote);
-        file.setPermissions(file.permissions() | QFileDevice::ReadOther);
-    }
+    const ServedFile anonymous(RealServers::vsftpdAnonymousRoot() + "/matrix.bin", remote);
+    const ServedFile local(RealServers::vsftpdLocalRoot() + "/matrix.bin", remote);
+    ASSERT_TRUE(anonymous.written() && local.written());
     const QString urls[] = {
         QStringLiteral("ftp://127.0.0.1:%1/matrix.bin").arg(RealServers::vsftpdPort()),
         QStringLiteral("ftp://%1:%2@127.0.0.1:%3/matrix.bin")
@@ -46,8 +41,6 @@ TEST(VsftpdFaultMatrix, ChrootedAnonymousAndLocalUser)
             }
         }
     }
-    for (const QString &path : served)
-        QFile::remove(path);
 }
 
 // The same answers for a file long enough to be shared by four connections, each its own
@@ -56,18 +49,12 @@ TEST(VsftpdFaultMatrix, FourLoginsShareAFile)
 {
     ASSERT_NE(RealServers::vsftpdPort(), 0) << "the real_vsftpd fixture did not run";
     const QByteArray remote = remoteContent(4 * 1024 * 1024);
-    const QString served = RealServers::vsftpdAnonymousRoot() + "/pieces.bin";
-    {
-        QFile file(served);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(remote);
-        file.setPermissions(file.permissions() | QFileDevice::ReadOther);
-    }
+    const ServedFile served(RealServers::vsftpdAnonymousRoot() + "/pieces.bin", remote);
+    ASSERT_TRUE(served.written());
     QTemporaryDir dir;
     for (RealServerCase c : realServerCases(remote)) {
         c.before.settings[settings::kConnections] = QStringLiteral("4");
         expectBothWays(c.name, QStringLiteral("ftp://127.0.0.1:%1/pieces.bin").arg(RealServers::vsftpdPort()),
             dir.filePath(QStringLiteral("target.bin")), c.before, c.expect);
     }
-    QFile::remove(served);
 }
