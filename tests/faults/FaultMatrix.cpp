@@ -112,7 +112,7 @@ QList<RealServerCase> realServerCases(const QByteArray &remote)
     changed[remote.size() / 2 - 1024] = char(changed[remote.size() / 2 - 1024] ^ 0x5a);
     const QByteArray otherPartial = changed.left(remote.size() / 2 + 1000);
     const QByteArray longer = remote + QByteArray(5000, 'L');
-    return {
+    QList<RealServerCase> cases {
         { "whole file", { std::nullopt, false, {} }, Expect::complete(remote) },
         { "resume", { remote.left(remote.size() * 3 / 4), true, {} }, Expect::complete(remote) },
         { "resume of a file that changed since", { otherPartial, true, {} },
@@ -121,6 +121,13 @@ QList<RealServerCase> realServerCases(const QByteArray &remote)
         { "local file longer than the remote one", { longer, true, {} },
             Expect::leaves(longer, QStringLiteral("is longer than the file on the server")) },
     };
+    // A real server never stalls on purpose, but on a loaded machine vsftpd has been seen
+    // to take 3 s over a login: its cases wait as long as a user's settings would.
+    for (RealServerCase &c : cases) {
+        c.before.settings[settings::kHttpTimeout] = QStringLiteral("30");
+        c.before.settings[settings::kFtpTimeout] = QStringLiteral("30");
+    }
+    return cases;
 }
 
 Result runInWindow(const QString &url, const QString &path, const Before &setup)
