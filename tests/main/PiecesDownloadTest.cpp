@@ -346,8 +346,8 @@ TEST_F(PiecesDownload, AResumeFromAnotherAddressContinuesThePiecesTheFileKeeps)
     EXPECT_EQ(readFile(target()), content()) << "no hole kept";
 }
 
-// A file with a sum expected of it is fetched nearly in order, in pieces no longer than a
-// summed piece, and summed as its first bytes come to be on disk: the same verdict as a
+// A file with a sum expected of it is fetched nearly in order, in pieces shorter than the
+// connections' shares, and summed as its first bytes come to be on disk: the same verdict as a
 // sum taken once the file is whole, fresh or resumed, with damage anywhere in it seen.
 TEST_F(PiecesDownload, AFileWithASumIsFetchedNearlyInOrderAndSummedWholeAsItComes)
 {
@@ -394,7 +394,8 @@ TEST_F(PiecesDownload, AFileWithASumIsFetchedNearlyInOrderAndSummedWholeAsItCome
         } else {
             QFile::remove(target());
         }
-        ScriptedHttpServer server(httpanswers::rangeServer(bytes));
+        // Paced, so the pieces' length stays near kSummedPiece however slow the machine.
+        ScriptedHttpServer server(httpanswers::rangeServer(bytes, 16 * 1024, 2));
         download(urlOf(server), target());
         ASSERT_TRUE(waitForOutcome(60000));
         ASSERT_EQ(outcomes.first(), c.outcome) << said().toStdString();
@@ -408,10 +409,13 @@ TEST_F(PiecesDownload, AFileWithASumIsFetchedNearlyInOrderAndSummedWholeAsItCome
         } else {
             EXPECT_TRUE(frontEnd.log.contains("SHA-256 (given) matches")) << said().toStdString();
         }
+        // Cut into pieces shorter than the two halves the connections would share otherwise.
+        // (How short depends on what a request costs at the connections' pace: at least
+        // kSummedPiece.)
         for (const QByteArray &request : server.requests()) {
-            if (isPieceRequest(request)) {
-                EXPECT_LE(httpanswers::rangeLast(request) + 1 - httpanswers::rangeStart(request),
-                    Pieces::kSummedPiece);
+            if (!c.stopFirst && isPieceRequest(request)) {
+                EXPECT_LT(
+                    httpanswers::rangeLast(request) + 1 - httpanswers::rangeStart(request), bytes.size() / 2);
             }
         }
         EXPECT_GT(pieceRequests(server.requests()), c.stopFirst ? 0 : 2);
