@@ -3,6 +3,7 @@
 #include "DownloadSession.h"
 #include "DownloadWriter.h"
 #include "ResumePlan.h"
+#include "Settings.h"
 #include "file/FileOrigin.h"
 #include "file/QueuedFileWriter.h"
 
@@ -80,7 +81,7 @@ Pieces::~Pieces()
 
 void Pieces::setConnections(int count)
 {
-    m_wanted = std::clamp(count, 1, kMostConnections);
+    m_wanted = std::clamp(count, 1, settings::kMostConnections);
     m_working = m_wanted;
 }
 
@@ -170,7 +171,7 @@ void Pieces::onFirstAnswer(const FileAnswer &answer)
         sumAsWritten();
         first.transport.observeWrites(reportWrites());
     }
-    streamed = nearPart(streamed);
+    keepNearPart(streamed);
     first.take(streamed, m_plan->piece(streamed).done);
     first.answered = true;
     first.transport.stopAt(m_plan->piece(streamed).end);
@@ -265,7 +266,7 @@ void Pieces::startMore()
     while (run == m_run && m_target && running() < m_working) {
         std::optional<int> piece = m_plan->firstFree(held());
         if (piece) {
-            piece = nearPart(*piece);
+            keepNearPart(*piece);
         } else {
             piece = m_plan->shareSlowest(
                 holders(), typicalPace(), std::max(kWorthSharing.count() / 1000.0, 2 * m_startCost));
@@ -327,24 +328,26 @@ void Pieces::onConnectionEnded(Connection &connection, const TransferEnd &end)
         return;
     }
     // While others still run, the server serves that many: the piece waits, with what it
-    // has, for the next connection that is free. With none left the whole ends as this one
-    // did, and a resume tries as many again.
-    if (connection.transport.turnedAway(end) && running() > 0) {
-        m_working = running();
-        m_log.addText(QStringLiteral("A connection ended: %1\r\nGoing on with %2 connections.\r\n")
-                          .arg(end.message)
-                          .arg(m_working));
-        return;
-    }
-    if (connection.transport.turnedAway(end) && m_retriedAlone++ < kRetriesAlone) {
-        m_working = 1;
-        m_log.addText(
-            QStringLiteral("A connection ended: %1\r\nTrying again in a moment.\r\n").arg(end.message));
-        QTimer::singleShot(kRetryAloneAfter, this, [this, run = m_run] {
-            if (run == m_run && m_target)
-                startMore();
-        });
-        return;
+    // has, for the next connection that is free. With none left it is tried again a few
+    // times; then the whole ends as this one did, and a resume tries as many again.
+    if (connection.transport.turnedAway(end)) {
+        if (running() > 0) {
+            m_working = running();
+            m_log.addText(QStringLiteral("A connection ended: %1\r\nGoing on with %2 connections.\r\n")
+                              .arg(end.message)
+                              .arg(m_working));
+            return;
+        }
+        if (m_retriedAlone++ < kRetriesAlone) {
+            m_working = 1;
+            m_log.addText(
+                QStringLiteral("A connection ended: %1\r\nTrying again in a moment.\r\n").arg(end.message));
+            QTimer::singleShot(kRetryAloneAfter, this, [this, run = m_run] {
+                if (run == m_run && m_target)
+                    startMore();
+            });
+            return;
+        }
     }
     endWhole(end);
 }
@@ -364,13 +367,21 @@ PieceTransport::WrittenObserver Pieces::reportWrites() const
         [digest = m_digest](qint64 offset, QByteArrayView bytes) { digest->written(offset, bytes.size()); };
 }
 
-int Pieces::nearPart(int piece)
+void Pieces::keepNearPart(int piece)
 {
     if (!m_digest)
-        return piece;
+        return;
     const qint64 length = std::max(kSummedPiece, qint64(kSummedPieceCosts * m_startCost * typicalPace()));
     m_plan->cut(piece, m_plan->piece(piece).next() + length);
-    return piece;
+}
+
+void Pieces::dropDigest()
+{
+    if (!m_digest)
+        return;
+    // The writers' copies keep the object, not its thread or its reading.
+    m_digest->close();
+    m_digest.reset();
 }
 
 void Pieces::finishWhole()
@@ -378,25 +389,24 @@ void Pieces::finishWhole()
     ++m_run;
     m_keeping.stop();
     if (!m_digest) {
-        endSummed();
+        endFinished();
         return;
     }
     // Once the sum has caught up with the last piece; a halt before that drops it.
     m_digest->whenHashedTo(m_plan->size(), this, [this, run = m_run] {
         if (run == m_run)
-            endSummed();
+            endFinished();
     });
 }
 
-void Pieces::endSummed()
+void Pieces::endFinished()
 {
     TransferEnd end = TransferEnd::completed();
     if (m_digest) {
         QString report;
         end = DownloadWriter::summedEnd(m_digest->sums(), &report);
         m_log.addText(report);
-        m_digest->close();
-        m_digest.reset();
+        dropDigest();
     }
     m_target = nullptr;
     // Every piece is on disk: there is nothing left to continue, whatever the sum said.
@@ -425,10 +435,7 @@ void Pieces::halt(bool politely)
         connection->piece = -1;
     }
     m_keeping.stop();
-    if (m_digest) {
-        m_digest->close();
-        m_digest.reset();
-    }
+    dropDigest();
     // Every byte the pieces counted is on disk now: what the file keeps says so.
     if (wasRunning && m_plan)
         platform::file::StorePieces(m_request.TargetFile, m_plan->toText().toLatin1());

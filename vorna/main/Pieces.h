@@ -35,7 +35,6 @@ class Pieces : public Transport {
 
 public:
     static constexpr qint64 kSmallestShared = 2 * 1024 * 1024;
-    static constexpr int kMostConnections = 16;
     static constexpr std::chrono::seconds kKeepEvery { 1 };
     // A piece that ends sooner than this, or than twice what a new connection takes to its
     // first byte, is not shared with a connection that has none.
@@ -59,7 +58,7 @@ public:
     Pieces(PieceTransport &first, DownloadSession &session, EventLog &log, QObject *parent = nullptr);
     ~Pieces() override;
 
-    // The connections one file may use, from the next start on (1 to kMostConnections).
+    // The connections one file may use, from the next start on (1 to settings::kMostConnections).
     void setConnections(int count);
     int connections() const { return m_wanted; }
 
@@ -103,10 +102,13 @@ private:
     void sumAsWritten();
     PieceTransport::WrittenObserver reportWrites() const;
     // A piece of a file summed as it comes keeps only its near part (the rest waits as a
-    // piece of its own), so the file is fetched nearly in order. The piece.
-    int nearPart(int piece);
+    // piece of its own), so the file is fetched nearly in order.
+    void keepNearPart(int piece);
+    // Stops summing: nothing reads the file for the sum after this.
+    void dropDigest();
     void finishWhole();
-    void endSummed();
+    // Ends the whole once every piece is on disk, with the sums' verdict.
+    void endFinished();
     void endWhole(const TransferEnd &end);
     void halt(bool politely);
     // Keeps the pieces with the file. While connections run, their pieces count only what
