@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -144,6 +145,18 @@ TEST_F(DownloadsWindowTest, RemovingAsksWhetherToKeepTheFile)
     }
     for (const char *name : { "keep.bin", "delete.bin", "cancel.bin" })
         EXPECT_TRUE(QFile::exists(dir.filePath(name))) << "a file the list never wrote is never touched";
+}
+
+// Each label's underlined key reaches its field: a label without a field to go to shows
+// its '&' as it stands.
+TEST_F(DownloadsWindowTest, EveryFieldOfTheAddDialogHasItsKey)
+{
+    AddDownloadsDialog dialog(&window);
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (label->text().contains('&')) {
+            EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+        }
+    }
 }
 
 TEST_F(DownloadsWindowTest, TheAddDialogKeepsWhatWasTypedWhenAPartIsWrong)

@@ -64,7 +64,10 @@ AddDownloadsDialog::AddDownloadsDialog(QWidget *owner)
     fields->addRow(QStringLiteral("Co&nnections:"), m_connections);
     fields->addRow(QStringLiteral("&Headers:"), m_headers);
     fields->addRow(QStringLiteral("&Referer:"), m_referer);
-    fields->addRow(QStringLiteral("C&ookies file:"), cookiesRow);
+    // A row that holds a layout gets no buddy of its own: its key goes to the file's box.
+    auto *cookiesLabel = new QLabel(QStringLiteral("C&ookies file:"), this);
+    cookiesLabel->setBuddy(m_cookies);
+    fields->addRow(cookiesLabel, cookiesRow);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &AddDownloadsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
