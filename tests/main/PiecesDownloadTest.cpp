@@ -394,8 +394,9 @@ TEST_F(PiecesDownload, AFileWithASumIsFetchedNearlyInOrderAndSummedWholeAsItCome
         } else {
             QFile::remove(target());
         }
-        // Paced, so the pieces' length stays near kSummedPiece however slow the machine.
-        ScriptedHttpServer server(httpanswers::rangeServer(bytes, 16 * 1024, 2));
+        // Paced at about 2 MB/s a connection: a piece stays shorter than a share unless a
+        // request takes a third of a second to its first byte (20 times that at this pace).
+        ScriptedHttpServer server(httpanswers::rangeServer(bytes, 16 * 1024, 8));
         download(urlOf(server), target());
         ASSERT_TRUE(waitForOutcome(60000));
         ASSERT_EQ(outcomes.first(), c.outcome) << said().toStdString();
