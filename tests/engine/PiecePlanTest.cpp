@@ -77,35 +77,52 @@ TEST(PiecePlan, AFinishedConnectionTakesTheFarPartOfThePieceThatWouldEndLast)
     EXPECT_EQ(plan.toText(), "0-4194304:4194304,4194304-6815744:1048576,6815744-8388608:0");
     EXPECT_EQ(plan.size(), 8 * kMiB);
 
-    // At 100 KiB/s among connections that fetch 1 MiB/s, the slow one keeps a part it
+    // At 300 KiB/s among connections that fetch 1 MiB/s, the slower one keeps a part it
     // ends when the taker ends the rest, though a faster one holds more; one whose pace is
     // not known yet counts as the taker's.
     const double kiB = 1024;
     PiecePlan paced
-        = *PiecePlan::fromText(QStringLiteral("0-4194304:0,4194304-8388608:2097152,8388608-9437184:0"));
-    const std::vector<PiecePlan::Holder> holders { { 0, 100 * kiB }, { 1, 1024 * kiB }, { 2, 0 } };
+        = *PiecePlan::fromText(QStringLiteral("0-4194304:1000,4194304-8388608:2097152,8388608-9437184:0"));
+    const std::vector<PiecePlan::Holder> holders { { 0, 300 * kiB }, { 1, 1024 * kiB }, { 2, 0 } };
     ASSERT_EQ(paced.shareSlowest(holders, 1024 * kiB, 0.25), 3);
-    const double holderEnds = double(paced.piece(0).left()) / (100 * kiB);
+    const double holderEnds = double(paced.piece(0).left()) / (300 * kiB);
     const double takerEnds = double(paced.piece(3).left()) / (1024 * kiB);
     EXPECT_NEAR(holderEnds, takerEnds, 0.01);
     EXPECT_EQ(paced.piece(3).end, 4 * kMiB);
-    // The next free connection shares the piece that now ends last: the slow one again.
+    // The next free connection shares the piece that now ends last: the slower one again.
     ASSERT_EQ(paced.shareSlowest(holders, 1024 * kiB, 0.25), 4);
     EXPECT_EQ(paced.piece(4).end, paced.piece(3).start);
+
+    // At a tenth of the taker's pace it keeps only what it has: its piece is done, and the
+    // taker has all the rest. A taker as slow as it shares as above.
+    PiecePlan trickling = *PiecePlan::fromText(QStringLiteral("0-4194304:1000,4194304-8388608:4194304"));
+    ASSERT_EQ(trickling.shareSlowest({ { 0, 100 * kiB } }, 1024 * kiB, 0.25), 2);
+    EXPECT_TRUE(trickling.piece(0).isDone());
+    EXPECT_EQ(trickling.piece(2), (Piece { 1000, 4 * kMiB, 0 }));
+    PiecePlan alike = *PiecePlan::fromText(QStringLiteral("0-4194304:1000"));
+    ASSERT_EQ(alike.shareSlowest({ { 0, 100 * kiB } }, 100 * kiB, 0.25), 1);
+    EXPECT_EQ(alike.piece(1).end - alike.piece(1).start, (4 * kMiB - 1000) / 2);
+    // One that has not a byte of its own yet keeps a share: a piece is never left empty.
+    PiecePlan unstarted = *PiecePlan::fromText(QStringLiteral("0-4194304:0"));
+    ASSERT_EQ(unstarted.shareSlowest({ { 0, 100 * kiB } }, 1024 * kiB, 0.25), 1);
+    EXPECT_GT(unstarted.piece(0).size(), 0);
+    EXPECT_FALSE(unstarted.piece(0).isDone());
 
     const struct {
         const char *why;
         const char *text;
         std::vector<PiecePlan::Holder> holders;
+        double soonEnough;
     } kept[] = {
-        { "too little left to share", "0-1048576:1000000", { { 0, 1 } } },
-        { "it ends within the time a new connection costs", "0-1048576:0", { { 0, 0 } } },
-        { "nothing is held", "0-1048576:0", {} },
-        { "the held piece is done", "0-1048576:1048576", { { 0, 0 } } },
+        { "too little left to share", "0-1048576:1000000", { { 0, 8 * kMiB } }, 0 },
+        { "it ends within the time a new connection costs", "0-1048576:0", { { 0, 0 } }, 0.25 },
+        { "a trickle that ends within that time too", "0-1048576:1042000", { { 0, 32 * kiB } }, 0.25 },
+        { "nothing is held", "0-1048576:0", {}, 0.25 },
+        { "the held piece is done", "0-1048576:1048576", { { 0, 0 } }, 0.25 },
     };
     for (const auto &c : kept) {
         PiecePlan plan = *PiecePlan::fromText(QString::fromLatin1(c.text));
-        EXPECT_EQ(plan.shareSlowest(c.holders, 8 * kMiB, 0.25), std::nullopt) << c.why;
+        EXPECT_EQ(plan.shareSlowest(c.holders, 8 * kMiB, c.soonEnough), std::nullopt) << c.why;
         EXPECT_EQ(plan.count(), 1) << c.why;
     }
 }
@@ -133,7 +150,7 @@ TEST(PiecePlan, ACutLeavesTheDonePartWhereItIsAndTheRestAsANewPiece)
     };
     const Case cases[] = {
         { "inside the part left", 150, 2, "0-100:100,100-150:20,150-300:0" },
-        { "at the next byte: nothing left to the piece", 120, std::nullopt, "0-100:100,100-300:20" },
+        { "at the next byte: the piece keeps what it has done", 120, 2, "0-120:120,120-300:0" },
         { "inside the done part", 110, std::nullopt, "0-100:100,100-300:20" },
         { "at the end", 300, std::nullopt, "0-100:100,100-300:20" },
     };

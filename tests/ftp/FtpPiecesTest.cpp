@@ -144,6 +144,21 @@ TEST_F(FtpPieces, APieceOfAnotherVersionIsRefusedAndNothingOfItWritten)
     }
 }
 
+// The login that fetches the second quarter gets a block and then nothing: it gives what it
+// has left to a faster one and ends at once, without waiting for its time-out.
+TEST_F(FtpPieces, AConnectionFarSlowerThanTheOthersGivesUpWhatItHasLeftAtOnce)
+{
+    const qint64 stalledFrom = PiecePlan::split(6 * kMiB + 123, 4).piece(1).start;
+    PiecesFtpServer server({ QStringLiteral("--stall-from"), QString::number(stalledFrom) });
+    ASSERT_NE(server.port(), 0);
+    ASSERT_EQ(QFileInfo(server.file()).size(), 6 * kMiB + 123);
+    fetch(server.url());
+    ASSERT_EQ(outcomes.first(), TransferOutcome::Completed) << said().toStdString();
+    EXPECT_EQ(sha1OfFile(target()), sha1OfFile(server.file()));
+    EXPECT_FALSE(said().contains("A connection ended"))
+        << "the stalled one timed out: " << said().toStdString();
+}
+
 TEST_F(FtpPieces, AResumeContinuesEveryPieceCheckedAsEveryResumeIs)
 {
     struct Case {

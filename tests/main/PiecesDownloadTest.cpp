@@ -206,26 +206,46 @@ TEST_F(PiecesDownload, AConnectionTurnedAwayWhileNoneRunsIsTriedAgainAMomentLate
     }
 }
 
-// A connection that trickles keeps only what it fetches while the others fetch the rest of
-// its piece: without that, its piece alone would take half a minute here.
-TEST_F(PiecesDownload, ASlowConnectionKeepsOnlyWhatItFetchesWhileTheOthersTakeTheRest)
+// A connection that trickles, or stalls near its end, gives up what it has left to a faster
+// one and ends at once: the download waits neither for its next bytes nor for its time-out.
+TEST_F(PiecesDownload, AConnectionThatTricklesOrStallsGivesUpWhatItHasLeftAtOnce)
 {
-    ScriptedHttpServer server([](const QByteArray &request) {
-        const bool slow = httpanswers::rangeStart(request) == kMiB;
-        return slow ? httpanswers::rangeServer(content(), 4 * 1024, 100)(request)
-                    : httpanswers::rangeServer(content(), 64 * 1024, 20)(request);
-    });
-    fetch(server);
-    ASSERT_EQ(outcomes.first(), TransferOutcome::Completed) << said().toStdString();
-    EXPECT_EQ(readFile(target()), content());
-    // Halving what the slow one has left would leave it a quarter of its piece at least.
-    qint64 takenFrom = 2 * kMiB;
-    for (const QByteArray &request : server.requests()) {
-        const qint64 from = httpanswers::rangeStart(request);
-        if (from > kMiB && from < takenFrom)
-            takenFrom = from;
+    struct Case {
+        const char *why;
+        int chunk; // bytes, every pauseMs, for chunks pieces; then nothing on a connection held open
+        int pauseMs;
+        int chunks;
+        qint64 keptAtMost; // of the piece from 1 MiB on, by the connection that stalls
+    };
+    const Case cases[] = {
+        { "4 KiB every 100 ms for a moment", 4 * 1024, 100, 3, 40 * 1024 },
+        // Its pace so far says its last bytes come at once; its silence says they do not.
+        { "as fast as the others, up to its last few bytes", 64 * 1024, 20, 16, kMiB },
+    };
+    // Shorter than what its pace so far would take to fall to a trickle's.
+    settings.set(settings::kHttpTimeout, "3");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        ScriptedHttpServer server([&c](const QByteArray &request) {
+            if (httpanswers::rangeStart(request) != kMiB)
+                return httpanswers::rangeServer(content(), 64 * 1024, 20)(request);
+            ScriptedResponse stalls = httpanswers::rangeServer(content(), c.chunk, c.pauseMs)(request);
+            stalls.pieces = stalls.pieces.first(c.chunks);
+            stalls.closeAfter = false;
+            return stalls;
+        });
+        fetch(server);
+        ASSERT_EQ(outcomes.first(), TransferOutcome::Completed) << said().toStdString();
+        EXPECT_EQ(readFile(target()), content());
+        EXPECT_FALSE(said().contains("A connection ended")) << "it timed out: " << said().toStdString();
+        qint64 takenFrom = 2 * kMiB;
+        for (const QByteArray &request : server.requests()) {
+            const qint64 from = httpanswers::rangeStart(request);
+            if (from > kMiB && from < takenFrom)
+                takenFrom = from;
+        }
+        EXPECT_LE(takenFrom - kMiB, c.keptAtMost) << "it kept " << takenFrom - kMiB << " bytes";
     }
-    EXPECT_LT(takenFrom - kMiB, kMiB / 8) << "the slow connection kept " << takenFrom - kMiB << " bytes";
 }
 
 TEST_F(PiecesDownload, APieceThatIsNotTheOneAskedForIsRefusedAndNothingOfItWritten)

@@ -123,6 +123,9 @@ std::optional<int> PiecePlan::shareSlowest(
     if (!slowest || (meanPace > 0 && secondsLeft(*slowest) <= soonEnough))
         return std::nullopt;
     Piece &shared = m_pieces[size_t(slowest->piece)];
+    // A trickle keeps what it has: waiting on its last bytes costs more than its share saves.
+    if (slowest->rate > 0 && slowest->rate * kFarSlower <= meanPace && shared.done > 0)
+        return cut(slowest->piece, shared.next());
     const double holderPace = slowest->rate > 0 ? slowest->rate : meanPace;
     // The near part stays with the connection already reading it; the taker gets the share
     // that makes both end together.
@@ -136,7 +139,7 @@ std::optional<int> PiecePlan::shareSlowest(
 std::optional<int> PiecePlan::cut(int index, qint64 offset)
 {
     Piece &piece = m_pieces[size_t(index)];
-    if (offset <= piece.next() || offset >= piece.end)
+    if (offset < piece.next() || offset <= piece.start || offset >= piece.end)
         return std::nullopt;
     const Piece far { offset, piece.end, 0 };
     piece.end = offset;

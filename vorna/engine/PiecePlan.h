@@ -30,6 +30,10 @@ public:
     static constexpr qint64 kSmallestPiece = 256 * 1024;
     // Nor is a part of a running piece smaller than this worth taking over.
     static constexpr qint64 kSmallestShare = 64 * 1024;
+    // A holder this many times slower than the taker gives up all it has left: its share
+    // would be a fifth at most, and a trickle's pace is the least sure figure there is (a
+    // server that paces by whole seconds sends its last bytes a second late).
+    static constexpr double kFarSlower = 4;
 
     // A running piece and the pace of the connection that holds it.
     struct Holder {
@@ -65,15 +69,17 @@ public:
     // end together; half while the paces are not known, and a holder of unknown pace is
     // taken to keep takerPace. Its index, or none when that piece ends within soonEnough
     // seconds anyway (a new connection would not gain its cost back) or the part would be
-    // smaller than kSmallestShare. Every index stays what it was: the new piece comes last.
+    // smaller than kSmallestShare. A holder kFarSlower times slower than takerPace or more
+    // keeps only what it has done (its piece is then done), whatever is left. Every index
+    // stays what it was: the new piece comes last.
     std::optional<int> shareSlowest(const std::vector<Holder> &holders, double takerPace, double soonEnough);
     // The index of the piece that is not done and that no connection holds, by the pieces
     // held, first in the file; none when every undone one is held.
     std::optional<int> firstFree(const std::vector<int> &held) const;
-    // Cuts the piece at offset (between its next byte and its end): the part from offset on
+    // Cuts the piece at offset (from its next byte up to its end): the part from offset on
     // becomes a piece of its own, with nothing done, and its index is returned; none when
-    // offset is not inside the part left. Every index stays what it was: the new piece
-    // comes last.
+    // offset is not inside the part left, or would leave the piece empty. Every index stays
+    // what it was: the new piece comes last.
     std::optional<int> cut(int index, qint64 offset);
 
 private:

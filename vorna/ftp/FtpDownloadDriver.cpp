@@ -55,6 +55,17 @@ QString failureReason(const CFtpConnection &client, const QString &raised)
     }
 }
 
+// The kind of failure a reply code stands for: the server said no, or a transfer that had
+// begun broke (no data connection, a transfer aborted, no reply at all).
+TransferCause causeOfReply(int code)
+{
+    if (code == 425 || code == 426 || code < 400)
+        return TransferCause::BrokeOff;
+    return TransferCause::Refused;
+}
+
+} // namespace
+
 // Passes the stream on up to where the connection stops: what lies beyond is another
 // connection's, and is never written. At the end the connection is dropped (onEnd), not
 // aborted: a server that reads no command while it sends (vsftpd) would answer ABOR only
@@ -76,11 +87,18 @@ public:
         const qint64 room = end - m_writer.position();
         if (room > 0 && !m_writer.take(bytes.first(std::min<qint64>(room, bytes.size()))))
             return false;
-        if (m_writer.position() >= end) {
+        endIfReached();
+        return true;
+    }
+    // Ends the transfer when the writer has reached the end, also one moved back to bytes
+    // already taken: the server's next bytes may be long in coming.
+    void endIfReached()
+    {
+        const qint64 end = m_end.load();
+        if (!m_reached && end > 0 && m_writer.position() >= end) {
             m_reached = true;
             m_onEnd();
         }
-        return true;
     }
     QString errorString() const override { return m_writer.errorString(); }
     // Every byte up to the end came; the transfer was ended there.
@@ -92,17 +110,6 @@ private:
     std::function<void()> m_onEnd;
     bool m_reached = false;
 };
-
-// The kind of failure a reply code stands for: the server said no, or a transfer that had
-// begun broke (no data connection, a transfer aborted, no reply at all).
-TransferCause causeOfReply(int code)
-{
-    if (code == 425 || code == 426 || code < 400)
-        return TransferCause::BrokeOff;
-    return TransferCause::Refused;
-}
-
-} // namespace
 
 FtpDownloadDriver::FtpDownloadDriver(DownloadSession &session, DownloadPrompts &prompts, EventLog &log,
     const SettingsStore &settings, QObject *parent)
@@ -285,9 +292,11 @@ TransferEnd FtpDownloadDriver::download(
         writer.observeWrites(observer());
         StopAtSink sink(writer, m_stopAt, [&client] { client.BreakeConnection(); });
         m_writer = &writer;
+        m_sink = &sink;
         const bool confirmed
             = attempt([&] { return client.DownloadFile(url.fileName, sink, 1, plan.requestFrom); }, &failure);
         m_writer = nullptr;
+        m_sink = nullptr;
         // All that came is on disk before the run is judged, paused or stopped.
         writer.finish();
         if (writer.checkDecided() && !m_quiet)
@@ -365,6 +374,12 @@ void FtpDownloadDriver::settleWriter()
     // unwinds: what came is written now, and nothing that comes later is.
     if (m_writer && m_writer->finish())
         m_writer->refuse(QStringLiteral("The transfer was ended."));
+}
+
+void FtpDownloadDriver::endIfStopReached()
+{
+    if (m_sink)
+        m_sink->endIfReached();
 }
 
 void FtpDownloadDriver::cancelTransfer()

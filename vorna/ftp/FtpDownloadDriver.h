@@ -18,6 +18,7 @@ class DownloadPrompts;
 class DownloadWriter;
 class EventLog;
 class SettingsStore;
+class StopAtSink;
 struct DownloadSession;
 struct FtpAddress;
 namespace platform::file {
@@ -63,6 +64,9 @@ public:
     // Where the transfer stops (exclusive), 0 for the end of the file; from any thread, as a
     // run reads it before each piece of data it writes. Set for a run before it starts.
     void stopAt(qint64 end) { m_stopAt.store(end); }
+    // On the run's thread, after stopAt: a transfer whose writer is there already ends now,
+    // as it would at its next bytes.
+    void endIfStopReached();
     // Sees each run of bytes a run writes once it is on disk, on the writing thread. From any
     // thread; an answer handler may set it for the run that waits on it.
     void observeWrites(const platform::file::QueuedFileWriter::WrittenObserver &observer);
@@ -102,6 +106,7 @@ private:
     QPointer<CFtpConnection> m_client;
     platform::file::TargetFile *m_target = nullptr; // the running run's
     DownloadWriter *m_writer = nullptr; // the running attempt's
+    StopAtSink *m_sink = nullptr; // the running attempt's
     bool m_cancelled = false; // the user's last answer was Cancel
     bool m_unasked = false; // a failure ended the run without a question
     bool m_quiet = false; // a piece's own connection: its dialogue stays out of the log

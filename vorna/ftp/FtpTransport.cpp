@@ -50,7 +50,12 @@ public:
         });
     }
 
-    void stopAt(qint64 end) { m_driver.stopAt(end); }
+    void stopAt(qint64 end)
+    {
+        m_driver.stopAt(end);
+        QMetaObject::invokeMethod(
+            this, [this] { m_driver.endIfStopReached(); }, Qt::QueuedConnection);
+    }
     void observeWrites(const PieceTransport::WrittenObserver &observer) { m_driver.observeWrites(observer); }
 
     // Runs the attempt, or keeps it for when the one below this call returns: a run starts

@@ -194,6 +194,18 @@ bool HttpTransfer::takeHeader()
     return true;
 }
 
+void HttpTransfer::stopAt(qint64 end)
+{
+    m_stopAt = end;
+    if (!isActive() || !m_writer || m_writer->position() < end)
+        return;
+    // Not from within the caller, which may be deciding the other connections' pieces.
+    QTimer::singleShot(0, &m_inactivity, [this, end] {
+        if (isActive() && m_writer && m_stopAt == end && m_writer->position() >= end)
+            this->end(TransferEnd::completed());
+    });
+}
+
 QByteArray HttpTransfer::requestText()
 {
     DownloadRequest sent = m_request;

@@ -53,8 +53,9 @@ public:
     // The connection ends as completed once the file is written up to end (exclusive), even
     // when the server would send more: another connection fetches what lies beyond. A
     // connection that stops short of the file's end sums nothing; whoever runs the pieces
-    // sums the file once it is whole.
-    void stopAt(qint64 end) { m_stopAt = end; }
+    // sums the file once it is whole. An end the writer has reached already ends the
+    // connection at once (from the event loop), without waiting for the server's next bytes.
+    void stopAt(qint64 end);
     // Sees each run of the answer's bytes once it is on disk, on the writing thread.
     void observeWrites(platform::file::QueuedFileWriter::WrittenObserver observer)
     {

@@ -32,6 +32,7 @@ struct Pieces::Connection {
     QElapsedTimer took;
     qint64 doneWhenTaken = 0;
     bool answered = false; // its first byte came
+    QElapsedTimer heard; // since its last byte, once it has answered
     double lastPace = 0; // bytes a second on the last piece it held long enough to tell
 
     void take(int index, qint64 done)
@@ -41,13 +42,16 @@ struct Pieces::Connection {
         doneWhenTaken = done;
         answered = false;
     }
-    // Bytes a second on its piece, now done up to done; 0 while too soon to tell.
-    double paceAt(qint64 done) const
+    bool silent() const { return answered && heard.isValid() && heard.elapsed() >= kSilentAfter.count(); }
+    // Bytes a second on its piece, now done up to done; 0 while too soon to tell. A piece
+    // it has finished tells its pace however soon: the request's own time only lowers it.
+    double paceAt(qint64 done, bool finished = false) const
     {
-        const qint64 elapsed = took.elapsed();
+        const qint64 elapsed = std::max<qint64>(took.elapsed(), 1);
         const qint64 fetched = done - doneWhenTaken;
         // A pace measured over less than that is mostly the request's own time.
-        return elapsed >= kPaceAfter.count() && fetched > 0 ? double(fetched) * 1000 / double(elapsed) : 0;
+        const bool longEnough = finished || elapsed >= kPaceAfter.count();
+        return longEnough && fetched > 0 ? double(fetched) * 1000 / double(elapsed) : 0;
     }
 };
 
@@ -59,6 +63,14 @@ Pieces::Pieces(PieceTransport &first, DownloadSession &session, EventLog &log, Q
     add(std::make_unique<Connection>(first));
     m_keeping.setInterval(kKeepEvery);
     connect(&m_keeping, &QTimer::timeout, this, &Pieces::keepPieces);
+    // A connection's pace is known only after a while: one that seemed to keep up when the
+    // others ended may be found to trickle or to have stalled later, and its piece is
+    // shared then.
+    m_lookingAgain.setInterval(kSilentAfter / 2);
+    connect(&m_lookingAgain, &QTimer::timeout, this, [this] {
+        if (m_target && running() > 0 && running() < m_working)
+            startMore();
+    });
     first.setAcceptHandler([this](const FileAnswer &answer) { onFirstAnswer(answer); });
     connect(&first, &Transport::serverNamedFile, this, &Transport::serverNamedFile);
 }
@@ -122,6 +134,7 @@ void Pieces::start(const DownloadRequest &request, platform::file::TargetFile &t
         m_session.SpeedFrom = m_session.BytesReceived;
         m_session.StartTime = sessionClock();
         m_keeping.start();
+        m_lookingAgain.start();
         if (!m_sums.isEmpty())
             sumAsWritten();
         startMore();
@@ -163,6 +176,7 @@ void Pieces::onFirstAnswer(const FileAnswer &answer)
     }
     m_plan = std::move(plan);
     m_keeping.start();
+    m_lookingAgain.start();
     m_sums = answer.sums;
     if (m_request.ExpectedChecksum)
         m_sums.prepend(*m_request.ExpectedChecksum);
@@ -174,6 +188,7 @@ void Pieces::onFirstAnswer(const FileAnswer &answer)
     keepNearPart(streamed);
     first.take(streamed, m_plan->piece(streamed).done);
     first.answered = true;
+    first.heard.start();
     first.transport.stopAt(m_plan->piece(streamed).end);
     m_log.addText(
         QStringLiteral("The server sends parts of the file: %1 connections share it.\r\n").arg(m_working));
@@ -208,6 +223,7 @@ void Pieces::onProgress(Connection &connection, qint64 writtenEnd)
     // sharing.
     if (!std::exchange(connection.answered, true))
         m_startCost = double(connection.took.elapsed()) / 1000;
+    connection.heard.start();
     m_plan->setDone(connection.piece, writtenEnd - m_plan->piece(connection.piece).start);
     m_session.BytesReceived = m_plan->doneBytes();
     m_session.TransferSpeed = measuredSpeed(m_session);
@@ -221,10 +237,19 @@ int Pieces::running() const
 
 double Pieces::paceOf(const Connection &connection) const
 {
-    const double now = connection.active && connection.piece >= 0
-        ? connection.paceAt(m_plan->piece(connection.piece).done)
-        : 0;
+    const bool holds = connection.active && connection.piece >= 0;
+    // Silent for a while, it has stalled whatever it fetched before; unless a speed limit
+    // holds it back, as it may for that long when many connections share one.
+    if (holds && connection.silent() && !limited())
+        return kSilentPace;
+    const double now = holds ? connection.paceAt(m_plan->piece(connection.piece).done) : 0;
     return now > 0 ? now : connection.lastPace;
+}
+
+bool Pieces::limited() const
+{
+    return std::any_of(m_request.RateLimits.begin(), m_request.RateLimits.end(),
+        [](const std::shared_ptr<RateLimit> &limit) { return limit && limit->rate() > 0; });
 }
 
 std::vector<PiecePlan::Holder> Pieces::holders() const
@@ -264,21 +289,25 @@ void Pieces::startMore()
 {
     const unsigned run = m_run;
     while (run == m_run && m_target && running() < m_working) {
+        Connection &taker = idleConnection();
         std::optional<int> piece = m_plan->firstFree(held());
         if (piece) {
             keepNearPart(*piece);
         } else {
+            // A connection that was slow on its last piece is likely slow on the next.
+            const double takerPace = taker.lastPace > 0 ? taker.lastPace : typicalPace();
             piece = m_plan->shareSlowest(
-                holders(), typicalPace(), std::max(kWorthSharing.count() / 1000.0, 2 * m_startCost));
+                holders(), takerPace, std::max(kWorthSharing.count() / 1000.0, 2 * m_startCost));
             if (!piece)
                 break;
-            // The connection that held the piece cut in two stops where its new end is.
+            // The connection that held the piece cut in two stops where its new end is: at
+            // once when it gave up all it had left.
             for (const auto &connection : m_connections) {
                 if (connection->active && connection->piece >= 0)
                     connection->transport.stopAt(m_plan->piece(connection->piece).end);
             }
         }
-        startPiece(idleConnection(), *piece);
+        startPiece(taker, *piece);
     }
     if (run == m_run && m_target && running() == 0 && m_plan->isDone())
         finishWhole();
@@ -321,7 +350,7 @@ void Pieces::onConnectionEnded(Connection &connection, const TransferEnd &end)
     if (end.outcome == TransferOutcome::Completed) {
         m_retriedAlone = 0;
         m_plan->setDone(piece, m_plan->piece(piece).size());
-        if (const double pace = connection.paceAt(m_plan->piece(piece).done); pace > 0)
+        if (const double pace = connection.paceAt(m_plan->piece(piece).done, true); pace > 0)
             connection.lastPace = pace;
         m_session.BytesReceived = m_plan->doneBytes();
         startMoreSoon();
@@ -388,6 +417,7 @@ void Pieces::finishWhole()
 {
     ++m_run;
     m_keeping.stop();
+    m_lookingAgain.stop();
     if (!m_digest) {
         endFinished();
         return;
@@ -435,6 +465,7 @@ void Pieces::halt(bool politely)
         connection->piece = -1;
     }
     m_keeping.stop();
+    m_lookingAgain.stop();
     dropDigest();
     // Every byte the pieces counted is on disk now: what the file keeps says so.
     if (wasRunning && m_plan)

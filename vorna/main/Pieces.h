@@ -25,7 +25,8 @@ struct DownloadSession;
 // file into pieces, each fetched from its start by a connection of its own and written in
 // place through its own checked writer; otherwise that one stream fetches it all, as it
 // does with one connection. A connection that finishes its piece takes a piece no one
-// holds, else the far part of the one that would end last (PiecePlan::shareSlowest). A
+// holds, else the far part of the one that would end last (PiecePlan::shareSlowest); a
+// connection that trickles or has stalled gives up all it has left and ends at once. A
 // server that turns further connections away (refused, reset, too many) keeps the ones
 // that work. The session shows the whole: its count is the sum of the pieces'. A file with
 // sums expected of it is summed on a thread of its own as far as it is on disk from its
@@ -41,6 +42,13 @@ public:
     static constexpr std::chrono::milliseconds kWorthSharing { 250 };
     // A connection's pace counts once it has held its piece this long.
     static constexpr std::chrono::milliseconds kPaceAfter { 200 };
+    // A connection that has answered and then brings nothing for this long has stalled: it
+    // counts as one that trickles (kSilentPace, bytes a second), and gives up what it has
+    // left once another is free to take it. It is looked at again every half of that. Less
+    // would take a healthy connection that lost a segment on a far link for stalled: TCP
+    // waits 200 ms at least before it sends it again, and a round trip more.
+    static constexpr std::chrono::milliseconds kSilentAfter { 500 };
+    static constexpr double kSilentPace = 1;
     // The shortest piece a connection takes of a file summed as it comes: the sum then
     // trails the last byte by a few such pieces at most.
     static constexpr qint64 kSummedPiece = 8 * 1024 * 1024;
@@ -97,6 +105,8 @@ private:
     double paceOf(const Connection &connection) const;
     // The mean of the paces known: what a connection that takes a share may be expected to keep.
     double typicalPace() const;
+    // A speed limit holds the connections back now.
+    bool limited() const;
     // Sums the file from here on as it comes to be on disk: what the pieces hold already,
     // and every write reported from now on.
     void sumAsWritten();
@@ -141,6 +151,7 @@ private:
     std::shared_ptr<PrefixDigest> m_digest; // while connections run on a file with sums
     unsigned m_run = 0; // counts the starts and halts, so a queued step of an earlier one does nothing
     QTimer m_keeping; // keeps the pieces with the file now and then while they run
+    QTimer m_lookingAgain; // while they run: a piece to share with the connections that have none
     // The first is the one stream's, on the download's session; the others count into it.
     std::vector<std::unique_ptr<Connection>> m_connections;
 };

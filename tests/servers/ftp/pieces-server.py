@@ -2,18 +2,21 @@
 """A real FTP server (Debian's pyftpdlib) for downloads over several connections.
 
 Usage: pieces-server.py ROOT [--per-address N] [--no-rest] [--later-logins size|stamp]
+                        [--stall-from OFFSET]
 Serves ROOT to anonymous users on a free loopback port, which it prints on the first line
 of its output; it serves until it is killed.
   --per-address N  at most N connections from one address: the next is answered 421.
   --no-rest        no REST command, and FEAT does not list REST STREAM.
   --later-logins   every login after the first sees another version of each file: SIZE one
                    byte more ("size"), or MDTM a day later ("stamp").
+  --stall-from     a RETR restarted at OFFSET sends one block, then nothing more on a data
+                   connection held open.
 """
 import argparse
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 parser = argparse.ArgumentParser()
@@ -21,7 +24,22 @@ parser.add_argument("root")
 parser.add_argument("--per-address", type=int, default=0)
 parser.add_argument("--no-rest", action="store_true")
 parser.add_argument("--later-logins", choices=("size", "stamp"))
+parser.add_argument("--stall-from", type=int, default=-1)
 args = parser.parse_args()
+
+
+class StallingDTPHandler(DTPHandler):
+    def stalls(self):
+        return getattr(self.cmd_channel, "stalls", False)
+
+    def use_sendfile(self):
+        return not self.stalls() and super().use_sendfile()
+
+    def send(self, data):
+        sent = super().send(data)
+        if self.stalls():
+            self.del_channel()
+        return sent
 
 
 class Handler(FTPHandler):
@@ -31,6 +49,10 @@ class Handler(FTPHandler):
     def on_login(self, username):
         Handler.logins += 1
         self.later = Handler.logins > 1
+
+    def ftp_RETR(self, file):
+        self.stalls = self._restart_position == args.stall_from
+        return super().ftp_RETR(file)
 
     def ftp_SIZE(self, path):
         if self.later and args.later_logins == "size":
@@ -48,6 +70,7 @@ class Handler(FTPHandler):
 authorizer = DummyAuthorizer()
 authorizer.add_anonymous(args.root, perm="elr")
 Handler.authorizer = authorizer
+Handler.dtp_handler = StallingDTPHandler
 Handler.banner = "VORNA pieces test server ready."
 Handler.permit_foreign_addresses = False
 if args.no_rest:
