@@ -99,6 +99,20 @@ TEST(PiecePlan, AFinishedConnectionTakesTheFarPartOfThePieceThatWouldEndLast)
     ASSERT_EQ(trickling.shareSlowest({ { 0, 100 * kiB } }, 1024 * kiB, 0.25), 2);
     EXPECT_TRUE(trickling.piece(0).isDone());
     EXPECT_EQ(trickling.piece(2), (Piece { 1000, 4 * kMiB, 0 }));
+    // Spread over four connections, what it gives up is four pieces, the first one taken.
+    PiecePlan spread = *PiecePlan::fromText(QStringLiteral("0-4194304:1000,4194304-8388608:4194304"));
+    ASSERT_EQ(spread.shareSlowest({ { 0, 100 * kiB } }, 1024 * kiB, 0.25, 4), 2);
+    EXPECT_EQ(spread.toText(),
+        "0-1000:1000,1000-1049326:0,1049326-2097652:0,2097652-3145978:0,"
+        "3145978-4194304:0,4194304-8388608:4194304");
+    EXPECT_EQ(spread.piece(2).start, 1000);
+    const std::optional<int> next = spread.firstFree({ 2 });
+    ASSERT_TRUE(next);
+    EXPECT_EQ(spread.piece(*next).start, 1049326) << "the next is free for another connection";
+    // Never into pieces smaller than a connection is worth.
+    PiecePlan little = *PiecePlan::fromText(QStringLiteral("0-600000:1000"));
+    ASSERT_EQ(little.shareSlowest({ { 0, 1 } }, 1024 * kiB, 0.25, 16), 1);
+    EXPECT_EQ(little.count(), 3) << little.toText().toStdString();
     PiecePlan alike = *PiecePlan::fromText(QStringLiteral("0-4194304:1000"));
     ASSERT_EQ(alike.shareSlowest({ { 0, 100 * kiB } }, 100 * kiB, 0.25), 1);
     EXPECT_EQ(alike.piece(1).end - alike.piece(1).start, (4 * kMiB - 1000) / 2);

@@ -105,7 +105,7 @@ void PiecePlan::setDone(int index, qint64 done)
 }
 
 std::optional<int> PiecePlan::shareSlowest(
-    const std::vector<Holder> &holders, double takerPace, double soonEnough)
+    const std::vector<Holder> &holders, double takerPace, double soonEnough, int spreadOver)
 {
     const double meanPace = std::max(0.0, takerPace);
     const auto secondsLeft = [&](const Holder &holder) {
@@ -124,8 +124,18 @@ std::optional<int> PiecePlan::shareSlowest(
         return std::nullopt;
     Piece &shared = m_pieces[size_t(slowest->piece)];
     // A trickle keeps what it has: waiting on its last bytes costs more than its share saves.
-    if (slowest->rate > 0 && slowest->rate * kFarSlower <= meanPace && shared.done > 0)
-        return cut(slowest->piece, shared.next());
+    if (slowest->rate > 0 && slowest->rate * kFarSlower <= meanPace && shared.done > 0) {
+        const std::optional<int> given = cut(slowest->piece, shared.next());
+        if (given) {
+            // Cut from the far end, so the piece returned stays the first of them.
+            const qint64 length = piece(*given).size();
+            const qint64 parts
+                = std::clamp<qint64>(spreadOver, 1, std::max<qint64>(1, length / kSmallestPiece));
+            for (qint64 i = parts - 1; i > 0; --i)
+                cut(*given, piece(*given).start + length * i / parts);
+        }
+        return given;
+    }
     const double holderPace = slowest->rate > 0 ? slowest->rate : meanPace;
     // The near part stays with the connection already reading it; the taker gets the share
     // that makes both end together.

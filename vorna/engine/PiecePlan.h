@@ -70,9 +70,12 @@ public:
     // taken to keep takerPace. Its index, or none when that piece ends within soonEnough
     // seconds anyway (a new connection would not gain its cost back) or the part would be
     // smaller than kSmallestShare. A holder kFarSlower times slower than takerPace or more
-    // keeps only what it has done (its piece is then done), whatever is left. Every index
-    // stays what it was: the new piece comes last.
-    std::optional<int> shareSlowest(const std::vector<Holder> &holders, double takerPace, double soonEnough);
+    // keeps only what it has done (its piece is then done), whatever is left; what it gives
+    // up is cut into up to spreadOver pieces of kSmallestPiece or more, so that as many
+    // connections may take part in it at once (the first is returned, the others are
+    // free). Every index stays what it was: new pieces come last.
+    std::optional<int> shareSlowest(
+        const std::vector<Holder> &holders, double takerPace, double soonEnough, int spreadOver = 1);
     // The index of the piece that is not done and that no connection holds, by the pieces
     // held, first in the file; none when every undone one is held.
     std::optional<int> firstFree(const std::vector<int> &held) const;

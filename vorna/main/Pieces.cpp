@@ -297,7 +297,7 @@ void Pieces::startMore()
             // A connection that was slow on its last piece is likely slow on the next.
             const double takerPace = taker.lastPace > 0 ? taker.lastPace : typicalPace();
             piece = m_plan->shareSlowest(
-                holders(), takerPace, std::max(kWorthSharing.count() / 1000.0, 2 * m_startCost));
+                holders(), takerPace, std::max(kWorthSharing.count() / 1000.0, 2 * m_startCost), m_working);
             if (!piece)
                 break;
             // The connection that held the piece cut in two stops where its new end is: at
