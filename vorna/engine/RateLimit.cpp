@@ -42,6 +42,12 @@ void RateLimit::setRate(qint64 bytesPerSecond)
     m_tokens = wasUnlimited ? shareBytes() : std::min(m_tokens, burstBytes());
 }
 
+bool RateLimit::anyHolds(const QList<std::shared_ptr<RateLimit>> &limits)
+{
+    return std::any_of(limits.begin(), limits.end(),
+        [](const std::shared_ptr<RateLimit> &limit) { return limit && limit->rate() > 0; });
+}
+
 qint64 RateLimit::rate() const
 {
     const std::lock_guard lock(m_mutex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QtGlobal>
 
 #include <chrono>
@@ -27,6 +28,8 @@ public:
     // Bytes a second; 0 for no limit. Connections follow a change at their next read.
     void setRate(qint64 bytesPerSecond);
     qint64 rate() const;
+    // One of limits holds a rate now.
+    static bool anyHolds(const QList<std::shared_ptr<RateLimit>> &limits);
 
     // Who asks: each connection names itself, so the budget keeps its place while it waits.
     using Waiter = const void *;

@@ -23,8 +23,7 @@ void RatePacer::setLimits(const QList<std::shared_ptr<RateLimit>> &limits)
 
 bool RatePacer::isLimited() const
 {
-    return std::any_of(m_limits.begin(), m_limits.end(),
-        [](const std::shared_ptr<RateLimit> &limit) { return limit && limit->rate() > 0; });
+    return RateLimit::anyHolds(m_limits);
 }
 
 qint64 takeFromAll(const QList<std::shared_ptr<RateLimit>> &limits, qint64 wanted, RateLimit::Waiter who)

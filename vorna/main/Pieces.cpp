@@ -240,16 +240,10 @@ double Pieces::paceOf(const Connection &connection) const
     const bool holds = connection.active && connection.piece >= 0;
     // Silent for a while, it has stalled whatever it fetched before; unless a speed limit
     // holds it back, as it may for that long when many connections share one.
-    if (holds && connection.silent() && !limited())
+    if (holds && connection.silent() && !RateLimit::anyHolds(m_request.RateLimits))
         return kSilentPace;
     const double now = holds ? connection.paceAt(m_plan->piece(connection.piece).done) : 0;
     return now > 0 ? now : connection.lastPace;
-}
-
-bool Pieces::limited() const
-{
-    return std::any_of(m_request.RateLimits.begin(), m_request.RateLimits.end(),
-        [](const std::shared_ptr<RateLimit> &limit) { return limit && limit->rate() > 0; });
 }
 
 std::vector<PiecePlan::Holder> Pieces::holders() const

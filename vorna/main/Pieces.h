@@ -105,8 +105,6 @@ private:
     double paceOf(const Connection &connection) const;
     // The mean of the paces known: what a connection that takes a share may be expected to keep.
     double typicalPace() const;
-    // A speed limit holds the connections back now.
-    bool limited() const;
     // Sums the file from here on as it comes to be on disk: what the pieces hold already,
     // and every write reported from now on.
     void sumAsWritten();
